@@ -1,0 +1,38 @@
+#pragma once
+
+// The one place where floating-point values become integers. A plain cast of NaN, an infinity or a value
+// outside the target range is undefined behaviour, and such values do reach the library (a flung enemy, a
+// script's huge radius). These helpers saturate instead: NaN gives 0, out-of-range values give the nearest
+// representable integer.
+
+#include <cmath>
+#include <cstdint>
+
+namespace oskel {
+
+// Truncates toward zero.
+inline int32_t sat_i32(double p_value) {
+    if (!(p_value == p_value)) return 0;
+    if (p_value >= 2147483647.0) return INT32_MAX;
+    if (p_value <= -2147483648.0) return INT32_MIN;
+    return int32_t(p_value);
+}
+
+// Truncates toward zero.
+inline int64_t sat_i64(double p_value) {
+    if (!(p_value == p_value)) return 0;
+    // 2^63 is exactly representable; every double below it converts without overflow.
+    if (p_value >= 9223372036854775808.0) return INT64_MAX;
+    if (p_value <= -9223372036854775808.0) return INT64_MIN;
+    return int64_t(p_value);
+}
+
+inline int32_t sat_floor_i32(double p_value) { return sat_i32(std::floor(p_value)); }
+inline int64_t sat_floor_i64(double p_value) { return sat_i64(std::floor(p_value)); }
+inline int32_t sat_ceil_i32(double p_value) { return sat_i32(std::ceil(p_value)); }
+
+// Rounds halves away from zero.
+inline int32_t sat_round_i32(double p_value) { return sat_i32(std::round(p_value)); }
+inline int64_t sat_round_i64(double p_value) { return sat_i64(std::round(p_value)); }
+
+} // namespace oskel
