@@ -104,6 +104,12 @@ struct Color {
         }
         return c;
     }
+    // "#" optional, then RGB, RGBA, RRGGBB or RRGGBBAA; anything else reports an engine error and gives
+    // opaque black.
+    static Color html(const String &p_rgba);
+    static bool html_is_valid(const String &p_color);
+    String to_html(bool p_alpha = true) const;
+
     bool is_equal_approx(const Color &p_c) const {
         return Math::is_equal_approx(r, p_c.r) && Math::is_equal_approx(g, p_c.g) &&
                Math::is_equal_approx(b, p_c.b) && Math::is_equal_approx(a, p_c.a);
@@ -120,6 +126,12 @@ struct Color {
     Color operator-() const { return Color(1.0f - r, 1.0f - g, 1.0f - b, 1.0f - a); }
     bool operator==(const Color &p_c) const { return r == p_c.r && g == p_c.g && b == p_c.b && a == p_c.a; }
     bool operator!=(const Color &p_c) const { return !(*this == p_c); }
+    bool operator<(const Color &p_c) const {
+        if (r != p_c.r) return r < p_c.r;
+        if (g != p_c.g) return g < p_c.g;
+        if (b != p_c.b) return b < p_c.b;
+        return a < p_c.a;
+    }
 
     operator String() const;
 };

@@ -2,6 +2,8 @@
 
 #include <godot_cpp/variant/vector2.hpp>
 
+#include <type_traits>
+
 namespace godot {
 
 class String;
@@ -16,7 +18,6 @@ struct Rect2 {
     constexpr Rect2(real_t p_x, real_t p_y, real_t p_width, real_t p_height)
         : position(p_x, p_y), size(p_width, p_height) {}
     constexpr Rect2(const Point2 &p_pos, const Size2 &p_size) : position(p_pos), size(p_size) {}
-    Rect2(const Rect2i &p_rect);
 
     const Point2 &get_position() const { return position; }
     void set_position(const Point2 &p_pos) { position = p_pos; }
@@ -127,7 +128,8 @@ struct Rect2i {
     constexpr Rect2i(int32_t p_x, int32_t p_y, int32_t p_width, int32_t p_height)
         : position(p_x, p_y), size(p_width, p_height) {}
     constexpr Rect2i(const Point2i &p_pos, const Size2i &p_size) : position(p_pos), size(p_size) {}
-    Rect2i(const Rect2 &p_rect) : position(p_rect.position), size(p_rect.size) {}
+    template <typename R, std::enable_if_t<std::is_same_v<R, Rect2>, int> = 0>
+    Rect2i(const R &p_rect) : position(p_rect.position), size(p_rect.size) {}
 
     const Point2i &get_position() const { return position; }
     const Size2i &get_size() const { return size; }
@@ -143,7 +145,5 @@ struct Rect2i {
     operator Rect2() const { return Rect2(Vector2(position), Vector2(size)); }
     operator String() const;
 };
-
-inline Rect2::Rect2(const Rect2i &p_rect) : position(p_rect.position), size(p_rect.size) {}
 
 } // namespace godot

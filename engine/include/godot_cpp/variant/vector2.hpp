@@ -24,7 +24,6 @@ struct Vector2 {
 
     constexpr Vector2() : x(0), y(0) {}
     constexpr Vector2(real_t p_x, real_t p_y) : x(p_x), y(p_y) {}
-    Vector2(const Vector2i &p_vec);
 
     real_t &operator[](int p_axis) { return coord[p_axis]; }
     const real_t &operator[](int p_axis) const { return coord[p_axis]; }

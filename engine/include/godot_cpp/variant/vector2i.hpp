@@ -4,6 +4,7 @@
 
 #include <cmath>
 #include <cstdint>
+#include <type_traits>
 
 namespace godot {
 
@@ -26,7 +27,9 @@ struct Vector2i {
     constexpr Vector2i(int32_t p_x, int32_t p_y) : x(p_x), y(p_y) {}
     // Truncates toward zero like the engine; out-of-range and NaN components saturate instead of being
     // undefined behaviour.
-    Vector2i(const Vector2 &p_vec) : x(truncate(p_vec.x)), y(truncate(p_vec.y)) {}
+    // Only an exact Vector2 converts, so that a Variant goes through its own Vector2i conversion.
+    template <typename V, std::enable_if_t<std::is_same_v<V, Vector2>, int> = 0>
+    Vector2i(const V &p_vec) : x(truncate(p_vec.x)), y(truncate(p_vec.y)) {}
 
     int32_t &operator[](int p_axis) { return coord[p_axis]; }
     const int32_t &operator[](int p_axis) const { return coord[p_axis]; }
@@ -63,7 +66,5 @@ private:
 
 using Size2i = Vector2i;
 using Point2i = Vector2i;
-
-inline Vector2::Vector2(const Vector2i &p_vec) : x(real_t(p_vec.x)), y(real_t(p_vec.y)) {}
 
 } // namespace godot

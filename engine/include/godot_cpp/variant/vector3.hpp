@@ -32,6 +32,11 @@ struct Vector3 {
     Vector3 operator-() const { return Vector3(-x, -y, -z); }
     bool operator==(const Vector3 &p_v) const { return x == p_v.x && y == p_v.y && z == p_v.z; }
     bool operator!=(const Vector3 &p_v) const { return !(*this == p_v); }
+    bool operator<(const Vector3 &p_v) const {
+        if (x != p_v.x) return x < p_v.x;
+        if (y != p_v.y) return y < p_v.y;
+        return z < p_v.z;
+    }
 
     operator String() const;
 };

@@ -1,0 +1,95 @@
+#pragma once
+
+// A counted reference to a RefCounted object.
+
+#include <godot_cpp/classes/ref_counted.hpp>
+#include <godot_cpp/core/memory.hpp>
+#include <godot_cpp/core/type_info.hpp>
+#include <godot_cpp/variant/variant.hpp>
+
+namespace godot {
+
+template <typename T>
+class Ref {
+    T *reference = nullptr;
+
+    void ref(const Ref &p_from) {
+        if (p_from.reference == reference) return;
+        unref();
+        reference = p_from.reference;
+        if (reference && !reference->reference()) reference = nullptr;
+    }
+    void ref_pointer(T *p_ref) {
+        if (p_ref && p_ref->init_ref()) reference = p_ref;
+    }
+
+public:
+    Ref() = default;
+    Ref(const Ref &p_from) { ref(p_from); }
+    Ref(Ref &&p_from) noexcept : reference(p_from.reference) { p_from.reference = nullptr; }
+    template <typename T_Other>
+    Ref(const Ref<T_Other> &p_from) {
+        T *r = Object::cast_to<T>(p_from.ptr());
+        if (r && r->reference()) reference = r;
+    }
+    Ref(T *p_reference) { ref_pointer(p_reference); }
+    Ref(const Variant &p_variant) {
+        T *r = Object::cast_to<T>(p_variant.get_validated_object());
+        if (r && r->reference()) reference = r;
+    }
+    ~Ref() { unref(); }
+
+    void operator=(const Ref &p_from) { ref(p_from); }
+    void operator=(Ref &&p_from) noexcept {
+        if (this == &p_from) return;
+        unref();
+        reference = p_from.reference;
+        p_from.reference = nullptr;
+    }
+    template <typename T_Other>
+    void operator=(const Ref<T_Other> &p_from) {
+        Ref other(p_from);
+        *this = static_cast<Ref &&>(other);
+    }
+    void operator=(const Variant &p_variant) {
+        Ref other(p_variant);
+        *this = static_cast<Ref &&>(other);
+    }
+    template <typename T_Other>
+    void reference_ptr(T_Other *p_ptr) {
+        if (reference == p_ptr) return;
+        unref();
+        T *r = Object::cast_to<T>(p_ptr);
+        if (r) ref_pointer(r);
+    }
+
+    T *operator*() const { return reference; }
+    T *operator->() const { return reference; }
+    T *ptr() const { return reference; }
+    operator Variant() const { return Variant(static_cast<const Object *>(reference)); }
+
+    bool operator==(const T *p_ptr) const { return reference == p_ptr; }
+    bool operator!=(const T *p_ptr) const { return reference != p_ptr; }
+    bool operator==(const Ref &p_r) const { return reference == p_r.reference; }
+    bool operator!=(const Ref &p_r) const { return reference != p_r.reference; }
+    bool operator<(const Ref &p_r) const { return reference < p_r.reference; }
+
+    bool is_valid() const { return reference != nullptr; }
+    bool is_null() const { return reference == nullptr; }
+
+    void unref() {
+        if (reference && reference->unreference()) memdelete(reference);
+        reference = nullptr;
+    }
+    void instantiate() { ref_pointer(memnew(T)); }
+};
+
+template <typename T>
+struct GetTypeInfo<Ref<T>> {
+    static constexpr Variant::Type VARIANT_TYPE = Variant::OBJECT;
+    static constexpr bool IS_OBJECT = true;
+    static constexpr bool IS_VARIANT = false;
+    static StringName class_name() { return T::get_class_static(); }
+};
+
+} // namespace godot

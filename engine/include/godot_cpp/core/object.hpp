@@ -1,0 +1,36 @@
+#pragma once
+
+// Object lookup by instance id, and the method description used for signals.
+
+#include <godot_cpp/classes/object.hpp>
+#include <godot_cpp/core/property_info.hpp>
+
+#include <vector>
+
+namespace godot {
+
+class ObjectDB {
+public:
+    // Null once the object has been freed: ids are never reused.
+    static Object *get_instance(uint64_t p_object_id);
+    template <typename T>
+    static T *get_instance(uint64_t p_object_id) {
+        return Object::cast_to<T>(get_instance(p_object_id));
+    }
+};
+
+struct MethodInfo {
+    StringName name;
+    PropertyInfo return_val;
+    uint32_t flags = METHOD_FLAGS_DEFAULT;
+    std::vector<PropertyInfo> arguments;
+    std::vector<Variant> default_arguments;
+
+    MethodInfo() = default;
+    template <typename... Args>
+    MethodInfo(const StringName &p_name, const Args &...p_args) : name(p_name), arguments{p_args...} {}
+    template <typename... Args>
+    MethodInfo(const char *p_name, const Args &...p_args) : name(p_name), arguments{p_args...} {}
+};
+
+} // namespace godot

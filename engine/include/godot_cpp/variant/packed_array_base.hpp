@@ -1,0 +1,178 @@
+#pragma once
+
+// Shared body of the packed arrays: contiguous values with copy-on-write sharing. Copying an array shares
+// the storage; the first write through either copy (ptrw, operator[], set, resize, ...) detaches it.
+
+#include <godot_cpp/core/error_macros.hpp>
+
+#include <algorithm>
+#include <cstdint>
+#include <initializer_list>
+#include <memory>
+#include <vector>
+
+namespace godot {
+
+template <typename T>
+class _PackedArrayBase {
+protected:
+    std::shared_ptr<std::vector<T>> _d;
+
+    std::vector<T> &_write() {
+        if (!_d) {
+            _d = std::make_shared<std::vector<T>>();
+        } else if (_d.use_count() > 1) {
+            _d = std::make_shared<std::vector<T>>(*_d);
+        }
+        return *_d;
+    }
+    static T &_dummy() {
+        static thread_local T dummy{};
+        dummy = T{};
+        return dummy;
+    }
+
+public:
+    _PackedArrayBase() = default;
+    _PackedArrayBase(std::initializer_list<T> p_init) : _d(std::make_shared<std::vector<T>>(p_init)) {}
+
+    int64_t size() const { return _d ? int64_t(_d->size()) : 0; }
+    bool is_empty() const { return size() == 0; }
+    const T *ptr() const { return _d && !_d->empty() ? _d->data() : nullptr; }
+    T *ptrw() {
+        if (!_d || _d->empty()) return nullptr;
+        return _write().data();
+    }
+    const T *begin() const { return ptr(); }
+    const T *end() const { return ptr() + size(); }
+    T *begin() { return ptrw(); }
+    T *end() { return ptrw() + size(); }
+
+    const T &operator[](int64_t p_index) const {
+        if (p_index < 0 || p_index >= size()) {
+            _err_print_index_error(__FUNCTION__, __FILE__, __LINE__, p_index, size(), "p_index", "size()");
+            return _dummy();
+        }
+        return (*_d)[size_t(p_index)];
+    }
+    T &operator[](int64_t p_index) {
+        if (p_index < 0 || p_index >= size()) {
+            _err_print_index_error(__FUNCTION__, __FILE__, __LINE__, p_index, size(), "p_index", "size()");
+            return _dummy();
+        }
+        return _write()[size_t(p_index)];
+    }
+    T get(int64_t p_index) const { return (*this)[p_index]; }
+    void set(int64_t p_index, const T &p_value) {
+        ERR_FAIL_INDEX(p_index, size());
+        _write()[size_t(p_index)] = p_value;
+    }
+    bool push_back(const T &p_value) {
+        _write().push_back(p_value);
+        return true;
+    }
+    bool append(const T &p_value) { return push_back(p_value); }
+    int64_t insert(int64_t p_at, const T &p_value) {
+        ERR_FAIL_INDEX_V(p_at, size() + 1, 31);
+        std::vector<T> &v = _write();
+        v.insert(v.begin() + p_at, p_value);
+        return 0;
+    }
+    void remove_at(int64_t p_index) {
+        ERR_FAIL_INDEX(p_index, size());
+        std::vector<T> &v = _write();
+        v.erase(v.begin() + p_index);
+    }
+    int64_t resize(int64_t p_new_size) {
+        ERR_FAIL_COND_V(p_new_size < 0, 31);
+        if (p_new_size == size()) return 0;
+        _write().resize(size_t(p_new_size));
+        return 0;
+    }
+    void clear() { _d.reset(); }
+    void fill(const T &p_value) {
+        if (size() == 0) return;
+        std::vector<T> &v = _write();
+        std::fill(v.begin(), v.end(), p_value);
+    }
+    bool has(const T &p_value) const { return find(p_value) >= 0; }
+    int64_t find(const T &p_value, int64_t p_from = 0) const {
+        if (p_from < 0) p_from = std::max<int64_t>(0, size() + p_from);
+        for (int64_t i = p_from; i < size(); i++) {
+            if ((*_d)[size_t(i)] == p_value) return i;
+        }
+        return -1;
+    }
+    int64_t rfind(const T &p_value, int64_t p_from = -1) const {
+        if (p_from < 0) p_from = size() + p_from;
+        if (p_from >= size()) p_from = size() - 1;
+        for (int64_t i = p_from; i >= 0; i--) {
+            if ((*_d)[size_t(i)] == p_value) return i;
+        }
+        return -1;
+    }
+    int64_t count(const T &p_value) const {
+        int64_t n = 0;
+        for (int64_t i = 0; i < size(); i++) n += ((*_d)[size_t(i)] == p_value) ? 1 : 0;
+        return n;
+    }
+    void reverse() {
+        if (size() < 2) return;
+        std::vector<T> &v = _write();
+        std::reverse(v.begin(), v.end());
+    }
+
+    bool _standin_shares(const _PackedArrayBase &p_other) const { return _d && _d == p_other._d; }
+    const void *_standin_id() const { return _d.get(); }
+};
+
+} // namespace godot
+
+#define _GDE_PACKED_ARRAY_COMMON(m_class, m_elem)                                                             \
+public:                                                                                                        \
+    m_class() = default;                                                                                       \
+    m_class(std::initializer_list<m_elem> p_init) : _PackedArrayBase<m_elem>(p_init) {}                       \
+    /* Only an Array converts: a Variant must go through its own packed conversion. */                        \
+    template <typename A, std::enable_if_t<std::is_base_of_v<Array, A>, int> = 0>                              \
+    m_class(const A &p_from) {                                                                                 \
+        _from_array(p_from);                                                                                   \
+    }                                                                                                          \
+    m_class duplicate() const {                                                                                \
+        m_class copy;                                                                                          \
+        if (_d) copy._d = std::make_shared<std::vector<m_elem>>(*_d);                                          \
+        return copy;                                                                                           \
+    }                                                                                                          \
+    m_class slice(int64_t p_begin, int64_t p_end = INT64_MAX) const {                                          \
+        m_class out;                                                                                           \
+        int64_t n = size();                                                                                    \
+        if (p_begin < 0) p_begin += n;                                                                         \
+        if (p_end < 0) p_end += n;                                                                             \
+        p_begin = std::clamp<int64_t>(p_begin, 0, n);                                                          \
+        p_end = std::clamp<int64_t>(p_end, 0, n);                                                              \
+        for (int64_t i = p_begin; i < p_end; i++) out.push_back((*_d)[size_t(i)]);                             \
+        return out;                                                                                            \
+    }                                                                                                          \
+    void append_array(const m_class &p_other) {                                                                \
+        if (p_other.size() == 0) return;                                                                       \
+        std::vector<m_elem> tail = *p_other._d;                                                                \
+        std::vector<m_elem> &v = _write();                                                                     \
+        v.insert(v.end(), tail.begin(), tail.end());                                                           \
+    }                                                                                                          \
+    void sort() {                                                                                              \
+        if (size() < 2) return;                                                                                \
+        std::vector<m_elem> &v = _write();                                                                     \
+        std::sort(v.begin(), v.end());                                                                         \
+    }                                                                                                          \
+    bool operator==(const m_class &p_other) const {                                                            \
+        if (size() != p_other.size()) return false;                                                            \
+        for (int64_t i = 0; i < size(); i++) {                                                                 \
+            if (!((*_d)[size_t(i)] == (*p_other._d)[size_t(i)])) return false;                                 \
+        }                                                                                                      \
+        return true;                                                                                           \
+    }                                                                                                          \
+    bool operator!=(const m_class &p_other) const { return !(*this == p_other); }                              \
+                                                                                                               \
+private:                                                                                                       \
+    void _from_array(const Array &p_from);                                                                     \
+                                                                                                               \
+public:

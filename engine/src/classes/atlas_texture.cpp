@@ -1,0 +1,38 @@
+#include <godot_cpp/classes/atlas_texture.hpp>
+
+#include <godot_cpp/core/class_db.hpp>
+
+namespace godot {
+
+void AtlasTexture::_bind_methods() {
+    ClassDB::bind_method(D_METHOD("set_atlas", "atlas"), &AtlasTexture::set_atlas);
+    ClassDB::bind_method(D_METHOD("get_atlas"), &AtlasTexture::get_atlas);
+    ClassDB::bind_method(D_METHOD("set_region", "region"), &AtlasTexture::set_region);
+    ClassDB::bind_method(D_METHOD("get_region"), &AtlasTexture::get_region);
+    ClassDB::bind_method(D_METHOD("set_margin", "margin"), &AtlasTexture::set_margin);
+    ClassDB::bind_method(D_METHOD("get_margin"), &AtlasTexture::get_margin);
+    ClassDB::bind_method(D_METHOD("set_filter_clip", "enable"), &AtlasTexture::set_filter_clip);
+    ClassDB::bind_method(D_METHOD("has_filter_clip"), &AtlasTexture::has_filter_clip);
+
+    ADD_PROPERTY(PropertyInfo(Variant::OBJECT, "atlas", PROPERTY_HINT_RESOURCE_TYPE, "Texture2D"),
+                 "set_atlas", "get_atlas");
+    ADD_PROPERTY(PropertyInfo(Variant::RECT2, "region"), "set_region", "get_region");
+    ADD_PROPERTY(PropertyInfo(Variant::RECT2, "margin"), "set_margin", "get_margin");
+    ADD_PROPERTY(PropertyInfo(Variant::BOOL, "filter_clip"), "set_filter_clip", "has_filter_clip");
+}
+
+int32_t AtlasTexture::get_width() const {
+    if (_region.size.x == 0) return _atlas.is_valid() ? _atlas->get_width() : 1;
+    return int32_t(_region.size.x + _margin.size.x);
+}
+
+int32_t AtlasTexture::get_height() const {
+    if (_region.size.y == 0) return _atlas.is_valid() ? _atlas->get_height() : 1;
+    return int32_t(_region.size.y + _margin.size.y);
+}
+
+RID AtlasTexture::get_rid() const {
+    return _atlas.is_valid() ? _atlas->get_rid() : RID();
+}
+
+} // namespace godot

@@ -1,0 +1,359 @@
+#include "core/standin.hpp"
+#include "variant/containers.hpp"
+
+#include <godot_cpp/classes/object.hpp>
+#include <godot_cpp/core/error_macros.hpp>
+#include <godot_cpp/variant/array.hpp>
+
+#include <algorithm>
+
+namespace godot {
+
+namespace standin {
+
+Variant convert_to(const Variant &p_value, Variant::Type p_type) {
+    switch (p_type) {
+    case Variant::NIL: return p_value;
+    case Variant::BOOL: return bool(p_value);
+    case Variant::INT: return int64_t(p_value);
+    case Variant::FLOAT: return double(p_value);
+    case Variant::STRING: return String(p_value);
+    case Variant::VECTOR2: return Vector2(p_value);
+    case Variant::VECTOR2I: return Vector2i(p_value);
+    case Variant::RECT2: return Rect2(p_value);
+    case Variant::RECT2I: return Rect2i(p_value);
+    case Variant::VECTOR3: return Vector3(p_value);
+    case Variant::TRANSFORM2D: return Transform2D(p_value);
+    case Variant::AABB: return ::godot::AABB(p_value);
+    case Variant::COLOR: return Color(p_value);
+    case Variant::STRING_NAME: return StringName(p_value);
+    case Variant::NODE_PATH: return NodePath(p_value);
+    case Variant::RID: return ::godot::RID(p_value);
+    case Variant::OBJECT: return p_value.get_type() == Variant::OBJECT ? p_value : Variant((Object *)nullptr);
+    case Variant::CALLABLE: return Callable(p_value);
+    case Variant::DICTIONARY: return Dictionary(p_value);
+    case Variant::ARRAY: return Array(p_value);
+    case Variant::PACKED_BYTE_ARRAY: return PackedByteArray(p_value);
+    case Variant::PACKED_INT32_ARRAY: return PackedInt32Array(p_value);
+    case Variant::PACKED_INT64_ARRAY: return PackedInt64Array(p_value);
+    case Variant::PACKED_FLOAT32_ARRAY: return PackedFloat32Array(p_value);
+    case Variant::PACKED_FLOAT64_ARRAY: return PackedFloat64Array(p_value);
+    case Variant::PACKED_STRING_ARRAY: return PackedStringArray(p_value);
+    case Variant::PACKED_VECTOR2_ARRAY: return PackedVector2Array(p_value);
+    case Variant::PACKED_VECTOR3_ARRAY: return PackedVector3Array(p_value);
+    case Variant::PACKED_COLOR_ARRAY: return PackedColorArray(p_value);
+    default: return Variant();
+    }
+}
+
+} // namespace standin
+
+namespace {
+
+thread_local Variant out_of_range;
+
+Variant &dummy() {
+    out_of_range = Variant();
+    return out_of_range;
+}
+
+String type_text(const _ArrayData &p_data) {
+    return p_data.type == Variant::OBJECT && !p_data.class_name.is_empty() ? String(p_data.class_name)
+                                                                          : Variant::get_type_name(p_data.type);
+}
+
+// A value as a typed array stores it, or false (with an engine error) when it does not fit.
+bool fit(const _ArrayData &p_data, const Variant &p_value, Variant &r_stored, const char *p_operation) {
+    if (!p_data.typed) {
+        r_stored = p_value;
+        return true;
+    }
+    const Variant::Type from = p_value.get_type();
+    if (p_data.type == Variant::OBJECT) {
+        Object *obj = p_value.get_validated_object();
+        bool ok = from == Variant::NIL || (from == Variant::OBJECT && (!obj || p_data.class_name.is_empty() ||
+                                                                       obj->is_class(p_data.class_name)));
+        ERR_FAIL_COND_V_MSG(!ok, false,
+                            String("Attempted to ") + p_operation + " a variable of type '" +
+                                Variant::get_type_name(from) + "' into a TypedArray of type '" + type_text(p_data) +
+                                "'.");
+        r_stored = from == Variant::NIL ? Variant((Object *)nullptr) : p_value;
+        return true;
+    }
+    ERR_FAIL_COND_V_MSG(!Variant::can_convert_strict(from, p_data.type) || from == Variant::NIL, false,
+                        String("Attempted to ") + p_operation + " a variable of type '" +
+                            Variant::get_type_name(from) + "' into a TypedArray of type '" + type_text(p_data) +
+                            "'.");
+    r_stored = from == p_data.type ? p_value : standin::convert_to(p_value, p_data.type);
+    return true;
+}
+
+Variant default_element(const _ArrayData &p_data) {
+    if (!p_data.typed || p_data.type == Variant::OBJECT) return Variant();
+    return standin::convert_to(Variant(), p_data.type);
+}
+
+} // namespace
+
+Array::Array() : _p(std::make_shared<_ArrayData>()) {}
+Array::Array(Array &&p_from) : _p(p_from._p) {}
+Array &Array::operator=(Array &&p_from) {
+    _p = p_from._p;
+    return *this;
+}
+Array::~Array() = default;
+
+Array::Array(const Array &p_base, int64_t p_type, const StringName &p_class_name, const Variant &)
+    : _p(std::make_shared<_ArrayData>()) {
+    const _ArrayData &base = *p_base._p;
+    if (base.typed && base.type == Variant::Type(p_type) && base.class_name == p_class_name) {
+        _p = p_base._p;
+        return;
+    }
+    _standin_set_typed(p_type, p_class_name);
+    for (const Variant &item : base.items) {
+        Variant stored;
+        if (fit(*_p, item, stored, "assign")) _p->items.push_back(stored);
+    }
+}
+
+void Array::_standin_set_typed(int64_t p_type, const StringName &p_class_name) {
+    _p->typed = p_type != Variant::NIL;
+    _p->type = Variant::Type(p_type);
+    _p->class_name = p_class_name;
+}
+
+void Array::_from_packed(const Variant &p_packed) { _p = Array(p_packed)._p; }
+
+int64_t Array::size() const { return int64_t(_p->items.size()); }
+bool Array::is_empty() const { return _p->items.empty(); }
+
+void Array::clear() {
+    ERR_FAIL_COND_MSG(_p->read_only, "Array is in read-only state.");
+    // Elements are released after the list is emptied, so destructors they run see a consistent array.
+    std::vector<Variant> old;
+    old.swap(_p->items);
+}
+
+const Variant &Array::operator[](int64_t p_index) const {
+    ERR_FAIL_INDEX_V(p_index, size(), dummy());
+    return _p->items[size_t(p_index)];
+}
+
+Variant &Array::operator[](int64_t p_index) {
+    ERR_FAIL_INDEX_V(p_index, size(), dummy());
+    return _p->items[size_t(p_index)];
+}
+
+Variant Array::get(int64_t p_index) const { return (*this)[p_index]; }
+
+void Array::set(int64_t p_index, const Variant &p_value) {
+    ERR_FAIL_COND_MSG(_p->read_only, "Array is in read-only state.");
+    ERR_FAIL_INDEX(p_index, size());
+    Variant stored;
+    if (!fit(*_p, p_value, stored, "set")) return;
+    _p->items[size_t(p_index)] = stored;
+}
+
+void Array::push_back(const Variant &p_value) {
+    ERR_FAIL_COND_MSG(_p->read_only, "Array is in read-only state.");
+    Variant stored;
+    if (!fit(*_p, p_value, stored, "push_back")) return;
+    _p->items.push_back(stored);
+}
+
+void Array::append(const Variant &p_value) { push_back(p_value); }
+
+void Array::append_array(const Array &p_array) {
+    std::vector<Variant> items = p_array._p->items;
+    for (const Variant &item : items) push_back(item);
+}
+
+void Array::push_front(const Variant &p_value) { insert(0, p_value); }
+
+Variant Array::pop_back() {
+    ERR_FAIL_COND_V_MSG(_p->read_only, Variant(), "Array is in read-only state.");
+    if (_p->items.empty()) return Variant();
+    Variant v = _p->items.back();
+    _p->items.pop_back();
+    return v;
+}
+
+Variant Array::pop_front() { return pop_at(0); }
+
+Variant Array::pop_at(int64_t p_position) {
+    ERR_FAIL_COND_V_MSG(_p->read_only, Variant(), "Array is in read-only state.");
+    if (_p->items.empty()) return Variant();
+    if (p_position < 0) p_position += size();
+    ERR_FAIL_INDEX_V(p_position, size(), Variant());
+    Variant v = _p->items[size_t(p_position)];
+    _p->items.erase(_p->items.begin() + p_position);
+    return v;
+}
+
+int64_t Array::resize(int64_t p_size) {
+    ERR_FAIL_COND_V_MSG(_p->read_only, ERR_LOCKED, "Array is in read-only state.");
+    ERR_FAIL_COND_V(p_size < 0, ERR_INVALID_PARAMETER);
+    if (p_size < size()) {
+        // Removed elements die after the array has its new size.
+        std::vector<Variant> removed(std::make_move_iterator(_p->items.begin() + p_size),
+                                     std::make_move_iterator(_p->items.end()));
+        _p->items.resize(size_t(p_size));
+        return OK;
+    }
+    _p->items.resize(size_t(p_size), default_element(*_p));
+    return OK;
+}
+
+int64_t Array::insert(int64_t p_position, const Variant &p_value) {
+    ERR_FAIL_COND_V_MSG(_p->read_only, ERR_LOCKED, "Array is in read-only state.");
+    if (p_position < 0) p_position += size();
+    ERR_FAIL_INDEX_V(p_position, size() + 1, ERR_INVALID_PARAMETER);
+    Variant stored;
+    if (!fit(*_p, p_value, stored, "insert")) return ERR_INVALID_PARAMETER;
+    _p->items.insert(_p->items.begin() + p_position, stored);
+    return OK;
+}
+
+void Array::remove_at(int64_t p_position) {
+    ERR_FAIL_COND_MSG(_p->read_only, "Array is in read-only state.");
+    if (p_position < 0) p_position += size();
+    ERR_FAIL_INDEX(p_position, size());
+    Variant removed = _p->items[size_t(p_position)];
+    _p->items.erase(_p->items.begin() + p_position);
+}
+
+void Array::erase(const Variant &p_value) {
+    int64_t at = find(p_value);
+    if (at >= 0) remove_at(at);
+}
+
+void Array::fill(const Variant &p_value) {
+    ERR_FAIL_COND_MSG(_p->read_only, "Array is in read-only state.");
+    Variant stored;
+    if (!fit(*_p, p_value, stored, "fill")) return;
+    for (Variant &item : _p->items) item = stored;
+}
+
+Variant Array::front() const {
+    ERR_FAIL_COND_V_MSG(_p->items.empty(), Variant(), "Can't take value from empty array.");
+    return _p->items.front();
+}
+
+Variant Array::back() const {
+    ERR_FAIL_COND_V_MSG(_p->items.empty(), Variant(), "Can't take value from empty array.");
+    return _p->items.back();
+}
+
+int64_t Array::find(const Variant &p_what, int64_t p_from) const {
+    if (p_from < 0) p_from = std::max<int64_t>(0, size() + p_from);
+    for (int64_t i = p_from; i < size(); i++) {
+        if (_p->items[size_t(i)] == p_what) return i;
+    }
+    return -1;
+}
+
+int64_t Array::rfind(const Variant &p_what, int64_t p_from) const {
+    if (p_from < 0) p_from = size() + p_from;
+    if (p_from >= size()) p_from = size() - 1;
+    for (int64_t i = p_from; i >= 0; i--) {
+        if (_p->items[size_t(i)] == p_what) return i;
+    }
+    return -1;
+}
+
+int64_t Array::count(const Variant &p_value) const {
+    int64_t n = 0;
+    for (const Variant &item : _p->items) n += item == p_value ? 1 : 0;
+    return n;
+}
+
+bool Array::has(const Variant &p_value) const { return find(p_value) >= 0; }
+
+void Array::reverse() {
+    ERR_FAIL_COND_MSG(_p->read_only, "Array is in read-only state.");
+    std::reverse(_p->items.begin(), _p->items.end());
+}
+
+void Array::sort() {
+    ERR_FAIL_COND_MSG(_p->read_only, "Array is in read-only state.");
+    std::stable_sort(_p->items.begin(), _p->items.end(), [](const Variant &a, const Variant &b) { return a < b; });
+}
+
+Array Array::slice(int64_t p_begin, int64_t p_end, int64_t p_step, bool p_deep) const {
+    Array out;
+    out._p->typed = _p->typed;
+    out._p->type = _p->type;
+    out._p->class_name = _p->class_name;
+    ERR_FAIL_COND_V_MSG(p_step == 0, out, "Slice step cannot be zero.");
+    const int64_t n = size();
+    if (p_begin < 0) p_begin += n;
+    if (p_end < 0) p_end += n;
+    if (p_step > 0) {
+        p_begin = std::clamp<int64_t>(p_begin, 0, n);
+        p_end = std::clamp<int64_t>(p_end, 0, n);
+        for (int64_t i = p_begin; i < p_end; i += p_step) {
+            out._p->items.push_back(p_deep ? _p->items[size_t(i)].duplicate(true) : _p->items[size_t(i)]);
+        }
+    } else {
+        p_begin = std::clamp<int64_t>(p_begin, -1, n - 1);
+        p_end = std::clamp<int64_t>(p_end, -1, n - 1);
+        for (int64_t i = p_begin; i > p_end; i += p_step) {
+            out._p->items.push_back(p_deep ? _p->items[size_t(i)].duplicate(true) : _p->items[size_t(i)]);
+        }
+    }
+    return out;
+}
+
+Array Array::duplicate(bool p_deep) const { return slice(0, size(), 1, p_deep); }
+
+Variant Array::max() const {
+    if (is_empty()) return Variant();
+    Variant best = _p->items[0];
+    for (const Variant &item : _p->items) best = best < item ? item : best;
+    return best;
+}
+
+Variant Array::min() const {
+    if (is_empty()) return Variant();
+    Variant best = _p->items[0];
+    for (const Variant &item : _p->items) best = item < best ? item : best;
+    return best;
+}
+
+int64_t Array::hash() const { return recursive_hash(0); }
+
+uint32_t Array::recursive_hash(int p_depth) const {
+    uint32_t h = 0x811c9dc5u ^ uint32_t(size());
+    for (const Variant &item : _p->items) h = (h * 16777619u) ^ item.recursive_hash(p_depth + 1);
+    return h;
+}
+
+bool Array::is_typed() const { return _p->typed; }
+
+bool Array::is_same_typed(const Array &p_array) const {
+    return _p->typed == p_array._p->typed && _p->type == p_array._p->type && _p->class_name == p_array._p->class_name;
+}
+
+int64_t Array::get_typed_builtin() const { return _p->typed ? _p->type : Variant::NIL; }
+
+StringName Array::get_typed_class_name() const { return _p->class_name; }
+
+Variant Array::get_typed_script() const { return Variant(); }
+
+void Array::make_read_only() { _p->read_only = true; }
+
+bool Array::is_read_only() const { return _p->read_only; }
+
+bool Array::operator==(const Array &p_array) const { return recursive_equal(p_array, 0); }
+
+bool Array::recursive_equal(const Array &p_array, int p_depth) const {
+    if (_p == p_array._p) return true;
+    if (size() != p_array.size() || p_depth > 100) return false;
+    for (size_t i = 0; i < _p->items.size(); i++) {
+        if (!_p->items[i].hash_compare(p_array._p->items[i])) return false;
+    }
+    return true;
+}
+
+} // namespace godot

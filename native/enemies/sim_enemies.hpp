@@ -1,0 +1,97 @@
+#pragma once
+
+// SimEnemies: the enemy module, and the class on which scripts find every enemy operation. The enemies
+// themselves live in the process-wide EnemyStore; this object holds only the context of the frame and of
+// the pass the behaviour code is running. Several objects may exist; they share the one store and each
+// keeps its own context.
+//
+// Script handles here are bare slot numbers (see enemy_store.hpp), taken as the script's 64-bit integers
+// so that no out-of-range value is cut down to a valid slot.
+
+#include "frame/sim_module.hpp"
+
+#include <godot_cpp/classes/ref.hpp>
+#include <godot_cpp/classes/script.hpp>
+#include <godot_cpp/variant/array.hpp>
+#include <godot_cpp/variant/dictionary.hpp>
+#include <godot_cpp/variant/packed_int32_array.hpp>
+#include <godot_cpp/variant/packed_vector2_array.hpp>
+#include <godot_cpp/variant/string.hpp>
+#include <godot_cpp/variant/string_name.hpp>
+#include <godot_cpp/variant/variant.hpp>
+#include <godot_cpp/variant/vector2.hpp>
+
+#include <cstdint>
+#include <vector>
+
+namespace oskel {
+
+class CrowdCore;
+
+class SimEnemies : public SimModule {
+    GDCLASS(SimEnemies, SimModule)
+
+public:
+    static constexpr int32_t ORDER = 30;
+
+    // Indices, into the enemies Array of the running pass, of the enemies the store pass steps natively.
+    using PassList = std::vector<int32_t>;
+
+    // Frame context, replaced by every prepare_frame.
+    uint64_t rng = 0x9e3779b97f4a7c15ull; // xorshift64* state of the enemy behaviours
+    godot::PackedVector2Array hero_pos;
+    godot::PackedInt32Array hero_idx;
+    double now_time = 0.0;
+    uint64_t mirror_tick = 0; // mirror_move calls so far
+
+    // Pass context.
+    PassList pass_list;
+    godot::Vector2 pass_vel;
+    godot::Vector2 pass_face;
+    bool marks_empty = true;
+    // Both borrowed from the scripts' arguments of the running pass, valid only during that call.
+    CrowdCore *crowd = nullptr;
+    godot::Array *pass_enemies = nullptr;
+    int32_t asleep_state = -1; // pass-asleep answer: -1 not yet known, 0 no, 1 yes
+    bool mirroring = false;    // a behaviour runs in mirrored form for a client
+
+    // Draw lists, emptied and refilled every frame; scripts hold the same Arrays.
+    godot::Array mb_non_batch;
+    godot::Array mb_flash_other;
+
+    SimEnemies();
+
+    // The module hooks: the enemies' work is done through the script methods below.
+    void load_content(CombatSim *, const godot::String &, const godot::Dictionary &) override {}
+    void step(CombatSim *, float) override {}
+    void render(CombatSim *, const godot::RID &, int32_t, int32_t, float) override {}
+    void clear(CombatSim *) override {}
+
+    // Script methods, in binding order.
+    void set_enemy_script(const godot::Ref<godot::Script> &p_script);
+    int64_t alloc_handle();
+    void free_handle(int64_t p_h);
+    bool valid_handle(int64_t p_h);
+    int64_t capacity();
+    int64_t live_count();
+    godot::Array field_names();
+    godot::Array replicated_fields();
+    godot::Dictionary defaults_dict();
+    godot::Variant get_field(int64_t p_h, int64_t p_field_id);
+    void set_field(int64_t p_h, int64_t p_field_id, const godot::Variant &p_val);
+    godot::Variant get_by_name(int64_t p_h, const godot::StringName &p_name);
+    void set_by_name(int64_t p_h, const godot::StringName &p_name, const godot::Variant &p_val);
+    void apply_dict(int64_t p_h, const godot::Dictionary &p_d);
+    godot::Dictionary snapshot_dict(int64_t p_h, bool p_full);
+    void init_enemy(int64_t p_h, const godot::String &p_kind, const godot::Dictionary &p_def,
+                    const godot::Vector2 &p_pos, float p_max_hp, float p_speed, float p_t, float p_seed, float p_cd,
+                    double p_born_time);
+
+    // Empties the process-wide once-clip table; part of shutdown_enemy_store().
+    static void clear_once_clips();
+
+protected:
+    static void _bind_methods();
+};
+
+} // namespace oskel

@@ -1,0 +1,58 @@
+#include "frame/register_types.hpp"
+
+#include "draw/draw_rec.hpp"
+#include "draw/fx_draw.hpp"
+#include "draw/shape_gen.hpp"
+#include "draw/ui_mesh.hpp"
+#include "enemies/crowd_core.hpp"
+#include "enemies/enemy_store.hpp"
+#include "enemies/sim_enemies.hpp"
+#include "frame/boot_present.hpp"
+#include "frame/combat_sim.hpp"
+#include "frame/nprof_api.hpp"
+#include "frame/sampler.hpp"
+#include "frame/sim_fx.hpp"
+#include "frame/sim_module.hpp"
+
+#include <godot_cpp/core/class_db.hpp>
+
+namespace oskel {
+
+using namespace godot;
+
+// The registration order is fixed: scripts and saved data see the classes in this order, and a base class
+// must come before the classes derived from it. Each class joins the list at its own position.
+//
+//   1 BootPresent      12 ArsenalDraw    23 CombatSim
+//   2 CrowdCore        13 ShapeGen       24 SimModule (abstract)
+//   3 ParticleCore     14 ZoneDraw       25 EnemyRef
+//   4 SpriteBatch      15 FxItems        26 SimEnemies
+//   5 SnapScan         16 FuryEmbers     27 SimShots
+//   6 PartClock        17 KitDraw        28 ShotRef
+//   7 MarkClock        18 UiMeshN        29 SimWeapons
+//   8 ActClock         19 DrawRec        30 SimFx
+//   9 GunMechCore      20 ResCore        31 SimPickups
+//  10 RepCore          21 ResFx          32 PickupRef
+//  11 FxDraw           22 NProfApi       33 SimZones
+void register_classes() {
+    GDREGISTER_CLASS(BootPresent);
+    GDREGISTER_CLASS(CrowdCore);
+    GDREGISTER_CLASS(FxDraw);
+    GDREGISTER_CLASS(ShapeGen);
+    GDREGISTER_CLASS(UiMeshN);
+    GDREGISTER_CLASS(DrawRec);
+    register_nprof();
+    GDREGISTER_CLASS(CombatSim);
+    GDREGISTER_ABSTRACT_CLASS(SimModule);
+    GDREGISTER_CLASS(SimEnemies);
+    GDREGISTER_CLASS(SimFx);
+}
+
+// The sampler goes first so that no sample can arrive while the stores are being emptied. Then the enemy
+// store, the pickup store and the shot store, in that order.
+void shut_down_stores() {
+    stop_sampling();
+    shutdown_enemy_store();
+}
+
+} // namespace oskel

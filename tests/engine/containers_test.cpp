@@ -1,0 +1,167 @@
+// Container semantics: Array and Dictionary are shared references, packed arrays copy on write, Dictionary
+// keeps insertion order and treats String and StringName keys with the same text as one key.
+
+#include "kit/errors.hpp"
+
+#include <godot_cpp/variant/array.hpp>
+#include <godot_cpp/variant/dictionary.hpp>
+#include <godot_cpp/variant/packed_float32_array.hpp>
+#include <godot_cpp/variant/packed_int32_array.hpp>
+#include <godot_cpp/variant/typed_array.hpp>
+#include <godot_cpp/variant/variant.hpp>
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <string>
+#include <vector>
+
+using namespace godot;
+
+namespace {
+
+std::string text(const Variant &p_value) { return String(p_value).utf8().get_data(); }
+
+// Each case changes a copy of the container (made by the given route) and says whether the original sees it.
+struct ShareCase {
+    const char *name;
+    std::function<bool()> original_sees_change;
+    bool shared;
+};
+
+TEST(Containers, CopiesShareExactlyWhereTheEngineShares) {
+    const std::vector<ShareCase> cases = {
+        {"Array copy", [] { Array a; Array b = a; b.push_back(1); return a.size() == 1; }, true},
+        {"Array through Variant", [] { Array a; Array b = Variant(a); b.push_back(1); return a.size() == 1; }, true},
+        {"Array element write", [] { Array a; a.push_back(1); Array b = a; b[0] = 5; return int64_t(a[0]) == 5; },
+         true},
+        {"Array duplicate", [] { Array a; Array b = a.duplicate(); b.push_back(1); return a.size() == 1; }, false},
+        {"Dictionary copy", [] { Dictionary a; Dictionary b = a; b["k"] = 1; return a.has("k"); }, true},
+        {"Dictionary through Variant",
+         [] { Dictionary a; Dictionary b = Variant(a); b["k"] = 1; return a.has("k"); }, true},
+        {"Dictionary duplicate", [] { Dictionary a; Dictionary b = a.duplicate(); b["k"] = 1; return a.has("k"); },
+         false},
+        {"nested Array in shallow duplicate",
+         [] {
+             Array inner;
+             Array a;
+             a.push_back(inner);
+             Array b = a.duplicate();
+             Array(b[0]).push_back(1);
+             return inner.size() == 1;
+         },
+         true},
+        {"nested Array in deep duplicate",
+         [] {
+             Array inner;
+             Array a;
+             a.push_back(inner);
+             Array b = a.duplicate(true);
+             Array(b[0]).push_back(1);
+             return inner.size() == 1;
+         },
+         false},
+        {"packed copy ptrw",
+         [] { PackedFloat32Array a{1, 2}; PackedFloat32Array b = a; b.ptrw()[0] = 9; return a[0] == 9.0f; }, false},
+        {"packed copy set", [] { PackedInt32Array a{1, 2}; PackedInt32Array b = a; b.set(1, 7); return a[1] == 7; },
+         false},
+        {"packed copy push_back",
+         [] { PackedInt32Array a{1}; PackedInt32Array b = a; b.push_back(2); return a.size() == 2; }, false},
+        {"packed through Variant",
+         [] {
+             PackedInt32Array a{1};
+             Variant held = a;
+             PackedInt32Array b = held;
+             b.set(0, 5);
+             return PackedInt32Array(held)[0] == 5 || a[0] == 5;
+         },
+         false},
+    };
+    for (const ShareCase &c : cases) EXPECT_EQ(c.original_sees_change(), c.shared) << c.name;
+}
+
+TEST(Containers, PackedCopySharesStorageUntilWritten) {
+    PackedFloat32Array a{1, 2, 3};
+    PackedFloat32Array b = a;
+    EXPECT_EQ(a.ptr(), b.ptr());
+    b.ptrw()[0] = 5;
+    EXPECT_NE(a.ptr(), b.ptr());
+    EXPECT_EQ(a[0], 1.0f);
+}
+
+TEST(Containers, StringAndStringNameKeysWithTheSameTextAreOneKey) {
+    Dictionary d;
+    d["hp"] = int64_t(1);
+    d[StringName("hp")] = int64_t(2);
+    d[int64_t(1)] = "int";
+    d[1.0] = "float";
+    d[Vector2(1, 1)] = "v";
+    EXPECT_EQ(d.size(), 4);
+    EXPECT_EQ(int64_t(d.get("hp", Variant())), 2);
+    EXPECT_TRUE(d.has(StringName("hp")));
+    EXPECT_EQ(text(d.get(int64_t(1), Variant())), "int");
+    EXPECT_EQ(text(d.get(1.0, Variant())), "float");
+    EXPECT_FALSE(d.has(Vector2i(1, 1)));
+    // The first writer's key type stays.
+    EXPECT_EQ(d.keys()[0].get_type(), Variant::STRING);
+    EXPECT_TRUE(d.erase(StringName("hp")));
+    EXPECT_FALSE(d.has("hp"));
+}
+
+TEST(Containers, DictionaryKeepsInsertionOrder) {
+    Dictionary d;
+    for (const char *key : {"c", "a", "b", "d"}) d[key] = key;
+    d.erase("a");
+    d["a"] = "again";
+    d["c"] = "kept";
+    std::string order;
+    Array keys = d.keys();
+    for (int64_t i = 0; i < keys.size(); i++) order += text(keys[i]);
+    EXPECT_EQ(order, "cbda");
+    EXPECT_EQ(text(d.values()[0]), "kept");
+    Dictionary merged = d.duplicate();
+    Dictionary extra;
+    extra["e"] = 1;
+    extra["b"] = 2;
+    merged.merge(extra);
+    EXPECT_EQ(text(Variant(merged.keys())), "[\"c\", \"b\", \"d\", \"a\", \"e\"]");
+    EXPECT_EQ(text(merged["b"]), "b");
+}
+
+TEST(Containers, MisuseReportsAnEngineErrorAndKeepsRunning) {
+    kit::clear_engine_errors();
+    const Dictionary d;
+    const Variant &missing = d["nothing"];
+    EXPECT_EQ(missing.get_type(), Variant::NIL);
+    EXPECT_FALSE(d.has("nothing"));
+    const Array a;
+    EXPECT_EQ(a[3].get_type(), Variant::NIL);
+    PackedInt32Array p;
+    EXPECT_EQ(p[-1], 0);
+    TypedArray<int64_t> ints;
+    ints.push_back("not a number");
+    ints.push_back(2.9);
+    ASSERT_EQ(ints.size(), 1);
+    EXPECT_EQ(ints[0].get_type(), Variant::INT);
+    EXPECT_EQ(kit::engine_errors().size(), 4u);
+    kit::clear_engine_errors();
+}
+
+TEST(Containers, EqualityAndHashAreByContent) {
+    Array a;
+    a.push_back(int64_t(1));
+    a.push_back("x");
+    Array b = a.duplicate();
+    EXPECT_TRUE(Variant(a) == Variant(b));
+    EXPECT_EQ(Variant(a).hash(), Variant(b).hash());
+    b.push_back(Variant());
+    EXPECT_FALSE(Variant(a) == Variant(b));
+    Array c;
+    c.push_back(1.0);
+    c.push_back("x");
+    EXPECT_FALSE(Variant(a) == Variant(c)); // 1 and 1.0 are different elements
+    EXPECT_TRUE(Variant(int64_t(1)) == Variant(1.0)); // but equal values
+    EXPECT_TRUE(Variant("x") == Variant(StringName("x")));
+}
+
+} // namespace
