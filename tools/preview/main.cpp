@@ -4,10 +4,12 @@
 //     oskel-preview [--lib PATH] --classes
 //     oskel-preview [--lib PATH] --list-scenes
 //     oskel-preview [--lib PATH] --scene NAME --out DIR
+//     oskel-preview [--lib PATH] --run FILE
 
 #include "scene.hpp"
 
 #include "kit/call.hpp"
+#include "kit/call_script.hpp"
 #include "kit/classes.hpp"
 #include "kit/errors.hpp"
 #include "kit/host.hpp"
@@ -19,6 +21,9 @@
 
 #include <cstdio>
 #include <cstring>
+#include <fstream>
+#include <iostream>
+#include <sstream>
 #include <string>
 #include <sys/stat.h>
 
@@ -30,6 +35,7 @@ struct Options {
     bool list_scenes = false;
     std::string scene;
     std::string out_dir;
+    std::string script;
 };
 
 // liboskel.so beside this program, where the build puts both.
@@ -44,7 +50,8 @@ std::string default_library() {
 }
 
 int usage() {
-    fprintf(stderr, "usage: oskel-preview [--lib PATH] (--classes | --list-scenes | --scene NAME --out DIR)\n");
+    fprintf(stderr, "usage: oskel-preview [--lib PATH] (--classes | --list-scenes | --scene NAME --out DIR | "
+                    "--run FILE)\n");
     return 2;
 }
 
@@ -62,11 +69,14 @@ bool parse(int argc, char **argv, Options &r_options) {
             r_options.scene = argv[++i];
         } else if (arg == "--out" && has_value) {
             r_options.out_dir = argv[++i];
+        } else if (arg == "--run" && has_value) {
+            r_options.script = argv[++i];
         } else {
             return false;
         }
     }
-    return r_options.classes || r_options.list_scenes || (!r_options.scene.empty() && !r_options.out_dir.empty());
+    return r_options.classes || r_options.list_scenes || !r_options.script.empty() ||
+           (!r_options.scene.empty() && !r_options.out_dir.empty());
 }
 
 void print_classes() {
@@ -82,7 +92,8 @@ int run_scene(const Options &p_options) {
         if (scene.name == p_options.scene) found = &scene;
     }
     if (!found) {
-        fprintf(stderr, "oskel-preview: unknown scene '%s' (--list-scenes names them)\n", p_options.scene.c_str());
+        fprintf(stderr, "oskel-preview: unknown scene '%s' (--list-scenes names them)\n",
+                p_options.scene.c_str());
         return 2;
     }
     mkdir(p_options.out_dir.c_str(), 0755);
@@ -96,6 +107,20 @@ int run_scene(const Options &p_options) {
     return 0;
 }
 
+// Exit status 1 when a line of the script failed.
+int run_script(const std::string &p_path) {
+    std::ifstream file(p_path);
+    if (!file) {
+        fprintf(stderr, "oskel-preview: cannot read %s\n", p_path.c_str());
+        return 2;
+    }
+    std::stringstream source;
+    source << file.rdbuf();
+    int errors = kit::run_call_script(source.str(), std::cout);
+    std::cout.flush();
+    return errors > 0 ? 1 : 0;
+}
+
 } // namespace
 
 int main(int argc, char **argv) {
@@ -107,7 +132,8 @@ int main(int argc, char **argv) {
     }
     if (options.lib.empty()) options.lib = default_library();
 
-    kit::set_echo(true);
+    // A call script reports engine errors in its own output, in order with its prints.
+    kit::set_echo(options.script.empty());
     void *handle = dlopen(options.lib.c_str(), RTLD_NOW | RTLD_LOCAL);
     if (!handle) {
         fprintf(stderr, "oskel-preview: cannot load %s: %s\n", options.lib.c_str(), dlerror());
@@ -126,6 +152,7 @@ int main(int argc, char **argv) {
     int status = 0;
     if (options.classes) print_classes();
     if (!options.scene.empty()) status = run_scene(options);
+    if (!options.script.empty() && status == 0) status = run_script(options.script);
     host.stop();
     // The library stays loaded: the engine never unloads an extension it has shut down in the same run.
     return status;

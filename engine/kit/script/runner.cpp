@@ -2,17 +2,17 @@
 
 #include "kit/call.hpp"
 #include "kit/canvas.hpp"
+#include "kit/clock.hpp"
 #include "kit/errors.hpp"
 #include "kit/fake.hpp"
 #include "kit/raster.hpp"
 #include "kit/script/syntax.hpp"
 #include "kit/script/values.hpp"
-#include "kit/clock.hpp"
 
 #include <godot_cpp/classes/atlas_texture.hpp>
 #include <godot_cpp/classes/canvas_item.hpp>
-#include <godot_cpp/classes/texture2d.hpp>
 #include <godot_cpp/classes/object.hpp>
+#include <godot_cpp/classes/texture2d.hpp>
 #include <godot_cpp/variant/aabb.hpp>
 #include <godot_cpp/variant/array.hpp>
 #include <godot_cpp/variant/callable.hpp>
@@ -53,7 +53,9 @@ std::string utf8_of(const String &p_string) {
     return std::string(chars.get_data(), size_t(chars.length()));
 }
 
-String string_of(const std::string &p_utf8) { return String::utf8(p_utf8.c_str(), int(p_utf8.size())); }
+String string_of(const std::string &p_utf8) {
+    return String::utf8(p_utf8.c_str(), int(p_utf8.size()));
+}
 
 bool is_number(const Variant &p_value) {
     return p_value.get_type() == Variant::INT || p_value.get_type() == Variant::FLOAT;
@@ -74,8 +76,10 @@ public:
             bool parsed = script::parse_line(text, line, statement, error);
             if (!parsed && error.empty()) continue;
             error_.clear();
-            if (parsed) execute(statement);
-            else error_ = error;
+            if (parsed)
+                execute(statement);
+            else
+                error_ = error;
             flush_engine_errors();
             if (!error_.empty()) {
                 out_ << "ERROR line " << line << ": " << error_ << "\n";
@@ -95,6 +99,12 @@ private:
     bool fail(const std::string &p_message) {
         if (error_.empty()) error_ = p_message;
         return false;
+    }
+
+    // A script-level failure that the engine reported: its message becomes the line's one ERROR.
+    bool fail_with_engine_error(size_t p_errors_before, const std::string &p_fallback) {
+        std::vector<std::string> errors = engine_errors();
+        return fail(errors.size() > p_errors_before ? errors.back() : p_fallback);
     }
 
     // Engine errors raised by the line, in order; a failed call's own error is reported once, as the
@@ -122,13 +132,16 @@ private:
             Variant target;
             if (!eval(*p_statement.target, target) || !eval(*p_statement.value, value)) return;
             if (target.get_type() != Variant::OBJECT || static_cast<Object *>(target) == nullptr) {
-                fail("Cannot set the property \"" + p_statement.name + "\" of a value that is not an object.");
+                fail("Cannot set the property \"" + p_statement.name +
+                     "\" of a value that is not an object.");
                 return;
             }
             kit::set(target, p_statement.name, value);
             return;
         }
-        case Statement::EVALUATE: eval(*p_statement.value, value); return;
+        case Statement::EVALUATE:
+            eval(*p_statement.value, value);
+            return;
         }
     }
 
@@ -144,7 +157,9 @@ private:
 
     bool eval(const Expr &p_expr, Variant &r_value) {
         switch (p_expr.kind) {
-        case Expr::LITERAL: r_value = p_expr.value; return true;
+        case Expr::LITERAL:
+            r_value = p_expr.value;
+            return true;
         case Expr::NAME: {
             auto found = variables_.find(p_expr.name);
             if (found == variables_.end()) {
@@ -174,10 +189,14 @@ private:
         case Expr::NEGATE: {
             Variant operand;
             if (!eval(*p_expr.base, operand)) return false;
-            if (operand.get_type() == Variant::INT) r_value = int64_t(0 - uint64_t(int64_t(operand)));
-            else if (operand.get_type() == Variant::FLOAT) r_value = -double(operand);
-            else if (operand.get_type() == Variant::VECTOR2) r_value = -Vector2(operand);
-            else return fail("Invalid operand for unary \"-\".");
+            if (operand.get_type() == Variant::INT)
+                r_value = int64_t(0 - uint64_t(int64_t(operand)));
+            else if (operand.get_type() == Variant::FLOAT)
+                r_value = -double(operand);
+            else if (operand.get_type() == Variant::VECTOR2)
+                r_value = -Vector2(operand);
+            else
+                return fail("Invalid operand for unary \"-\".");
             return true;
         }
         case Expr::CALL: {
@@ -211,8 +230,8 @@ private:
 
     // --- Classes: Class.new(...) and Class.static_method(...)
 
-    bool call_on_class(const std::string &p_class, const std::string &p_method, const std::vector<Variant> &p_args,
-                       Variant &r_value) {
+    bool call_on_class(const std::string &p_class, const std::string &p_method,
+                       const std::vector<Variant> &p_args, Variant &r_value) {
         if (p_method != "new") {
             CallResult result = try_call_staticv(p_class, p_method, p_args);
             if (!result.ok()) return fail(result.message);
@@ -224,7 +243,8 @@ private:
             if (p_args.size() != 2 || !is_number(p_args[0]) || !is_number(p_args[1])) {
                 return fail("Texture2D.new() takes a width and a height.");
             }
-            Ref<Texture2D> texture = standin::make_texture(int32_t(int64_t(p_args[0])), int32_t(int64_t(p_args[1])));
+            Ref<Texture2D> texture =
+                standin::make_texture(int32_t(int64_t(p_args[0])), int32_t(int64_t(p_args[1])));
             r_value = Variant(texture.ptr());
             return true;
         }
@@ -232,7 +252,8 @@ private:
             if (p_args.size() != 2 || p_args[1].get_type() != Variant::RECT2) {
                 return fail("AtlasTexture.new() takes an atlas texture and a Rect2 region.");
             }
-            Ref<Texture2D> atlas = Ref<Texture2D>(Object::cast_to<Texture2D>(static_cast<Object *>(p_args[0])));
+            Ref<Texture2D> atlas =
+                Ref<Texture2D>(Object::cast_to<Texture2D>(static_cast<Object *>(p_args[0])));
             if (atlas.is_null()) return fail("AtlasTexture.new() takes an atlas texture and a Rect2 region.");
             Ref<AtlasTexture> texture;
             texture.instantiate();
@@ -242,8 +263,10 @@ private:
             return true;
         }
         if (!p_args.empty()) return fail(p_class + ".new() takes no arguments.");
+        size_t errors_before = engine_errors().size();
         r_value = make(p_class);
-        if (r_value.get_type() == Variant::NIL) return fail("Cannot instantiate the class \"" + p_class + "\".");
+        if (r_value.get_type() == Variant::NIL)
+            return fail_with_engine_error(errors_before, "Cannot instantiate the class \"" + p_class + "\".");
         return true;
     }
 
@@ -261,7 +284,11 @@ private:
                 if (key.size() > 2 && key.compare(key.size() - 2, 2, "()") == 0) {
                     object->on(key.substr(0, key.size() - 2), value);
                 } else if (key == "script") {
-                    if (value.get_type() != Variant::NIL) object->set_script(value);
+                    // The engine takes only a Script resource; any other non-null value stands for one.
+                    if (Object::cast_to<Script>(value.get_validated_object()))
+                        object->set_script(value);
+                    else if (value.get_type() != Variant::NIL)
+                        object->attach_script();
                 } else {
                     object->set_prop(key, value);
                 }
@@ -273,9 +300,11 @@ private:
 
     // --- Built-in functions and value constructors
 
-    bool expect_count(const std::string &p_name, const std::vector<Variant> &p_args, size_t p_min, size_t p_max) {
+    bool expect_count(const std::string &p_name, const std::vector<Variant> &p_args, size_t p_min,
+                      size_t p_max) {
         if (p_args.size() < p_min || p_args.size() > p_max) {
-            return fail("Invalid argument count for " + p_name + "(): " + std::to_string(p_args.size()) + ".");
+            return fail("Invalid argument count for " + p_name + "(): " + std::to_string(p_args.size()) +
+                        ".");
         }
         return true;
     }
@@ -322,18 +351,21 @@ private:
         if (p_name == "Vector2") {
             if (!expect_count(p_name, p_args, 0, 2) || !numbers(p_name, p_args)) return false;
             if (p_args.size() == 1) return fail("Vector2() takes zero or two numbers.");
-            r_value = p_args.empty() ? Vector2() : Vector2(real_t(double(p_args[0])), real_t(double(p_args[1])));
+            r_value =
+                p_args.empty() ? Vector2() : Vector2(real_t(double(p_args[0])), real_t(double(p_args[1])));
             return true;
         }
         if (p_name == "Vector2i") {
             if (!expect_count(p_name, p_args, 0, 2) || !numbers(p_name, p_args)) return false;
             if (p_args.size() == 1) return fail("Vector2i() takes zero or two numbers.");
-            r_value = p_args.empty() ? Vector2i() : Vector2i(int32_t(int64_t(p_args[0])), int32_t(int64_t(p_args[1])));
+            r_value = p_args.empty() ? Vector2i()
+                                     : Vector2i(int32_t(int64_t(p_args[0])), int32_t(int64_t(p_args[1])));
             return true;
         }
         if (p_name == "Vector3") {
             if (!expect_count(p_name, p_args, 3, 3) || !numbers(p_name, p_args)) return false;
-            r_value = Vector3(real_t(double(p_args[0])), real_t(double(p_args[1])), real_t(double(p_args[2])));
+            r_value =
+                Vector3(real_t(double(p_args[0])), real_t(double(p_args[1])), real_t(double(p_args[2])));
             return true;
         }
         if (p_name == "Rect2") {
@@ -415,8 +447,10 @@ private:
         if (p_name == "free") {
             if (!expect_count(p_name, p_args, 1, 1)) return false;
             Object *object = p_args[0];
-            if (p_args[0].get_type() != Variant::OBJECT || object == nullptr) return fail("free() takes an object.");
-            if (object->is_class("RefCounted")) return fail("A reference-counted object cannot be freed by hand.");
+            if (p_args[0].get_type() != Variant::OBJECT || object == nullptr)
+                return fail("free() takes an object.");
+            if (object->is_class("RefCounted"))
+                return fail("A reference-counted object cannot be freed by hand.");
             kit::free(p_args[0]);
             return true;
         }
@@ -507,7 +541,8 @@ private:
                      Variant &r_value) {
         switch (p_base.get_type()) {
         case Variant::OBJECT: {
-            if (static_cast<Object *>(p_base) == nullptr) return fail("Cannot call method '" + p_method + "' on a null value.");
+            if (static_cast<Object *>(p_base) == nullptr)
+                return fail("Cannot call method '" + p_method + "' on a null value.");
             CallResult result = try_callv(p_base, p_method, p_args);
             if (!result.ok()) return fail(result.message);
             r_value = result.value;
@@ -515,31 +550,46 @@ private:
         }
         case Variant::ARRAY: {
             Array array = p_base;
-            if (p_method == "size" && p_args.empty()) r_value = int64_t(array.size());
-            else if (p_method == "is_empty" && p_args.empty()) r_value = array.size() == 0;
-            else if (p_method == "has" && p_args.size() == 1) r_value = array.has(p_args[0]);
-            else return fail("Invalid call. Nonexistent function '" + p_method + "' in base 'Array'.");
+            if (p_method == "size" && p_args.empty())
+                r_value = int64_t(array.size());
+            else if (p_method == "is_empty" && p_args.empty())
+                r_value = array.size() == 0;
+            else if (p_method == "has" && p_args.size() == 1)
+                r_value = array.has(p_args[0]);
+            else
+                return fail("Invalid call. Nonexistent function '" + p_method + "' in base 'Array'.");
             return true;
         }
         case Variant::DICTIONARY: {
             Dictionary dict = p_base;
-            if (p_method == "size" && p_args.empty()) r_value = int64_t(dict.size());
-            else if (p_method == "is_empty" && p_args.empty()) r_value = dict.size() == 0;
-            else if (p_method == "keys" && p_args.empty()) r_value = dict.keys();
-            else if (p_method == "values" && p_args.empty()) r_value = dict.values();
-            else if (p_method == "has" && p_args.size() == 1) r_value = dict.has(p_args[0]);
-            else return fail("Invalid call. Nonexistent function '" + p_method + "' in base 'Dictionary'.");
+            if (p_method == "size" && p_args.empty())
+                r_value = int64_t(dict.size());
+            else if (p_method == "is_empty" && p_args.empty())
+                r_value = dict.size() == 0;
+            else if (p_method == "keys" && p_args.empty())
+                r_value = dict.keys();
+            else if (p_method == "values" && p_args.empty())
+                r_value = dict.values();
+            else if (p_method == "has" && p_args.size() == 1)
+                r_value = dict.has(p_args[0]);
+            else
+                return fail("Invalid call. Nonexistent function '" + p_method + "' in base 'Dictionary'.");
             return true;
         }
         case Variant::STRING: {
             String text = p_base;
-            if (p_method == "length" && p_args.empty()) r_value = int64_t(text.length());
-            else return fail("Invalid call. Nonexistent function '" + p_method + "' in base 'String'.");
+            if (p_method == "length" && p_args.empty())
+                r_value = int64_t(text.length());
+            else
+                return fail("Invalid call. Nonexistent function '" + p_method + "' in base 'String'.");
             return true;
         }
-        case Variant::PACKED_BYTE_ARRAY: return packed_method(PackedByteArray(p_base), p_method, p_args, r_value);
-        case Variant::PACKED_INT32_ARRAY: return packed_method(PackedInt32Array(p_base), p_method, p_args, r_value);
-        case Variant::PACKED_INT64_ARRAY: return packed_method(PackedInt64Array(p_base), p_method, p_args, r_value);
+        case Variant::PACKED_BYTE_ARRAY:
+            return packed_method(PackedByteArray(p_base), p_method, p_args, r_value);
+        case Variant::PACKED_INT32_ARRAY:
+            return packed_method(PackedInt32Array(p_base), p_method, p_args, r_value);
+        case Variant::PACKED_INT64_ARRAY:
+            return packed_method(PackedInt64Array(p_base), p_method, p_args, r_value);
         case Variant::PACKED_FLOAT32_ARRAY:
             return packed_method(PackedFloat32Array(p_base), p_method, p_args, r_value);
         case Variant::PACKED_FLOAT64_ARRAY:
@@ -550,7 +600,8 @@ private:
             return packed_method(PackedVector2Array(p_base), p_method, p_args, r_value);
         case Variant::PACKED_COLOR_ARRAY:
             return packed_method(PackedColorArray(p_base), p_method, p_args, r_value);
-        default: break;
+        default:
+            break;
         }
         return fail("Invalid call. Nonexistent function '" + p_method + "' in base '" +
                     utf8_of(Variant::get_type_name(p_base.get_type())) + "'.");
@@ -559,19 +610,28 @@ private:
     bool get_member(const Variant &p_base, const std::string &p_name, Variant &r_value) {
         switch (p_base.get_type()) {
         case Variant::OBJECT:
-            if (static_cast<Object *>(p_base) == nullptr) return fail("Cannot read '" + p_name + "' of a null value.");
-            r_value = kit::get(p_base, p_name);
-            return true;
+            if (static_cast<Object *>(p_base) == nullptr)
+                return fail("Cannot read '" + p_name + "' of a null value.");
+            {
+                size_t errors_before = engine_errors().size();
+                r_value = kit::get(p_base, p_name);
+                if (engine_errors().size() > errors_before) return fail_with_engine_error(errors_before, "");
+                return true;
+            }
         case Variant::VECTOR2:
         case Variant::VECTOR2I: {
             Vector2 v = p_base;
             bool is_int = p_base.get_type() == Variant::VECTOR2I;
-            if (p_name == "x") r_value = is_int ? Variant(int64_t(Vector2i(p_base).x)) : Variant(double(v.x));
-            else if (p_name == "y") r_value = is_int ? Variant(int64_t(Vector2i(p_base).y)) : Variant(double(v.y));
-            else break;
+            if (p_name == "x")
+                r_value = is_int ? Variant(int64_t(Vector2i(p_base).x)) : Variant(double(v.x));
+            else if (p_name == "y")
+                r_value = is_int ? Variant(int64_t(Vector2i(p_base).y)) : Variant(double(v.y));
+            else
+                break;
             return true;
         }
-        default: break;
+        default:
+            break;
         }
         return fail("Invalid access to property or key '" + p_name + "'.");
     }
@@ -609,17 +669,27 @@ private:
             r_value = array[i];
             return true;
         }
-        case Variant::PACKED_BYTE_ARRAY: return packed_index(PackedByteArray(p_base), at, r_value);
-        case Variant::PACKED_INT32_ARRAY: return packed_index(PackedInt32Array(p_base), at, r_value);
-        case Variant::PACKED_INT64_ARRAY: return packed_index(PackedInt64Array(p_base), at, r_value);
-        case Variant::PACKED_FLOAT32_ARRAY: return packed_index(PackedFloat32Array(p_base), at, r_value);
-        case Variant::PACKED_FLOAT64_ARRAY: return packed_index(PackedFloat64Array(p_base), at, r_value);
-        case Variant::PACKED_STRING_ARRAY: return packed_index(PackedStringArray(p_base), at, r_value);
-        case Variant::PACKED_VECTOR2_ARRAY: return packed_index(PackedVector2Array(p_base), at, r_value);
-        case Variant::PACKED_COLOR_ARRAY: return packed_index(PackedColorArray(p_base), at, r_value);
-        default: break;
+        case Variant::PACKED_BYTE_ARRAY:
+            return packed_index(PackedByteArray(p_base), at, r_value);
+        case Variant::PACKED_INT32_ARRAY:
+            return packed_index(PackedInt32Array(p_base), at, r_value);
+        case Variant::PACKED_INT64_ARRAY:
+            return packed_index(PackedInt64Array(p_base), at, r_value);
+        case Variant::PACKED_FLOAT32_ARRAY:
+            return packed_index(PackedFloat32Array(p_base), at, r_value);
+        case Variant::PACKED_FLOAT64_ARRAY:
+            return packed_index(PackedFloat64Array(p_base), at, r_value);
+        case Variant::PACKED_STRING_ARRAY:
+            return packed_index(PackedStringArray(p_base), at, r_value);
+        case Variant::PACKED_VECTOR2_ARRAY:
+            return packed_index(PackedVector2Array(p_base), at, r_value);
+        case Variant::PACKED_COLOR_ARRAY:
+            return packed_index(PackedColorArray(p_base), at, r_value);
+        default:
+            break;
         }
-        return fail("Cannot index a value of type '" + utf8_of(Variant::get_type_name(p_base.get_type())) + "'.");
+        return fail("Cannot index a value of type '" + utf8_of(Variant::get_type_name(p_base.get_type())) +
+                    "'.");
     }
 };
 

@@ -57,10 +57,13 @@ private:
     size_t pos_ = 0;
 
     void skip_space() {
-        while (pos_ < text_.size() && (text_[pos_] == ' ' || text_[pos_] == '\t' || text_[pos_] == '\r')) ++pos_;
+        while (pos_ < text_.size() && (text_[pos_] == ' ' || text_[pos_] == '\t' || text_[pos_] == '\r'))
+            ++pos_;
     }
 
-    static bool is_ident_start(char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || c == '_'; }
+    static bool is_ident_start(char c) {
+        return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || c == '_';
+    }
     static bool is_digit(char c) { return c >= '0' && c <= '9'; }
 
     bool next(Token &r_token, std::string &r_error) {
@@ -161,13 +164,27 @@ private:
             if (pos_ >= text_.size()) break;
             char e = text_[pos_++];
             switch (e) {
-            case 'n': out += '\n'; break;
-            case 't': out += '\t'; break;
-            case 'r': out += '\r'; break;
-            case '0': out += '\0'; break;
-            case '"': out += '"'; break;
-            case '\'': out += '\''; break;
-            case '\\': out += '\\'; break;
+            case 'n':
+                out += '\n';
+                break;
+            case 't':
+                out += '\t';
+                break;
+            case 'r':
+                out += '\r';
+                break;
+            case '0':
+                out += '\0';
+                break;
+            case '"':
+                out += '"';
+                break;
+            case '\'':
+                out += '\'';
+                break;
+            case '\\':
+                out += '\\';
+                break;
             case 'u': {
                 if (pos_ + 4 > text_.size()) {
                     r_error = "Malformed \\u escape.";
@@ -184,7 +201,9 @@ private:
                 append_utf8(out, uint32_t(code));
                 break;
             }
-            default: r_error = std::string("Unknown escape '\\") + e + "'."; return false;
+            default:
+                r_error = std::string("Unknown escape '\\") + e + "'.";
+                return false;
             }
         }
         if (pos_ >= text_.size()) {
@@ -200,7 +219,8 @@ private:
 
 class Parser {
 public:
-    Parser(std::vector<Token> p_tokens, std::string &r_error) : tokens_(std::move(p_tokens)), error_(r_error) {}
+    Parser(std::vector<Token> p_tokens, std::string &r_error)
+        : tokens_(std::move(p_tokens)), error_(r_error) {}
 
     bool statement(Statement &r_statement) {
         ExprPtr first = expression();
@@ -224,7 +244,8 @@ public:
             r_statement.kind = Statement::EVALUATE;
             r_statement.value = std::move(first);
         }
-        if (peek().kind != Token::END) return fail("Unexpected '" + describe(peek()) + "' after the expression.");
+        if (peek().kind != Token::END)
+            return fail("Unexpected '" + describe(peek()) + "' after the expression.");
         return true;
     }
 
@@ -234,16 +255,19 @@ private:
     std::string &error_;
 
     const Token &peek() const { return tokens_[pos_]; }
-    bool is_punct(const char *p_text) const {
-        return peek().kind == Token::PUNCT && peek().text == p_text;
-    }
+    bool is_punct(const char *p_text) const { return peek().kind == Token::PUNCT && peek().text == p_text; }
     static std::string describe(const Token &p_token) {
         switch (p_token.kind) {
-        case Token::END: return "end of line";
-        case Token::STRING: return "\"" + p_token.text + "\"";
-        case Token::INT: return std::to_string(p_token.int_value);
-        case Token::FLOAT: return std::to_string(p_token.float_value);
-        default: return p_token.text;
+        case Token::END:
+            return "end of line";
+        case Token::STRING:
+            return "\"" + p_token.text + "\"";
+        case Token::INT:
+            return std::to_string(p_token.int_value);
+        case Token::FLOAT:
+            return std::to_string(p_token.float_value);
+        default:
+            return p_token.text;
         }
     }
     bool fail(const std::string &p_message) {
@@ -255,7 +279,8 @@ private:
         return nullptr;
     }
     bool expect(const char *p_text) {
-        if (!is_punct(p_text)) return fail(std::string("Expected '") + p_text + "' but found '" + describe(peek()) + "'.");
+        if (!is_punct(p_text))
+            return fail(std::string("Expected '") + p_text + "' but found '" + describe(peek()) + "'.");
         ++pos_;
         return true;
     }
@@ -337,11 +362,15 @@ private:
     ExprPtr primary() {
         const Token &token = peek();
         switch (token.kind) {
-        case Token::INT: return literal(token.int_value);
-        case Token::FLOAT: return literal(token.float_value);
-        case Token::STRING: return literal(godot::String::utf8(token.text.c_str(), int(token.text.size())));
+        case Token::INT:
+            return literal(token.int_value);
+        case Token::FLOAT:
+            return literal(token.float_value);
+        case Token::STRING:
+            return literal(godot::String::utf8(token.text.c_str(), int(token.text.size())));
         case Token::STRING_NAME:
-            return literal(godot::StringName(godot::String::utf8(token.text.c_str(), int(token.text.size()))));
+            return literal(
+                godot::StringName(godot::String::utf8(token.text.c_str(), int(token.text.size()))));
         case Token::IDENT: {
             if (token.text == "null") return literal(godot::Variant());
             if (token.text == "true") return literal(true);
@@ -396,7 +425,8 @@ private:
             }
             break;
         }
-        case Token::END: return fail_expr("Expected an expression.");
+        case Token::END:
+            return fail_expr("Expected an expression.");
         }
         return fail_expr("Unexpected '" + describe(token) + "'.");
     }

@@ -82,11 +82,21 @@ std::string ValuePrinter::quote(const std::string &p_utf8) {
     std::string out = "\"";
     for (unsigned char c : p_utf8) {
         switch (c) {
-        case '"': out += "\\\""; break;
-        case '\\': out += "\\\\"; break;
-        case '\n': out += "\\n"; break;
-        case '\t': out += "\\t"; break;
-        case '\r': out += "\\r"; break;
+        case '"':
+            out += "\\\"";
+            break;
+        case '\\':
+            out += "\\\\";
+            break;
+        case '\n':
+            out += "\\n";
+            break;
+        case '\t':
+            out += "\\t";
+            break;
+        case '\r':
+            out += "\\r";
+            break;
         default:
             if (c < 0x20) {
                 char escape[8];
@@ -119,19 +129,34 @@ std::string ValuePrinter::object_text(const Variant &p_value) {
     if (object == nullptr) return "null";
     uint64_t id = uint64_t(object->get_instance_id());
     auto found = object_numbers_.find(id);
-    if (found == object_numbers_.end()) found = object_numbers_.emplace(id, int(object_numbers_.size()) + 1).first;
+    if (found == object_numbers_.end())
+        found = object_numbers_.emplace(id, int(object_numbers_.size()) + 1).first;
     return "<" + utf8_of(object->get_class()) + "#" + std::to_string(found->second) + ">";
 }
 
 void ValuePrinter::append(std::string &r_out, const Variant &p_value) {
     switch (p_value.get_type()) {
-    case Variant::NIL: r_out += "null"; return;
-    case Variant::BOOL: r_out += bool(p_value) ? "true" : "false"; return;
-    case Variant::INT: r_out += std::to_string(int64_t(p_value)); return;
-    case Variant::FLOAT: r_out += print_float(double(p_value)); return;
-    case Variant::STRING: r_out += quote(utf8_of(String(p_value))); return;
-    case Variant::STRING_NAME: r_out += "&" + quote(utf8_of(String(StringName(p_value)))); return;
-    case Variant::VECTOR2: r_out += vector2_text(Vector2(p_value)); return;
+    case Variant::NIL:
+        r_out += "null";
+        return;
+    case Variant::BOOL:
+        r_out += bool(p_value) ? "true" : "false";
+        return;
+    case Variant::INT:
+        r_out += std::to_string(int64_t(p_value));
+        return;
+    case Variant::FLOAT:
+        r_out += print_float(double(p_value));
+        return;
+    case Variant::STRING:
+        r_out += quote(utf8_of(String(p_value)));
+        return;
+    case Variant::STRING_NAME:
+        r_out += "&" + quote(utf8_of(String(StringName(p_value))));
+        return;
+    case Variant::VECTOR2:
+        r_out += vector2_text(Vector2(p_value));
+        return;
     case Variant::VECTOR2I: {
         Vector2i v = p_value;
         r_out += "Vector2i(" + std::to_string(v.x) + ", " + std::to_string(v.y) + ")";
@@ -143,7 +168,9 @@ void ValuePrinter::append(std::string &r_out, const Variant &p_value) {
                  print_float(r.size.x) + ", " + print_float(r.size.y) + ")";
         return;
     }
-    case Variant::VECTOR3: r_out += vector3_text(Vector3(p_value)); return;
+    case Variant::VECTOR3:
+        r_out += vector3_text(Vector3(p_value));
+        return;
     case Variant::TRANSFORM2D: {
         Transform2D t = p_value;
         r_out += "Transform2D(" + vector2_text(t.columns[0]) + ", " + vector2_text(t.columns[1]) + ", " +
@@ -155,9 +182,15 @@ void ValuePrinter::append(std::string &r_out, const Variant &p_value) {
         r_out += "AABB(" + vector3_text(box.position) + ", " + vector3_text(box.size) + ")";
         return;
     }
-    case Variant::COLOR: r_out += color_text(Color(p_value)); return;
-    case Variant::RID: r_out += rid_text(RID(p_value).get_id()); return;
-    case Variant::OBJECT: r_out += object_text(p_value); return;
+    case Variant::COLOR:
+        r_out += color_text(Color(p_value));
+        return;
+    case Variant::RID:
+        r_out += rid_text(RID(p_value).get_id());
+        return;
+    case Variant::OBJECT:
+        r_out += object_text(p_value);
+        return;
     case Variant::CALLABLE: {
         Callable callable = p_value;
         r_out += "Callable(" + object_text(Variant(callable.get_object())) + ", " +
@@ -217,7 +250,9 @@ void ValuePrinter::append(std::string &r_out, const Variant &p_value) {
     case Variant::PACKED_COLOR_ARRAY:
         r_out += packed_text("PackedColorArray", PackedColorArray(p_value), color_text);
         return;
-    default: r_out += utf8_of(String(p_value)); return;
+    default:
+        r_out += utf8_of(String(p_value));
+        return;
     }
 }
 
