@@ -127,7 +127,7 @@ void BM_SeparateAll(benchmark::State &p_state) {
     const int32_t n = int32_t(p_state.range(0));
     const Crowd c = make_crowd(n);
     CrowdCore *cc = crowd_core();
-    std::vector<Vector2> push(size_t(n));
+    std::vector<Vector2> push(static_cast<size_t>(n));
     cc->separate_all(c.pos.data(), c.r.data(), c.sep_flags.data(), n, DT,
                      push.data()); // the first, growing frame
     const int64_t before = heap_allocations.load();
@@ -174,7 +174,7 @@ void separate_brute(const Crowd &p_c, std::vector<Vector2> &r_push) {
 void BM_Baseline_SeparateBruteForce(benchmark::State &p_state) {
     const int32_t n = int32_t(p_state.range(0));
     const Crowd c = make_crowd(n);
-    std::vector<Vector2> push(size_t(n));
+    std::vector<Vector2> push(static_cast<size_t>(n));
     for (auto _ : p_state) {
         separate_brute(c, push);
         benchmark::DoNotOptimize(push.data());
@@ -317,7 +317,7 @@ void BM_StrayMember(benchmark::State &p_state) {
     c.sep_flags[0] = 0;
     c.query_flags[0] = 0;
     CrowdCore *cc = crowd_core();
-    std::vector<Vector2> push(size_t(n));
+    std::vector<Vector2> push(static_cast<size_t>(n));
     cc->separate_all(c.pos.data(), c.r.data(), c.sep_flags.data(), n, DT, push.data());
     cc->build_query(c.pos.data(), n, c.reach.data(), n, c.query_flags.data(), n, 16.0f);
     const int64_t before = heap_allocations.load();
@@ -335,7 +335,7 @@ void BM_Baseline_NoStrayMember(benchmark::State &p_state) {
     const int32_t n = 2000;
     const Crowd c = make_crowd(n);
     CrowdCore *cc = crowd_core();
-    std::vector<Vector2> push(size_t(n));
+    std::vector<Vector2> push(static_cast<size_t>(n));
     for (auto _ : p_state) {
         cc->separate_all(c.pos.data(), c.r.data(), c.sep_flags.data(), n, DT, push.data());
         cc->build_query(c.pos.data(), n, c.reach.data(), n, c.query_flags.data(), n, 16.0f);

@@ -3,8 +3,8 @@
 //   a sweep of one float column, 5 000 slots   vs a plain std::vector<float> of the same length;
 //   field access by name                        vs access by id (and the heap allocations per access).
 
-#include "enemies/enemy_fields.hpp"
 #include "enemies/enemy_store.hpp"
+#include "enemies/enemy_fields.hpp"
 
 #include "kit/host.hpp"
 
@@ -29,8 +29,12 @@ void *operator new(std::size_t p_size) {
     if (void *block = std::malloc(p_size ? p_size : 1)) return block;
     std::abort();
 }
-void operator delete(void *p_block) noexcept { std::free(p_block); }
-void operator delete(void *p_block, std::size_t) noexcept { std::free(p_block); }
+void operator delete(void *p_block) noexcept {
+    std::free(p_block);
+}
+void operator delete(void *p_block, std::size_t) noexcept {
+    std::free(p_block);
+}
 
 namespace {
 

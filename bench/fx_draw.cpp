@@ -39,12 +39,24 @@ void *counted_alloc(size_t p_size) {
 
 } // namespace
 
-void *operator new(size_t p_size) { return counted_alloc(p_size); }
-void *operator new[](size_t p_size) { return counted_alloc(p_size); }
-void operator delete(void *p_ptr) noexcept { std::free(p_ptr); }
-void operator delete[](void *p_ptr) noexcept { std::free(p_ptr); }
-void operator delete(void *p_ptr, size_t) noexcept { std::free(p_ptr); }
-void operator delete[](void *p_ptr, size_t) noexcept { std::free(p_ptr); }
+void *operator new(size_t p_size) {
+    return counted_alloc(p_size);
+}
+void *operator new[](size_t p_size) {
+    return counted_alloc(p_size);
+}
+void operator delete(void *p_ptr) noexcept {
+    std::free(p_ptr);
+}
+void operator delete[](void *p_ptr) noexcept {
+    std::free(p_ptr);
+}
+void operator delete(void *p_ptr, size_t) noexcept {
+    std::free(p_ptr);
+}
+void operator delete[](void *p_ptr, size_t) noexcept {
+    std::free(p_ptr);
+}
 
 namespace {
 
@@ -103,7 +115,8 @@ struct FrameScene {
             const auto kind = Primitive::Kind(i % 4);
             const double alpha = kind == Primitive::STIPPLE ? stipple_alphas[rng.below(4)] : 0.8;
             const Vector2 c(float(rng.unit() * 1280), float(rng.unit() * 720));
-            s.primitives.push_back({kind, c, rx, ry, double(1 + rng.below(3)), Color(1, 0.6f, 0.2f, float(alpha))});
+            s.primitives.push_back(
+                {kind, c, rx, ry, double(1 + rng.below(3)), Color(1, 0.6f, 0.2f, float(alpha))});
         }
         for (int i = 0; i < LINES; i++) {
             const double length = 20 + rng.unit() * 60;
@@ -165,10 +178,18 @@ struct Bench {
     void primitives() {
         for (const Primitive &p : scene().primitives) {
             switch (p.kind) {
-            case Primitive::DISC: fx->px_disc(node, p.c, p.rx, p.ry, p.col); break;
-            case Primitive::RING: fx->px_ring(node, p.c, p.rx, p.ry, p.col, p.th); break;
-            case Primitive::STIPPLE: fx->px_stipple(node, p.c, p.rx, p.ry, p.col); break;
-            case Primitive::GLOW: fx->px_glow(node, p.c, p.rx, p.ry, p.col); break;
+            case Primitive::DISC:
+                fx->px_disc(node, p.c, p.rx, p.ry, p.col);
+                break;
+            case Primitive::RING:
+                fx->px_ring(node, p.c, p.rx, p.ry, p.col, p.th);
+                break;
+            case Primitive::STIPPLE:
+                fx->px_stipple(node, p.c, p.rx, p.ry, p.col);
+                break;
+            case Primitive::GLOW:
+                fx->px_glow(node, p.c, p.rx, p.ry, p.col);
+                break;
             }
         }
     }
@@ -198,21 +219,32 @@ void report(benchmark::State &p_state, int64_t p_elements, int64_t p_allocations
     p_state.counters["allocs/frame"] = double(p_allocations) / frames;
     p_state.counters["cmds/frame"] = double(p_commands) / frames;
     p_state.counters["lists_built/frame"] = double(p_lists) / frames;
-    p_state.counters["ns/element"] = benchmark::Counter(frames * double(p_elements),
-                                                        benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+    p_state.counters["ns/element"] = benchmark::Counter(
+        frames * double(p_elements), benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
 }
 
 // part 0: the whole frame; 1: pixel primitives only; 2: pixel lines only; 3: rotated blits only.
 void BM_FxFrameWarm(benchmark::State &p_state) {
     Bench bench;
     const int64_t which = p_state.range(0);
-    const int64_t elements = which == 1 ? PRIMITIVES : which == 2 ? LINES : which == 3 ? BLITS : PRIMITIVES + LINES + BLITS;
+    const int64_t elements = which == 1   ? PRIMITIVES
+                             : which == 2 ? LINES
+                             : which == 3 ? BLITS
+                                          : PRIMITIVES + LINES + BLITS;
     const auto part = [&bench, which]() {
         switch (which) {
-        case 1: bench.primitives(); break;
-        case 2: bench.lines(); break;
-        case 3: bench.blits(); break;
-        default: bench.frame(); break;
+        case 1:
+            bench.primitives();
+            break;
+        case 2:
+            bench.lines();
+            break;
+        case 3:
+            bench.blits();
+            break;
+        default:
+            bench.frame();
+            break;
         }
     };
     part(); // warm the caches and the scratch buffers

@@ -1,6 +1,7 @@
 // Overhead of the sampling profiler at a 1 ms interval on a CPU-bound loop, against the same loop with the
-// sampler stopped. The loop runs about 20 ms per iteration, so each sampled iteration takes about 20
-// samples; the buffer is drained between iterations outside the timed region.
+// sampler stopped. One iteration runs for tens of milliseconds, so a sampled iteration takes tens of
+// samples (the kernel checks CPU-time timers on its scheduler tick, so a tick longer than the interval
+// caps the rate); `samples_per_iter` shows how many. The buffer is drained between iterations, untimed.
 
 #include "frame/sampler.hpp"
 

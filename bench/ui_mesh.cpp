@@ -42,7 +42,8 @@ void draw_layer(oskel::UiMeshN &p_mesh) {
     for (int i = 0; i < LINES; i++) {
         p_mesh.draw_line(Vector2(float(i), 5), Vector2(float(i) + 30, 40), frame, 2.0);
     }
-    for (int i = 0; i < CIRCLES; i++) p_mesh.draw_circle(Vector2(float(i) * 15, 300), 6.0, bar, CIRCLE_SEGMENTS);
+    for (int i = 0; i < CIRCLES; i++)
+        p_mesh.draw_circle(Vector2(float(i) * 15, 300), 6.0, bar, CIRCLE_SEGMENTS);
 }
 
 void BM_UiMeshLayerFlush(benchmark::State &p_state) {

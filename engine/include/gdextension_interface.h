@@ -59,9 +59,9 @@ typedef struct {
 typedef void (*GDExtensionInterfaceFunctionPtr)(void);
 typedef GDExtensionInterfaceFunctionPtr (*GDExtensionInterfaceGetProcAddress)(const char *p_function_name);
 
-typedef GDExtensionBool (*GDExtensionInitializationFunction)(GDExtensionInterfaceGetProcAddress p_get_proc_address,
-                                                             GDExtensionClassLibraryPtr p_library,
-                                                             GDExtensionInitialization *r_initialization);
+typedef GDExtensionBool (*GDExtensionInitializationFunction)(
+    GDExtensionInterfaceGetProcAddress p_get_proc_address, GDExtensionClassLibraryPtr p_library,
+    GDExtensionInitialization *r_initialization);
 
 typedef struct {
     uint32_t major;

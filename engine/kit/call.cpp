@@ -12,7 +12,9 @@ namespace {
 
 using godot::standin::utf8;
 
-std::string type_name(godot::Variant::Type p_type) { return utf8(godot::Variant::get_type_name(p_type)); }
+std::string type_name(godot::Variant::Type p_type) {
+    return utf8(godot::Variant::get_type_name(p_type));
+}
 
 CallResult failure(int p_error, const std::string &p_message) {
     godot::standin::log_error(p_message);
@@ -41,10 +43,12 @@ std::vector<const godot::Variant *> pointers(const std::vector<godot::Variant> &
 } // namespace
 
 std::string describe_call_error(const std::string &p_class, const std::string &p_method,
-                                const GDExtensionCallError &p_error, const std::vector<godot::Variant> &p_args) {
+                                const GDExtensionCallError &p_error,
+                                const std::vector<godot::Variant> &p_args) {
     std::string text;
     switch (p_error.error) {
-    case GDEXTENSION_CALL_OK: return "Call OK";
+    case GDEXTENSION_CALL_OK:
+        return "Call OK";
     case GDEXTENSION_CALL_ERROR_INVALID_ARGUMENT: {
         size_t at = size_t(p_error.argument);
         std::string from = at < p_args.size() ? type_name(p_args[at].get_type()) : "[default value]";
@@ -57,9 +61,15 @@ std::string describe_call_error(const std::string &p_class, const std::string &p
         text = "Method expected " + std::to_string(p_error.expected) + " argument(s), but called with " +
                std::to_string(p_args.size());
         break;
-    case GDEXTENSION_CALL_ERROR_INVALID_METHOD: text = "Method not found"; break;
-    case GDEXTENSION_CALL_ERROR_INSTANCE_IS_NULL: text = "Instance is null"; break;
-    case GDEXTENSION_CALL_ERROR_METHOD_NOT_CONST: text = "Method not const in const instance"; break;
+    case GDEXTENSION_CALL_ERROR_INVALID_METHOD:
+        text = "Method not found";
+        break;
+    case GDEXTENSION_CALL_ERROR_INSTANCE_IS_NULL:
+        text = "Instance is null";
+        break;
+    case GDEXTENSION_CALL_ERROR_METHOD_NOT_CONST:
+        text = "Method not const in const instance";
+        break;
     }
     return "'" + p_class + "::" + p_method + "': " + text;
 }
@@ -69,11 +79,13 @@ CallResult try_callv(const godot::Variant &p_target, const std::string &p_method
     godot::Object *obj = p_target.get_validated_object();
     if (!obj) {
         return failure(GDEXTENSION_CALL_ERROR_INSTANCE_IS_NULL,
-                       "Attempt to call function '" + p_method + "' in base 'null instance' on a null instance.");
+                       "Attempt to call function '" + p_method +
+                           "' in base 'null instance' on a null instance.");
     }
     std::vector<const godot::Variant *> args = pointers(p_args);
     GDExtensionCallError error;
-    godot::Variant value = obj->callp(godot::StringName(p_method.c_str()), args.data(), int(args.size()), error);
+    godot::Variant value =
+        obj->callp(godot::StringName(p_method.c_str()), args.data(), int(args.size()), error);
     return finish(utf8(obj->get_class()), p_method, value, error, p_args);
 }
 
@@ -116,13 +128,14 @@ void free(const godot::Variant &p_object) {
 godot::Variant get(const godot::Variant &p_object, const std::string &p_property) {
     godot::Object *obj = p_object.get_validated_object();
     if (!obj) {
-        godot::standin::log_error("Invalid access to property or key '" + p_property + "' on a null instance.");
+        godot::standin::log_error("Invalid access to property or key '" + p_property +
+                                  "' on a null instance.");
         return godot::Variant();
     }
     godot::Variant value;
     if (!obj->_standin_get(godot::StringName(p_property.c_str()), value)) {
-        godot::standin::log_error("Invalid access to property or key '" + p_property + "' on a base object of type '" +
-                                  utf8(obj->get_class()) + "'.");
+        godot::standin::log_error("Invalid access to property or key '" + p_property +
+                                  "' on a base object of type '" + utf8(obj->get_class()) + "'.");
         return godot::Variant();
     }
     return value;
@@ -131,13 +144,14 @@ godot::Variant get(const godot::Variant &p_object, const std::string &p_property
 void set(const godot::Variant &p_object, const std::string &p_property, const godot::Variant &p_value) {
     godot::Object *obj = p_object.get_validated_object();
     if (!obj) {
-        godot::standin::log_error("Invalid assignment of property or key '" + p_property + "' on a null instance.");
+        godot::standin::log_error("Invalid assignment of property or key '" + p_property +
+                                  "' on a null instance.");
         return;
     }
     if (!obj->_standin_set(godot::StringName(p_property.c_str()), p_value)) {
-        godot::standin::log_error("Invalid assignment of property or key '" + p_property + "' with value of type '" +
-                                  type_name(p_value.get_type()) + "' on a base object of type '" +
-                                  utf8(obj->get_class()) + "'.");
+        godot::standin::log_error("Invalid assignment of property or key '" + p_property +
+                                  "' with value of type '" + type_name(p_value.get_type()) +
+                                  "' on a base object of type '" + utf8(obj->get_class()) + "'.");
     }
 }
 

@@ -56,6 +56,7 @@ void set(const godot::Variant &p_object, const std::string &p_property, const go
 
 // The text of a call error as the engine words it.
 std::string describe_call_error(const std::string &p_class, const std::string &p_method,
-                                const GDExtensionCallError &p_error, const std::vector<godot::Variant> &p_args);
+                                const GDExtensionCallError &p_error,
+                                const std::vector<godot::Variant> &p_args);
 
 } // namespace kit

@@ -9,9 +9,13 @@ namespace {
 using godot::standin::ClassRecord;
 using godot::standin::utf8;
 
-std::string text(const godot::StringName &p_name) { return utf8(godot::String(p_name)); }
+std::string text(const godot::StringName &p_name) {
+    return utf8(godot::String(p_name));
+}
 
-ClassRow row_of(const ClassRecord &p_record) { return ClassRow{text(p_record.name), text(p_record.parent), p_record.is_abstract}; }
+ClassRow row_of(const ClassRecord &p_record) {
+    return ClassRow{text(p_record.name), text(p_record.parent), p_record.is_abstract};
+}
 
 } // namespace
 
@@ -42,7 +46,8 @@ std::vector<MethodRow> methods_of(const std::string &p_class) {
         row.is_const = method->is_const();
         row.has_return = method->has_return();
         row.return_type = method->get_return_type();
-        for (int i = 0; i < method->get_argument_count(); i++) row.arg_types.push_back(method->get_argument_type(i));
+        for (int i = 0; i < method->get_argument_count(); i++)
+            row.arg_types.push_back(method->get_argument_type(i));
         out.push_back(row);
     }
     return out;
@@ -71,6 +76,8 @@ bool class_exists(const std::string &p_class) {
     return godot::standin::find_class(godot::StringName(p_class.c_str())) != nullptr;
 }
 
-std::vector<std::string> unregistered_classes() { return godot::standin::unregistered(); }
+std::vector<std::string> unregistered_classes() {
+    return godot::standin::unregistered();
+}
 
 } // namespace kit

@@ -14,7 +14,9 @@ using godot::Variant;
 
 const std::vector<std::vector<Variant>> no_calls;
 
-StringName name_of(const std::string &p_name) { return StringName(p_name.c_str()); }
+StringName name_of(const std::string &p_name) {
+    return StringName(p_name.c_str());
+}
 
 class FunctionCallable : public godot::CallableCustom {
     FakeMethod function_;
@@ -24,7 +26,8 @@ class FunctionCallable : public godot::CallableCustom {
     static bool less(const CallableCustom *p_a, const CallableCustom *p_b) { return p_a < p_b; }
 
 public:
-    FunctionCallable(FakeMethod p_function, int *p_calls) : function_(std::move(p_function)), calls_(p_calls) {}
+    FunctionCallable(FakeMethod p_function, int *p_calls)
+        : function_(std::move(p_function)), calls_(p_calls) {}
 
     uint32_t hash() const override { return uint32_t(reinterpret_cast<uintptr_t>(this) >> 4); }
     godot::String get_as_text() const override { return "<kit callable>"; }
@@ -43,9 +46,13 @@ public:
 
 } // namespace
 
-void Fake::set_prop(const std::string &p_name, const Variant &p_value) { props_[name_of(p_name)] = p_value; }
+void Fake::set_prop(const std::string &p_name, const Variant &p_value) {
+    props_[name_of(p_name)] = p_value;
+}
 
-Variant Fake::prop(const std::string &p_name) const { return props_.get(name_of(p_name), Variant()); }
+Variant Fake::prop(const std::string &p_name) const {
+    return props_.get(name_of(p_name), Variant());
+}
 
 int Fake::reads(const std::string &p_name) const {
     auto found = reads_.find(name_of(p_name));
@@ -56,7 +63,9 @@ void Fake::on(const std::string &p_method, const Variant &p_answer) {
     methods_[name_of(p_method)] = [p_answer](const std::vector<Variant> &) { return p_answer; };
 }
 
-void Fake::on(const std::string &p_method, FakeMethod p_method_fn) { methods_[name_of(p_method)] = std::move(p_method_fn); }
+void Fake::on(const std::string &p_method, FakeMethod p_method_fn) {
+    methods_[name_of(p_method)] = std::move(p_method_fn);
+}
 
 int Fake::calls(const std::string &p_method) const {
     auto found = calls_.find(name_of(p_method));
@@ -89,7 +98,9 @@ bool Fake::_dynamic_set(const StringName &p_name, const Variant &p_value) {
     return true;
 }
 
-bool Fake::_dynamic_has_method(const StringName &p_method) const { return methods_.count(p_method) != 0; }
+bool Fake::_dynamic_has_method(const StringName &p_method) const {
+    return methods_.count(p_method) != 0;
+}
 
 bool Fake::_dynamic_call(const StringName &p_method, const Variant **p_args, int p_argcount, Variant &r_ret,
                          GDExtensionCallError &r_error) {
@@ -118,7 +129,8 @@ void Fake::_dynamic_property_list(godot::Array &r_list) const {
 }
 
 godot::Ref<Fake> fake(godot::Dictionary p_props) {
-    if (!godot::ClassDB::class_exists(Fake::get_class_static())) godot::ClassDB::_register_engine_class<Fake>();
+    if (!godot::ClassDB::class_exists(Fake::get_class_static()))
+        godot::ClassDB::_register_engine_class<Fake>();
     godot::Ref<Fake> f;
     f.instantiate();
     f->props() = p_props;

@@ -28,7 +28,9 @@ constexpr int LEVEL_SCENE = GDEXTENSION_INITIALIZATION_SCENE;
 
 Host::Host(Entry p_entry, EngineVersion p_version) : entry_(p_entry), version_(p_version) {}
 
-Host::~Host() { stop(); }
+Host::~Host() {
+    stop();
+}
 
 bool Host::start() {
     if (started_) return true;
@@ -53,7 +55,8 @@ void Host::stop() {
     for (int level = raised_to_; level >= LEVEL_CORE; level--) {
         if (level < int(record_.minimum_initialization_level)) continue;
         level_log_.push_back("deinit " + std::to_string(level));
-        if (record_.deinitialize) record_.deinitialize(record_.userdata, GDExtensionInitializationLevel(level));
+        if (record_.deinitialize)
+            record_.deinitialize(record_.userdata, GDExtensionInitializationLevel(level));
     }
     raised_to_ = -1;
     started_ = false;

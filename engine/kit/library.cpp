@@ -12,7 +12,9 @@ namespace {
 
 Host *process_host = nullptr;
 
-void stop_process_host() { process_host->stop(); }
+void stop_process_host() {
+    process_host->stop();
+}
 
 } // namespace
 
@@ -20,7 +22,8 @@ Host &library() {
     if (!process_host) {
         process_host = new Host(&oskel_core_init);
         process_host->start();
-        // Registered after start, so it runs before the destructors of statics the library made while starting.
+        // Registered after start, so it runs before the destructors of statics the library made while
+        // starting.
         std::atexit(&stop_process_host);
     }
     return *process_host;

@@ -26,6 +26,7 @@
 #include <godot_cpp/variant/transform2d.hpp>
 #include <godot_cpp/variant/vector2.hpp>
 
+#include <cmath>
 #include <cstddef>
 #include <cstdint>
 #include <unordered_map>
@@ -231,6 +232,18 @@ private:
 inline const godot::Color AUTO_HOT(-1, 0, 0, 1);
 // No hot layer: alpha 0 makes the blits skip it.
 inline const godot::Color NO_HOT(0, 0, 0, 0);
+
+// p_c's red, green and blue with alpha p_alpha (computed in 64 bits, stored as 32).
+inline godot::Color with_alpha(const godot::Color &p_c, double p_alpha) {
+    return godot::Color(p_c.r, p_c.g, p_c.b, float(p_alpha));
+}
+
+// The fractional part moved into [0, 1). Scatter seeds go through it: for a negative seed the plain
+// remainder is negative, and its square root or power is not a real number.
+inline double unit_fraction(double p_x) {
+    const double f = std::fmod(p_x, 1.0);
+    return f < 0 ? f + 1.0 : f;
+}
 
 // Widths of the tornado skirt sprites, resolved by `setup` and chosen among by `skirt`.
 inline constexpr int32_t SKIRT_WIDTHS[5] = {14, 22, 33, 48, 70};

@@ -44,13 +44,6 @@ constexpr double GOLDEN_ANGLE = 2.39996;
 // Stamps spiral over the inner 70% of the ellipse.
 constexpr double MARK_SPREAD = 0.7;
 
-// The fractional part with the sign of its argument, moved into [0, 1): a negative seed would otherwise give
-// a negative fraction and no real square root.
-double unit_fraction(double p_x) {
-    const double f = std::fmod(p_x, 1.0);
-    return f < 0 ? f + 1.0 : f;
-}
-
 } // namespace
 
 // ---- Native cores --------------------------------------------------------------------------------------
@@ -197,7 +190,8 @@ void FxDraw::mark(Object *p_ci, const String &p_name, const Vector2 &p_c, double
     const double sx = 2 * p_rx / e->w;
     const double sy = 2 * p_ry / e->h;
     if (std::max(sx, sy) <= MARK_STRETCH_LIMIT) {
-        const Vector2 scale = Vector2(float(std::max(sx, MARK_MIN_SCALE)), float(std::max(sy, MARK_MIN_SCALE)));
+        const Vector2 scale =
+            Vector2(float(std::max(sx, MARK_MIN_SCALE)), float(std::max(sy, MARK_MIN_SCALE)));
         blit(target, sprite, 0, p_c, p_col, p_hot, scale);
         return;
     }

@@ -27,7 +27,8 @@ constexpr int32_t STIPPLE_LEVELS = 16;
 constexpr int32_t RING_MIN_THICKNESS = 1;
 constexpr int32_t RING_MAX_THICKNESS = 7;
 
-// The line walk stops after this many steps, so a line longer than 599 pixel steps keeps only its closed runs.
+// The line walk stops after this many steps, so a line longer than 599 pixel steps keeps only its closed
+// runs.
 constexpr int32_t LINE_STEP_LIMIT = 600;
 // Wider lines draw nothing, like radii of MAX_RADIUS and more; the run count times the width bounds the list.
 constexpr int32_t MAX_LINE_WIDTH = 4096;
@@ -39,7 +40,9 @@ int32_t row_half_width(int32_t p_rx, int32_t p_ry, int32_t p_i) {
     return sat_round_i32(p_rx * (q > 0 ? std::sqrt(q) : 0.0));
 }
 
-int64_t shape_key(int32_t p_rx, int32_t p_ry) { return int64_t(p_rx) * 4096 + p_ry; }
+int64_t shape_key(int32_t p_rx, int32_t p_ry) {
+    return int64_t(p_rx) * 4096 + p_ry;
+}
 
 // The caches are emptied wholesale once they hold more than p_limit lists: no per-entry bookkeeping.
 const SpanList &insert_bounded(std::unordered_map<int64_t, SpanList> &p_cache, size_t p_limit, int64_t p_key,
@@ -53,9 +56,9 @@ void append_run(SpanList &p_list, int32_t p_from, int32_t p_to, float p_y) {
     p_list.emplace_back(float(p_to), p_y);
 }
 
-int32_t radius_px(double p_r) { return std::max(1, sat_round_i32(p_r)); }
-
-Color with_alpha(const Color &p_c, double p_alpha) { return Color(p_c.r, p_c.g, p_c.b, float(p_alpha)); }
+int32_t radius_px(double p_r) {
+    return std::max(1, sat_round_i32(p_r));
+}
 
 // Walks the pixel line from a to b and hands each run to p_emit as its two end points, in absolute
 // coordinates: horizontal runs stacked downward for flat lines, vertical runs side by side for steep ones.
@@ -196,7 +199,8 @@ void FxDraw::draw_spans(const RID &p_ci, const SpanList &p_spans, const Vector2 
     add_multiline(p_ci, p_col);
 }
 
-void FxDraw::px_line_rid(const RID &p_ci, int32_t p_w, const Vector2 &p_a, const Vector2 &p_b, const Color &p_col) {
+void FxDraw::px_line_rid(const RID &p_ci, int32_t p_w, const Vector2 &p_a, const Vector2 &p_b,
+                         const Color &p_col) {
     line_scratch.clear();
     walk_pixel_line(p_a, p_b, p_w, [this](const Vector2 &p_from, const Vector2 &p_to) {
         line_scratch.push_back(p_from);
@@ -206,7 +210,8 @@ void FxDraw::px_line_rid(const RID &p_ci, int32_t p_w, const Vector2 &p_a, const
     draw_spans(p_ci, line_scratch, Vector2(), p_col);
 }
 
-void FxDraw::draw_disc_layer(const RID &p_ci, const Vector2 &p_c, double p_rx, double p_ry, const Color &p_col) {
+void FxDraw::draw_disc_layer(const RID &p_ci, const Vector2 &p_c, double p_rx, double p_ry,
+                             const Color &p_col) {
     if (!(p_rx < MAX_RADIUS && p_ry < MAX_RADIUS)) return;
     draw_spans(p_ci, disc_spans(radius_px(p_rx), radius_px(p_ry)), p_c, p_col);
 }
@@ -216,7 +221,8 @@ void FxDraw::draw_disc_layer(const RID &p_ci, const Vector2 &p_c, double p_rx, d
 // A ribbon of varying width along a polyline: opaque along its centre line, edges at `hard` times the
 // centre alpha. Three vertices per point (left edge, centre, right edge), four triangles per segment.
 Array FxDraw::ribbon_mesh(const PackedVector2Array &p_pts, const PackedFloat32Array &p_wd, const Color &p_col,
-                          const PackedFloat32Array &p_al, double p_hard, bool p_closed, double p_min_half) const {
+                          const PackedFloat32Array &p_al, double p_hard, bool p_closed,
+                          double p_min_half) const {
     const int64_t n = p_pts.size();
     if (n < 2 || p_wd.size() < n || p_al.size() < n) return Array();
     const Vector2 *pts = p_pts.ptr();
@@ -282,7 +288,8 @@ PackedVector2Array FxDraw::px_line_segs(const Vector2 &p_a, const Vector2 &p_b, 
 }
 
 // th is the thickness in pixels measured horizontally; vertically it scales with ry / rx.
-void FxDraw::px_ring(Object *p_ci, const Vector2 &p_c, double p_rx, double p_ry, const Color &p_col, double p_th) {
+void FxDraw::px_ring(Object *p_ci, const Vector2 &p_c, double p_rx, double p_ry, const Color &p_col,
+                     double p_th) {
     if (!(p_rx < MAX_RADIUS && p_ry < MAX_RADIUS)) return;
     const int32_t th = std::clamp(sat_round_i32(p_th), RING_MIN_THICKNESS, RING_MAX_THICKNESS);
     const SpanList &spans = ring_spans(radius_px(p_rx), radius_px(p_ry), th);
@@ -307,7 +314,8 @@ void FxDraw::px_glow(Object *p_ci, const Vector2 &p_c, double p_rx, double p_ry,
     const double a = p_col.a;
     if (p_rx < small_below) {
         if (p_ry + 0.5 < MAX_RADIUS) {
-            draw_spans(target, disc_spans(radius_px(p_rx + 0.5), radius_px(p_ry + 0.5)), p_c, with_alpha(p_col, a * 0.8));
+            draw_spans(target, disc_spans(radius_px(p_rx + 0.5), radius_px(p_ry + 0.5)), p_c,
+                       with_alpha(p_col, a * 0.8));
         }
         return;
     }
@@ -315,7 +323,8 @@ void FxDraw::px_glow(Object *p_ci, const Vector2 &p_c, double p_rx, double p_ry,
     const int32_t count = p_rx >= core_from ? 4 : 3;
     for (int32_t i = 0; i < count; i++) {
         const GlowLayer &layer = layers[i];
-        draw_disc_layer(target, p_c, layer.radius * p_rx, layer.radius * p_ry, with_alpha(p_col, a * layer.alpha));
+        draw_disc_layer(target, p_c, layer.radius * p_rx, layer.radius * p_ry,
+                        with_alpha(p_col, a * layer.alpha));
     }
 }
 

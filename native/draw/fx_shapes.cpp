@@ -27,17 +27,6 @@ constexpr int32_t MAX_STRIP_TILES = 4096;
 constexpr float TRACER_LENGTH = 16;
 constexpr int32_t MAX_SMEARS = 14;
 
-// The fractional part moved into [0, 1); a negative seed would otherwise give a negative fraction, whose
-// square root or power is not a real number.
-double unit_fraction(double p_x) {
-    const double f = std::fmod(p_x, 1.0);
-    return f < 0 ? f + 1.0 : f;
-}
-
-Color with_alpha(const Color &p_c, double p_alpha) {
-    return Color(p_c.r, p_c.g, p_c.b, float(p_alpha));
-}
-
 // Each of red, green and blue moved the fraction p_amount of the way toward 1.
 Color toward_white(const Color &p_c, double p_amount, double p_alpha) {
     const auto lift = [p_amount](float p_v) { return float(p_v + (1.0 - p_v) * p_amount); };
@@ -140,7 +129,8 @@ void FxDraw::sweep(Object *p_ci, const Vector2 &p_c, double p_r, double p_sq, do
     for (int32_t i = 0; i < count; i++) {
         const double u = double(i) / den;
         const double angle = p_head - span * u;
-        const Vector2 pos = Vector2(float(p_c.x + p_r * std::cos(angle)), float(p_c.y + p_r * p_sq * std::sin(angle)));
+        const Vector2 pos =
+            Vector2(float(p_c.x + p_r * std::cos(angle)), float(p_c.y + p_r * p_sq * std::sin(angle)));
         const float tx = float(-std::sin(angle) * dir);
         const float ty = float(std::cos(angle) * p_sq * dir);
         const float rot = std::atan2(ty, tx);
@@ -179,7 +169,7 @@ void FxDraw::tornado(Object *p_ci, const Vector2 &p_foot, double p_r, const Colo
         if (size <= 0) continue;
         const int32_t sprite = p_front ? tn_front_ids[j] : tn_back_ids[j];
         const Vector2 pos = Vector2(float(p_foot.x + std::sin(6 * p_t - 3 * u + p_seed) * amplitude * u),
-                          float(p_foot.y - height * u));
+                                    float(p_foot.y - height * u));
         const int32_t frame = frame_at(sprite, (0.6 * u + 1) * p_t + 0.13 * i);
         const double sc = w / size;
         const Vector2 scale = std::abs(sc - 1) <= 0.08 ? Vector2(1, 1) : Vector2(float(sc), float(sc));
@@ -234,8 +224,9 @@ void FxDraw::rune_ring(Object *p_ci, const Vector2 &p_c, double p_r, double p_sq
             const int32_t frame = int32_t((first_rune + 3 * int64_t(i)) % rune_frames);
             const Rect2 body = frame_region(rune_id, frame, false);
             const Rect2 layer = frame_region(rune_id, frame, true);
-            const Vector2 corner = Vector2(float(std::round(p_c.x + p_r * std::cos(angle) - body.size.x * 0.5)),
-                                 float(std::round(p_c.y + p_r * p_sq * std::sin(angle) - body.size.y * 0.5)));
+            const Vector2 corner =
+                Vector2(float(std::round(p_c.x + p_r * std::cos(angle) - body.size.x * 0.5)),
+                        float(std::round(p_c.y + p_r * p_sq * std::sin(angle) - body.size.y * 0.5)));
             const Rect2 dst(corner, body.size);
             add_region(target, dst, body, p_col);
             if (layer.size.x > 0) add_region(target, dst, layer, with_alpha(light, a));
@@ -243,8 +234,8 @@ void FxDraw::rune_ring(Object *p_ci, const Vector2 &p_c, double p_r, double p_sq
     }
 
     const double star_angle = 3 * p_t * p_spin;
-    const Vector2 star_pos = Vector2(float(p_c.x + p_r * std::cos(star_angle)),
-                           float(p_c.y + p_r * p_sq * std::sin(star_angle)));
+    const Vector2 star_pos =
+        Vector2(float(p_c.x + p_r * std::cos(star_angle)), float(p_c.y + p_r * p_sq * std::sin(star_angle)));
     blit(target, star_3_id, 1, star_pos, p_col, AUTO_HOT, Vector2(1, 1));
 }
 
@@ -347,7 +338,7 @@ void FxDraw::patches(Object *p_ci, const PackedFloat64Array &p_data) {
                 const double angle = GOLDEN_ANGLE * j + seed;
                 const double d = std::sqrt(unit_fraction(0.618 * j + 0.37 * seed)) * 0.7;
                 const Vector2 pos = Vector2(float(centre.x + r * std::cos(angle) * d),
-                                  float(centre.y + 0.5 * r * std::sin(angle) * d));
+                                            float(centre.y + 0.5 * r * std::sin(angle) * d));
                 blit(target, sprite, 0, pos, body, layer, Vector2(j % 2 ? -1 : 1, 1));
             }
         }

@@ -113,8 +113,9 @@ void QuadBatch::dither_span(RenderingServer *p_rs, const RID &p_ci, const Rect2 
     }
 }
 
+// Within the range the value converts to an int exactly, which is cheaper than a floor per component.
 static bool is_whole_in(float p_value, float p_lo, float p_hi) {
-    return p_value >= p_lo && p_value <= p_hi && p_value == std::floor(p_value);
+    return p_value >= p_lo && p_value <= p_hi && float(int32_t(p_value)) == p_value;
 }
 
 bool QuadBatch::is_pixel_exact(const Rect2 &p_src, float p_dst_w, float p_dst_h) {

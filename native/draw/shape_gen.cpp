@@ -232,8 +232,7 @@ PackedByteArray ShapeGen::ui_frame(int32_t p_w, int32_t p_h, double p_R, double 
                 if (p_lip >= 1 && y > lip_top && I > 1.8f) base = base * 0.68f;
                 const Rgb dark = p_bright ? base * 0.55f : frame_dark;
 
-                const Rgb G = {lerpf(gold_lo.r, gold_hi.r, J2), lerpf(gold_lo.g, gold_hi.g, J2),
-                               lerpf(gold_lo.b, gold_hi.b, J2)};
+                const Rgb G = gold_lo.lerp(gold_hi, J2);
                 const Rgb E = gold * (0.75f + 0.1f * J2);
                 const float inner = clamp01(d + 0.5f) * clamp01(inner_depth * R - d + 0.5f);
                 const float rim = clamp01(d + 0.5f) * clamp01(rim_depth * R - d + 0.5f);

@@ -1,10 +1,15 @@
 #pragma once
 
-// BucketGrid: the spatial hash of the crowd. Members are chained into square buckets through a `next` index
-// per member, so a build allocates nothing per bucket and the chains list every bucket's members in
-// ascending index order. The grid covers the members' bounding box of buckets, capped at
-// BUCKET_SPAN_MAX buckets per axis: members beyond the cap are clamped into the edge buckets, which the
-// separation pass relies on (a far stray member joins the edge bucket, it does not widen the table).
+// BucketGrid: the spatial hash of the crowd. The gridded members are listed bucket by bucket (buckets in
+// row-major order, ascending member index within a bucket), with their positions beside them, so a search
+// over a row of neighbouring buckets reads one contiguous run. Chaining members through a per-member `next`
+// index gives the same order but makes every step of a search wait for the previous load; the list is two
+// to three times faster at 2 000 members and yields the same sums bit for bit.
+//
+// The grid covers the members' bounding box of buckets, capped at BUCKET_SPAN_MAX buckets per axis: members
+// beyond the cap are clamped into the edge buckets, which the separation results depend on (a far member
+// joins the edge bucket, where its own 3 x 3 search finds nothing). Only bucket rows that hold members have
+// their bucket table filled, so one far stray member costs a row, not a 2048 x 2048 table refill.
 //
 // The operations here work on plain column pointers so that the enemy passes can hand their own buffers
 // over without copying. Nothing here allocates once the vectors have reached their working sizes: they are
@@ -56,21 +61,44 @@ struct BucketGrid {
     int32_t y0 = 0;     // grid row of the first bucket row
     int32_t grid_w = 0; // 0 for an empty grid
     int32_t grid_h = 0;
-    std::vector<int32_t> heads; // grid_w x grid_h, row-major: first member of the bucket, or -1
-    std::vector<int32_t> next;  // per member: next member of the same bucket, or -1
+    std::vector<int32_t> row_count; // per bucket row: its members; the starts of a row without any are stale
+    // Per bucket row, grid_w + 1 entries: where each bucket's members begin in `members`, then the row's end.
+    // Grows and never shrinks.
+    std::vector<int32_t> starts;
+    std::vector<int32_t> members;           // the gridded members, bucket by bucket
+    std::vector<godot::Vector2> member_pos; // their positions, in the same order
+    std::vector<int32_t> bucket_of;         // scratch of the build: each member's entry in `starts`
 
     int32_t column_of(float p_x) const { return grid_floor(p_x / cell); }
     int32_t row_of(float p_y) const { return grid_floor(p_y / cell); }
+
+    // The run of `members` in the buckets of grid row p_gy from grid column p_lo to p_hi, which lie in the
+    // grid; empty when the row holds no member.
+    void row_run(int32_t p_gy, int32_t p_lo, int32_t p_hi, int32_t &r_begin, int32_t &r_end) const {
+        const int32_t row = p_gy - y0;
+        if (row_count[size_t(row)] == 0) {
+            r_begin = r_end = 0;
+            return;
+        }
+        const size_t base = size_t(row) * size_t(grid_w + 1);
+        r_begin = starts[base + size_t(p_lo - x0)];
+        r_end = starts[base + size_t(p_hi - x0) + 1];
+    }
+};
+
+// The separation's copies of the radii and flags in the grid's member order.
+struct SeparationScratch {
+    std::vector<float> r;
+    std::vector<int32_t> flags;
 };
 
 // Rebuilds the grid over the members whose mask byte is nonzero.
 void build_buckets(BucketGrid &r_grid, const godot::Vector2 *p_pos, int32_t p_n, const uint8_t *p_mask,
                    float p_cell);
 
-// Replaces r_out with the members of the grid within r + reach_max + 8 of p (inclusive), ascending. p_pos is
-// the column the grid was built over.
-void query_buckets(const BucketGrid &p_grid, const godot::Vector2 *p_pos, float p_reach_max,
-                   std::vector<int32_t> &r_out, const godot::Vector2 &p_p, float p_r);
+// Replaces r_out with the members of the grid within r + reach_max + 8 of p (inclusive), ascending.
+void query_buckets(const BucketGrid &p_grid, float p_reach_max, std::vector<int32_t> &r_out,
+                   const godot::Vector2 &p_p, float p_r);
 
 // The member nearest to p, strictly within max_d, that is neither hidden, gone nor spawning; members
 // without a flags entry are skipped; the lowest index wins a tie; -1 when there is none. A linear scan.
@@ -78,9 +106,9 @@ int32_t nearest_member(const godot::Vector2 *p_pos, int32_t p_n, const int32_t *
                        const godot::Vector2 &p_p, float p_max_d);
 
 // The separation pushes of n members (CrowdSepFlags in p_flags) into r_push, over a grid that
-// build_buckets() has just built from the same positions with cell SEPARATION_CELL_PX and the swarm mask.
-void separate_members(const BucketGrid &p_grid, const godot::Vector2 *p_pos, const float *p_r,
-                      const int32_t *p_flags, const uint8_t *p_mask, int32_t p_n, float p_dt,
-                      godot::Vector2 *r_push);
+// build_buckets() has just built from the same positions with cell SEPARATION_CELL_PX, leaving out the
+// swarm members.
+void separate_members(const BucketGrid &p_grid, const float *p_r, const int32_t *p_flags, int32_t p_n,
+                      float p_dt, SeparationScratch &r_scratch, godot::Vector2 *r_push);
 
 } // namespace oskel

@@ -132,7 +132,7 @@ void CrowdCore::separate_all(const Vector2 *p_pos, const float *p_r, const int32
     for (int32_t i = 0; i < p_n; ++i) mask[i] = (p_flags[i] & CrowdSepFlags::SWARM) ? 0 : 1;
     // The separation grid always uses 16-pixel cells, whatever the query grid uses.
     build_buckets(sep_grid, p_pos, p_n, mask, SEPARATION_CELL_PX);
-    separate_members(sep_grid, p_pos, p_r, p_flags, mask, p_n, p_dt, r_push);
+    separate_members(sep_grid, p_r, p_flags, p_n, p_dt, sep_scratch, r_push);
 }
 
 void CrowdCore::set_room(const PackedByteArray &p_cells, int32_t p_cols, int32_t p_rows, float p_x1,
@@ -232,7 +232,7 @@ bool CrowdCore::shot_blocked(const Vector2 &p_p) const {
 }
 
 void CrowdCore::query_radius(std::vector<int32_t> &r_out, const Vector2 &p_p, float p_r) const {
-    query_buckets(query_grid, pos.data(), reach_max_px, r_out, p_p, p_r);
+    query_buckets(query_grid, reach_max_px, r_out, p_p, p_r);
 }
 
 bool CrowdCore::blocking_at(int32_t p_cx, int32_t p_cy) const {

@@ -101,6 +101,7 @@ private:
     BucketGrid query_grid;
     float reach_max_px = 0;           // largest reach among the members in query_grid
     std::vector<int32_t> field_queue; // breadth-first queue of build_field, kept between builds
+    SeparationScratch sep_scratch;
 
     bool in_grid(int32_t p_cx, int32_t p_cy) const {
         return p_cx >= 0 && p_cy >= 0 && p_cx < cols && p_cy < rows;

@@ -86,10 +86,18 @@ const struct {
     const char *name;
     SpriteFamily family;
 } SPRITE_FAMILY_NAMES[] = {
-    {"cultist", SPRITE_FAMILY_CULTIST},  {"ghoul", SPRITE_FAMILY_GHOUL},     {"mother", SPRITE_FAMILY_MOTHER},
-    {"bellringer", SPRITE_FAMILY_BELLRINGER}, {"drowned", SPRITE_FAMILY_BELLRINGER}, {"warden", SPRITE_FAMILY_BELLRINGER},
-    {"raiser", SPRITE_FAMILY_BELLRINGER}, {"haunt", SPRITE_FAMILY_BELLRINGER}, {"bat", SPRITE_FAMILY_BAT},
-    {"slime", SPRITE_FAMILY_BAT},        {"wisp", SPRITE_FAMILY_BAT},       {"mimic", SPRITE_FAMILY_BAT},
+    {"cultist", SPRITE_FAMILY_CULTIST},
+    {"ghoul", SPRITE_FAMILY_GHOUL},
+    {"mother", SPRITE_FAMILY_MOTHER},
+    {"bellringer", SPRITE_FAMILY_BELLRINGER},
+    {"drowned", SPRITE_FAMILY_BELLRINGER},
+    {"warden", SPRITE_FAMILY_BELLRINGER},
+    {"raiser", SPRITE_FAMILY_BELLRINGER},
+    {"haunt", SPRITE_FAMILY_BELLRINGER},
+    {"bat", SPRITE_FAMILY_BAT},
+    {"slime", SPRITE_FAMILY_BAT},
+    {"wisp", SPRITE_FAMILY_BAT},
+    {"mimic", SPRITE_FAMILY_BAT},
 };
 constexpr int SPRITE_FAMILY_NAME_COUNT = int(sizeof(SPRITE_FAMILY_NAMES) / sizeof(SPRITE_FAMILY_NAMES[0]));
 
@@ -111,19 +119,20 @@ struct EnemyKeys {
     String basic_behaviours[4];
     String behaviours[BEHAVIOUR_NAME_COUNT];
     // Keys of a definition.
-    Variant air = String("air"), foot = String("foot"), reflect = String("reflect"), prefix = String("prefix"),
-            biome = String("biome"), flash_pulse = String("flash_pulse"), raid = String("raid"),
-            part = String("part"), steady = String("steady"), hooks = String("hooks"), plate = String("plate"),
-            goal = String("goal"), hp = String("hp"), ai = String("ai"), sprite = String("sprite"),
-            r = String("r"), xp = String("xp"), dmg = String("dmg"), elite = String("elite"),
-            boss = String("boss");
+    Variant air = String("air"), foot = String("foot"), reflect = String("reflect"),
+            prefix = String("prefix"), biome = String("biome"), flash_pulse = String("flash_pulse"),
+            raid = String("raid"), part = String("part"), steady = String("steady"), hooks = String("hooks"),
+            plate = String("plate"), goal = String("goal"), hp = String("hp"), ai = String("ai"),
+            sprite = String("sprite"), r = String("r"), xp = String("xp"), dmg = String("dmg"),
+            elite = String("elite"), boss = String("boss");
     // Keys of `m`.
     Variant affix = String("affix"), born = String("born");
 
     EnemyKeys() {
         for (int i = 0; i < ENEMY_FIELD_COUNT; ++i) field_names[i] = field_specs[i].name;
         for (int i = 0; i < 6; ++i) motion_states[i] = MOTION_STATE_NAMES[i];
-        for (int i = 0; i < SPRITE_FAMILY_NAME_COUNT; ++i) sprite_family_names[i] = SPRITE_FAMILY_NAMES[i].name;
+        for (int i = 0; i < SPRITE_FAMILY_NAME_COUNT; ++i)
+            sprite_family_names[i] = SPRITE_FAMILY_NAMES[i].name;
         for (int i = 0; i < 5; ++i) affix_names[i] = AFFIX_NAMES[i];
         for (int i = 0; i < 4; ++i) basic_behaviours[i] = BASIC_BEHAVIOUR_NAMES[i];
         for (int i = 0; i < BEHAVIOUR_NAME_COUNT; ++i) behaviours[i] = behaviour_names[i].name;
@@ -144,127 +153,191 @@ int32_t to_i32(const Variant &p_value) {
     return int32_t(uint32_t(uint64_t(wide)));
 }
 
-float to_f32(const Variant &p_value) { return float(double(p_value)); }
+float to_f32(const Variant &p_value) {
+    return float(double(p_value));
+}
 
 // The column behind each field id, by value type; null for an id of another type.
 template <typename Store>
 auto float_column(Store &p_store, int64_t p_id) -> decltype(&p_store.hp) {
     switch (p_id) {
-    case FIELD_HP: return &p_store.hp;
-    case FIELD_MAX_HP: return &p_store.max_hp;
-    case FIELD_R: return &p_store.r;
-    case FIELD_SPEED: return &p_store.speed;
-    case FIELD_SCALE: return &p_store.scale;
-    case FIELD_T: return &p_store.t;
-    case FIELD_FLASH: return &p_store.flash;
-    case FIELD_SQUASH: return &p_store.squash;
-    case FIELD_SPAWN: return &p_store.spawn;
-    case FIELD_FACE: return &p_store.face;
-    case FIELD_AIR: return &p_store.air;
-    case FIELD_BURN: return &p_store.burn;
-    case FIELD_BURN_TICK: return &p_store.burn_tick;
-    case FIELD_POISON: return &p_store.poison;
-    case FIELD_BLEED: return &p_store.bleed;
-    case FIELD_DOT_TICK: return &p_store.dot_tick;
-    case FIELD_SLOW: return &p_store.slow;
-    case FIELD_SLOW_K: return &p_store.slow_k;
-    case FIELD_FREEZE: return &p_store.freeze;
-    case FIELD_STUN: return &p_store.stun;
-    case FIELD_CD: return &p_store.cd;
-    case FIELD_CD2: return &p_store.cd2;
-    case FIELD_CHARGE: return &p_store.charge;
-    case FIELD_STATE_T: return &p_store.state_t;
-    case FIELD_SEED: return &p_store.seed;
-    case FIELD_ANIM_T: return &p_store.anim_t;
-    case FIELD_HIT_T: return &p_store.hit_t;
-    case FIELD_CURSE: return &p_store.curse;
-    default: return nullptr;
+    case FIELD_HP:
+        return &p_store.hp;
+    case FIELD_MAX_HP:
+        return &p_store.max_hp;
+    case FIELD_R:
+        return &p_store.r;
+    case FIELD_SPEED:
+        return &p_store.speed;
+    case FIELD_SCALE:
+        return &p_store.scale;
+    case FIELD_T:
+        return &p_store.t;
+    case FIELD_FLASH:
+        return &p_store.flash;
+    case FIELD_SQUASH:
+        return &p_store.squash;
+    case FIELD_SPAWN:
+        return &p_store.spawn;
+    case FIELD_FACE:
+        return &p_store.face;
+    case FIELD_AIR:
+        return &p_store.air;
+    case FIELD_BURN:
+        return &p_store.burn;
+    case FIELD_BURN_TICK:
+        return &p_store.burn_tick;
+    case FIELD_POISON:
+        return &p_store.poison;
+    case FIELD_BLEED:
+        return &p_store.bleed;
+    case FIELD_DOT_TICK:
+        return &p_store.dot_tick;
+    case FIELD_SLOW:
+        return &p_store.slow;
+    case FIELD_SLOW_K:
+        return &p_store.slow_k;
+    case FIELD_FREEZE:
+        return &p_store.freeze;
+    case FIELD_STUN:
+        return &p_store.stun;
+    case FIELD_CD:
+        return &p_store.cd;
+    case FIELD_CD2:
+        return &p_store.cd2;
+    case FIELD_CHARGE:
+        return &p_store.charge;
+    case FIELD_STATE_T:
+        return &p_store.state_t;
+    case FIELD_SEED:
+        return &p_store.seed;
+    case FIELD_ANIM_T:
+        return &p_store.anim_t;
+    case FIELD_HIT_T:
+        return &p_store.hit_t;
+    case FIELD_CURSE:
+        return &p_store.curse;
+    default:
+        return nullptr;
     }
 }
 
 template <typename Store>
 auto int_column(Store &p_store, int64_t p_id) -> decltype(&p_store.dmg) {
     switch (p_id) {
-    case FIELD_DMG: return &p_store.dmg;
-    case FIELD_XP: return &p_store.xp;
-    case FIELD_PHASE: return &p_store.phase;
-    case FIELD_SWARM: return &p_store.swarm;
-    case FIELD_DFLAGS: return &p_store.dflags;
-    default: return nullptr;
+    case FIELD_DMG:
+        return &p_store.dmg;
+    case FIELD_XP:
+        return &p_store.xp;
+    case FIELD_PHASE:
+        return &p_store.phase;
+    case FIELD_SWARM:
+        return &p_store.swarm;
+    case FIELD_DFLAGS:
+        return &p_store.dflags;
+    default:
+        return nullptr;
     }
 }
 
 template <typename Store>
 auto vector2_column(Store &p_store, int64_t p_id) -> decltype(&p_store.pos) {
     switch (p_id) {
-    case FIELD_POS: return &p_store.pos;
-    case FIELD_VEL: return &p_store.vel;
-    case FIELD_AIM: return &p_store.aim;
-    case FIELD_SEP: return &p_store.sep;
-    case FIELD_KB: return &p_store.kb;
-    default: return nullptr;
+    case FIELD_POS:
+        return &p_store.pos;
+    case FIELD_VEL:
+        return &p_store.vel;
+    case FIELD_AIM:
+        return &p_store.aim;
+    case FIELD_SEP:
+        return &p_store.sep;
+    case FIELD_KB:
+        return &p_store.kb;
+    default:
+        return nullptr;
     }
 }
 
 template <typename Store>
 auto string_column(Store &p_store, int64_t p_id) -> decltype(&p_store.kind) {
     switch (p_id) {
-    case FIELD_KIND: return &p_store.kind;
-    case FIELD_SPRITE: return &p_store.sprite;
-    case FIELD_STATE: return &p_store.state;
-    case FIELD_ANIM: return &p_store.anim;
-    default: return nullptr;
+    case FIELD_KIND:
+        return &p_store.kind;
+    case FIELD_SPRITE:
+        return &p_store.sprite;
+    case FIELD_STATE:
+        return &p_store.state;
+    case FIELD_ANIM:
+        return &p_store.anim;
+    default:
+        return nullptr;
     }
 }
 
 template <typename Store>
 auto dictionary_column(Store &p_store, int64_t p_id) -> decltype(&p_store.m) {
     switch (p_id) {
-    case FIELD_M: return &p_store.m;
-    case FIELD_DEF: return &p_store.def;
-    case FIELD_HIT_CD: return &p_store.hit_cd;
-    default: return nullptr;
+    case FIELD_M:
+        return &p_store.m;
+    case FIELD_DEF:
+        return &p_store.def;
+    case FIELD_HIT_CD:
+        return &p_store.hit_cd;
+    default:
+        return nullptr;
     }
 }
 
 template <typename Store>
 auto array_column(Store &p_store, int64_t p_id) -> decltype(&p_store.look) {
     switch (p_id) {
-    case FIELD_LOOK: return &p_store.look;
-    case FIELD_DRAW_CACHE: return &p_store.draw_cache;
-    default: return nullptr;
+    case FIELD_LOOK:
+        return &p_store.look;
+    case FIELD_DRAW_CACHE:
+        return &p_store.draw_cache;
+    default:
+        return nullptr;
     }
 }
 
 uint32_t flag_bit(int64_t p_id) {
     switch (p_id) {
-    case FIELD_DEAD: return EnemyFlags::DEAD;
-    case FIELD_ELITE: return EnemyFlags::ELITE;
-    case FIELD_BOSS: return EnemyFlags::BOSS;
-    case FIELD_HIDDEN: return EnemyFlags::HIDDEN;
-    case FIELD_FLY: return EnemyFlags::FLY;
-    case FIELD_REAPED: return EnemyFlags::REAPED;
-    case FIELD_BERSERK: return EnemyFlags::BERSERK;
-    default: return 0;
+    case FIELD_DEAD:
+        return EnemyFlags::DEAD;
+    case FIELD_ELITE:
+        return EnemyFlags::ELITE;
+    case FIELD_BOSS:
+        return EnemyFlags::BOSS;
+    case FIELD_HIDDEN:
+        return EnemyFlags::HIDDEN;
+    case FIELD_FLY:
+        return EnemyFlags::FLY;
+    case FIELD_REAPED:
+        return EnemyFlags::REAPED;
+    case FIELD_BERSERK:
+        return EnemyFlags::BERSERK;
+    default:
+        return 0;
     }
 }
 
-bool is_field_id(int64_t p_id) { return p_id >= 0 && p_id < ENEMY_FIELD_COUNT; }
+bool is_field_id(int64_t p_id) {
+    return p_id >= 0 && p_id < ENEMY_FIELD_COUNT;
+}
 
 } // namespace
 
-// clang-format off
 const BehaviourName behaviour_names[BEHAVIOUR_NAME_COUNT] = {
-    {"wisp", 16}, {"warden", 17}, {"haunt", 18}, {"mimic", 19}, {"raiser", 20}, {"heap", 21}, {"slinger", 22},
-    {"leaper", 23}, {"sundered", 24}, {"sundered_top", 25}, {"sundered_legs", 26}, {"juggler", 27},
-    {"tusker", 28}, {"sapper", 29}, {"totem", 30}, {"gnat", 31}, {"grub", 32}, {"weaver", 33}, {"bloater", 34},
-    {"bramble", 35}, {"thornworm", 36}, {"shaman", 37}, {"lasher", 38}, {"cocoon", 39}, {"slug", 40},
-    {"carrier", 41}, {"blinker", 42}, {"lancer", 43}, {"flailer", 44}, {"drake", 45}, {"lodestone", 46},
-    {"golem", 47}, {"chorister", 48}, {"thurifer", 49}, {"gargoyle", 50}, {"mirror", 51}, {"toller", 52},
-    {"saint", 53}, {"inquisitor", 54}, {"collector", 55}, {"treant", 56}, {"forgemaster", 57}, {"bishop", 58},
-    {"seraph", 59}, {"hulk", 60},
+    {"wisp", 16},          {"warden", 17},      {"haunt", 18},     {"mimic", 19},      {"raiser", 20},
+    {"heap", 21},          {"slinger", 22},     {"leaper", 23},    {"sundered", 24},   {"sundered_top", 25},
+    {"sundered_legs", 26}, {"juggler", 27},     {"tusker", 28},    {"sapper", 29},     {"totem", 30},
+    {"gnat", 31},          {"grub", 32},        {"weaver", 33},    {"bloater", 34},    {"bramble", 35},
+    {"thornworm", 36},     {"shaman", 37},      {"lasher", 38},    {"cocoon", 39},     {"slug", 40},
+    {"carrier", 41},       {"blinker", 42},     {"lancer", 43},    {"flailer", 44},    {"drake", 45},
+    {"lodestone", 46},     {"golem", 47},       {"chorister", 48}, {"thurifer", 49},   {"gargoyle", 50},
+    {"mirror", 51},        {"toller", 52},      {"saint", 53},     {"inquisitor", 54}, {"collector", 55},
+    {"treant", 56},        {"forgemaster", 57}, {"bishop", 58},    {"seraph", 59},     {"hulk", 60},
 };
-// clang-format on
 
 std::vector<StringName> *enemy_field_names = nullptr;
 
@@ -322,17 +395,24 @@ Variant EnemyStore::get_field(int64_t p_slot, int64_t p_id) const {
     }
     const size_t s = p_slot >= 0 && p_slot < capacity() ? size_t(p_slot) : size_t(ENEMY_READ_SINK);
     switch (field_specs[p_id].type) {
-    case Variant::BOOL: return (flags[s] & flag_bit(p_id)) != 0;
-    case Variant::INT: return int64_t((*int_column(*this, p_id))[s]);
-    case Variant::FLOAT: return double((*float_column(*this, p_id))[s]);
-    case Variant::STRING: return (*string_column(*this, p_id))[s];
-    case Variant::VECTOR2: return (*vector2_column(*this, p_id))[s];
+    case Variant::BOOL:
+        return (flags[s] & flag_bit(p_id)) != 0;
+    case Variant::INT:
+        return int64_t((*int_column(*this, p_id))[s]);
+    case Variant::FLOAT:
+        return double((*float_column(*this, p_id))[s]);
+    case Variant::STRING:
+        return (*string_column(*this, p_id))[s];
+    case Variant::VECTOR2:
+        return (*vector2_column(*this, p_id))[s];
     // The default record's containers stay private: a script that changes what a stale read handed it
     // would otherwise change what every later stale read sees.
     case Variant::DICTIONARY:
         return s == ENEMY_READ_SINK ? Dictionary() : (*dictionary_column(*this, p_id))[s];
-    case Variant::ARRAY: return s == ENEMY_READ_SINK ? Array() : (*array_column(*this, p_id))[s];
-    default: return Variant();
+    case Variant::ARRAY:
+        return s == ENEMY_READ_SINK ? Array() : (*array_column(*this, p_id))[s];
+    default:
+        return Variant();
     }
 }
 
@@ -344,10 +424,18 @@ void EnemyStore::write_field(int32_t p_slot, int64_t p_id, const Variant &p_valu
     if (p_slot < 0 || p_slot >= capacity() || !is_field_id(p_id)) return;
     const size_t s = size_t(p_slot);
     switch (p_id) {
-    case FIELD_KIND: set_kind(p_slot, p_value); return;
-    case FIELD_SPRITE: set_sprite(p_slot, p_value); return;
-    case FIELD_STATE: set_state(p_slot, p_value); return;
-    case FIELD_DEF: set_def(p_slot, p_value); return;
+    case FIELD_KIND:
+        set_kind(p_slot, p_value);
+        return;
+    case FIELD_SPRITE:
+        set_sprite(p_slot, p_value);
+        return;
+    case FIELD_STATE:
+        set_state(p_slot, p_value);
+        return;
+    case FIELD_DEF:
+        set_def(p_slot, p_value);
+        return;
     case FIELD_M: {
         // The old Dictionary is dropped only after the slot is consistent again.
         const Dictionary old = m[s];
@@ -356,7 +444,8 @@ void EnemyStore::write_field(int32_t p_slot, int64_t p_id, const Variant &p_valu
         affix_cache[s] = 0;
         return;
     }
-    default: break;
+    default:
+        break;
     }
     switch (field_specs[p_id].type) {
     case Variant::BOOL: {
@@ -364,10 +453,18 @@ void EnemyStore::write_field(int32_t p_slot, int64_t p_id, const Variant &p_valu
         flags[s] = bool(p_value) ? flags[s] | bit : flags[s] & ~bit;
         return;
     }
-    case Variant::INT: (*int_column(*this, p_id))[s] = to_i32(p_value); return;
-    case Variant::FLOAT: (*float_column(*this, p_id))[s] = to_f32(p_value); return;
-    case Variant::STRING: (*string_column(*this, p_id))[s] = p_value.operator String(); return;
-    case Variant::VECTOR2: (*vector2_column(*this, p_id))[s] = p_value.operator Vector2(); return;
+    case Variant::INT:
+        (*int_column(*this, p_id))[s] = to_i32(p_value);
+        return;
+    case Variant::FLOAT:
+        (*float_column(*this, p_id))[s] = to_f32(p_value);
+        return;
+    case Variant::STRING:
+        (*string_column(*this, p_id))[s] = p_value.operator String();
+        return;
+    case Variant::VECTOR2:
+        (*vector2_column(*this, p_id))[s] = p_value.operator Vector2();
+        return;
     case Variant::DICTIONARY: {
         std::vector<Dictionary> &column = *dictionary_column(*this, p_id);
         const Dictionary old = column[s];
@@ -380,7 +477,8 @@ void EnemyStore::write_field(int32_t p_slot, int64_t p_id, const Variant &p_valu
         column[s] = p_value.operator Array();
         return;
     }
-    default: return;
+    default:
+        return;
     }
 }
 
@@ -520,7 +618,8 @@ Variant EnemyStore::get_by_name(int64_t p_slot, const StringName &p_name) const 
 
 void EnemyStore::set_by_name(int64_t p_slot, const StringName &p_name, const Variant &p_value) {
     const int32_t id = enemy_field_id(p_name);
-    if (id >= 0 && p_slot >= ENEMY_WRITE_SINK && p_slot < capacity()) write_field(int32_t(p_slot), id, p_value);
+    if (id >= 0 && p_slot >= ENEMY_WRITE_SINK && p_slot < capacity())
+        write_field(int32_t(p_slot), id, p_value);
 }
 
 void EnemyStore::apply_dict(int64_t p_slot, const Dictionary &p_d) {
@@ -557,8 +656,9 @@ Dictionary EnemyStore::defaults_dict() {
     return d;
 }
 
-void EnemyStore::init_enemy(int64_t p_slot, const String &p_kind, const Dictionary &p_def, const Vector2 &p_pos,
-                            float p_max_hp, float p_speed, float p_t, float p_seed, float p_cd, double p_born_time) {
+void EnemyStore::init_enemy(int64_t p_slot, const String &p_kind, const Dictionary &p_def,
+                            const Vector2 &p_pos, float p_max_hp, float p_speed, float p_t, float p_seed,
+                            float p_cd, double p_born_time) {
     if (!is_live(p_slot)) return;
     const int32_t slot = int32_t(p_slot);
     const size_t s = size_t(slot);

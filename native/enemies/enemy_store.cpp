@@ -34,8 +34,8 @@ struct OldEngineValues {
 };
 
 void renew_engine_values(EnemyStore &p_store, int32_t p_slot, OldEngineValues &r_old) {
-#define OSKEL_RENEW_VALUE(p_type, p_name, p_default)                                                           \
-    r_old.p_name = p_store.p_name[size_t(p_slot)];                                                             \
+#define OSKEL_RENEW_VALUE(p_type, p_name, p_default)                                                         \
+    r_old.p_name = p_store.p_name[size_t(p_slot)];                                                           \
     p_store.p_name[size_t(p_slot)] = p_default;
     OSKEL_ENEMY_ENGINE_COLUMNS(OSKEL_RENEW_VALUE)
 #undef OSKEL_RENEW_VALUE
@@ -149,7 +149,7 @@ void EnemyStore::clear() {
 
 bool EnemyStore::validate() const {
     const size_t n = alive.size();
-#define OSKEL_CHECK_LENGTH(p_type, p_name, p_default)                                                          \
+#define OSKEL_CHECK_LENGTH(p_type, p_name, p_default)                                                        \
     if (p_name.size() != n) return false;
     OSKEL_ENEMY_HEADER_COLUMNS(OSKEL_CHECK_LENGTH)
     OSKEL_ENEMY_VALUE_COLUMNS(OSKEL_CHECK_LENGTH)
@@ -162,7 +162,8 @@ bool EnemyStore::validate() const {
 
     std::vector<uint8_t> on_free_list(n, 0);
     for (int32_t slot : free_list) {
-        if (slot < ENEMY_FIRST_SLOT || size_t(slot) >= n || alive[size_t(slot)] || owner[size_t(slot)]) return false;
+        if (slot < ENEMY_FIRST_SLOT || size_t(slot) >= n || alive[size_t(slot)] || owner[size_t(slot)])
+            return false;
         if (on_free_list[size_t(slot)]++) return false;
     }
     int64_t live = 0;

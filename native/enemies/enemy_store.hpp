@@ -64,92 +64,93 @@ struct HeroWatch {
     float still_t[4] = {0, 0, 0, 0};
 };
 
-// The slot header: element type, name, value given to a slot appended by grow(). reset_slot() leaves it alone.
+// The slot header: element type, name, value given to a slot appended by grow(). reset_slot() leaves it
+// alone.
 // clang-format off
-#define OSKEL_ENEMY_HEADER_COLUMNS(X)                                                                          \
-    X(uint8_t, alive, 0)              /* 1 while the slot holds a live enemy */                                \
-    X(uint32_t, generation, 1)        /* wraps on purpose; 0 is skipped, reserved slots hold 0 */              \
+#define OSKEL_ENEMY_HEADER_COLUMNS(X)                                                                        \
+    X(uint8_t, alive, 0)              /* 1 while the slot holds a live enemy */                              \
+    X(uint32_t, generation, 1)        /* wraps on purpose; 0 is skipped, reserved slots hold 0 */            \
     X(EnemyRef *, owner, nullptr)     /* the bound EnemyRef, not owning; null for script-made slots */
 
 // Plain per-slot columns: element type, name, default (appended by grow(), written back by reset_slot()).
-#define OSKEL_ENEMY_VALUE_COLUMNS(X)                                                                           \
-    /* motion */                                                                                               \
-    X(godot::Vector2, pos, godot::Vector2(0, 0))   /* position in pixels (field 3) */                          \
-    X(godot::Vector2, vel, godot::Vector2(0, 0))   /* velocity (field 4) */                                    \
-    X(godot::Vector2, kb, godot::Vector2(0, 0))    /* knockback velocity (field 51) */                         \
-    X(godot::Vector2, sep, godot::Vector2(0, 0))   /* crowd separation push (field 49) */                      \
-    X(godot::Vector2, aim, godot::Vector2(0, 0))   /* aim direction (field 32) */                              \
-    X(float, r, 8.0f)                              /* body radius (field 7) */                                 \
-    X(float, speed, 30.0f)                         /* movement speed (field 8) */                              \
-    X(float, scale, 1.0f)                          /* scale factor (field 9) */                                \
-    X(float, face, 1.0f)                           /* facing sign (field 14) */                                \
-    X(float, air, 0.0f)                            /* height above the ground (field 15) */                    \
-    X(uint32_t, flags, 0u)                         /* EnemyFlags; the seven bool fields are bits of it */      \
-    X(int32_t, ai, 0)                              /* BehaviourKind */                                         \
-    X(int32_t, motion, 0)                          /* MotionClass of `state` */                                \
-    /* status */                                                                                               \
-    X(float, hp, 1.0f)                             /* hit points (field 5) */                                  \
-    X(float, max_hp, 1.0f)                         /* (field 6) */                                             \
-    X(float, t, 0.0f)                              /* age clock (field 10) */                                  \
-    X(float, flash, 0.0f)                          /* hit-flash timer (field 11) */                            \
-    X(float, squash, 0.0f)                         /* squash timer (field 12) */                               \
-    X(float, spawn, 0.0f)                          /* spawn-in timer (field 13) */                             \
-    X(float, burn, 0.0f)                           /* burn time left (field 18) */                             \
-    X(float, burn_tick, 0.0f)                      /* (field 19) */                                            \
-    X(float, poison, 0.0f)                         /* (field 20) */                                            \
-    X(float, bleed, 0.0f)                          /* (field 21) */                                            \
-    X(float, dot_tick, 0.0f)                       /* damage-over-time tick timer (field 22) */                \
-    X(float, slow, 0.0f)                           /* (field 23) */                                            \
-    X(float, slow_k, 1.0f)                         /* speed factor while slowed (field 24) */                  \
-    X(float, freeze, 0.0f)                         /* (field 25) */                                            \
-    X(float, stun, 0.0f)                           /* (field 26) */                                            \
-    X(float, cd, 0.0f)                             /* first cooldown (field 27) */                             \
-    X(float, cd2, 0.0f)                            /* second cooldown (field 28) */                            \
-    X(float, charge, 0.0f)                         /* (field 29) */                                            \
-    X(float, state_t, 0.0f)                        /* time left in the current state (field 31) */             \
-    X(float, seed, 0.0f)                           /* per-enemy random seed (field 34) */                      \
-    X(float, anim_t, 0.0f)                         /* animation clock (field 41) */                            \
-    X(float, hit_t, 99.0f)                         /* time since the last hit (field 42) */                    \
-    X(float, curse, 0.0f)                          /* (field 44) */                                            \
-    X(float, afx_t, 3.0f)                          /* affix timer of the enemy pass */                         \
-    /* identity */                                                                                             \
-    X(int32_t, dmg, 1)                             /* (field 16) */                                            \
-    X(int32_t, xp, 1)                              /* (field 17) */                                            \
-    X(int32_t, phase, 0)                           /* (field 39) */                                            \
-    X(int32_t, swarm, 0)                           /* nonzero for swarm members (field 46) */                  \
-    X(int32_t, dflags, -1)                         /* DFlags of the definition, -1 for an empty one (48) */    \
-    X(float, def_air, 0.0f)                        /* the definition's "air" */                                \
-    X(float, def_foot, 0.0f)                       /* the definition's "foot" */                               \
-    X(uint8_t, sprite_family, 0)                   /* SpriteFamily of `sprite` */                              \
-    X(uint8_t, affix_cache, 0)                     /* AffixBits | 0x80 once computed; 0 = not computed */      \
-    X(int32_t, m_count, 0)                         /* entries of `m` after init_enemy */                       \
-    X(int32_t, shape_slot, 0)                      /* 0 = no hit shape, else 1 + index into `shapes` */        \
-    /* network */                                                                                              \
-    X(int32_t, net_id, 0)                          /* network id matched by the position correction */         \
-    X(godot::Vector2, net_err, godot::Vector2(0, 0)) /* host-position error still to work off */               \
-    X(int32_t, tgt_hero, -1)                       /* co-op target hero index */                               \
-    X(float, tgt_until, 0.0f)                      /* time until which the co-op target holds */               \
-    /* behaviour */                                                                                            \
-    X(int32_t, prev_motion, 0)                     /* `motion` at the previous mirrored movement step */       \
-    X(HeroWatch, hero_watch, HeroWatch())          /* per-hero memory of the "hulk" behaviour */               \
-    X(int32_t, sprite_look, -1)                    /* look index of the sprite; -1 = not resolved */           \
-    X(int32_t, anim_look, -1)                      /* look index of sprite and animation */                    \
-    X(int32_t, swarm_look, -1)                     /* swarm look index */                                      \
-    X(int32_t, batch_frame, -1)                    /* frame number for which batch_index holds */              \
+#define OSKEL_ENEMY_VALUE_COLUMNS(X)                                                                         \
+    /* motion */                                                                                             \
+    X(godot::Vector2, pos, godot::Vector2(0, 0))   /* position in pixels (field 3) */                        \
+    X(godot::Vector2, vel, godot::Vector2(0, 0))   /* velocity (field 4) */                                  \
+    X(godot::Vector2, kb, godot::Vector2(0, 0))    /* knockback velocity (field 51) */                       \
+    X(godot::Vector2, sep, godot::Vector2(0, 0))   /* crowd separation push (field 49) */                    \
+    X(godot::Vector2, aim, godot::Vector2(0, 0))   /* aim direction (field 32) */                            \
+    X(float, r, 8.0f)                              /* body radius (field 7) */                               \
+    X(float, speed, 30.0f)                         /* movement speed (field 8) */                            \
+    X(float, scale, 1.0f)                          /* scale factor (field 9) */                              \
+    X(float, face, 1.0f)                           /* facing sign (field 14) */                              \
+    X(float, air, 0.0f)                            /* height above the ground (field 15) */                  \
+    X(uint32_t, flags, 0u)                         /* EnemyFlags; the seven bool fields are bits of it */    \
+    X(int32_t, ai, 0)                              /* BehaviourKind */                                       \
+    X(int32_t, motion, 0)                          /* MotionClass of `state` */                              \
+    /* status */                                                                                             \
+    X(float, hp, 1.0f)                             /* hit points (field 5) */                                \
+    X(float, max_hp, 1.0f)                         /* (field 6) */                                           \
+    X(float, t, 0.0f)                              /* age clock (field 10) */                                \
+    X(float, flash, 0.0f)                          /* hit-flash timer (field 11) */                          \
+    X(float, squash, 0.0f)                         /* squash timer (field 12) */                             \
+    X(float, spawn, 0.0f)                          /* spawn-in timer (field 13) */                           \
+    X(float, burn, 0.0f)                           /* burn time left (field 18) */                           \
+    X(float, burn_tick, 0.0f)                      /* (field 19) */                                          \
+    X(float, poison, 0.0f)                         /* (field 20) */                                          \
+    X(float, bleed, 0.0f)                          /* (field 21) */                                          \
+    X(float, dot_tick, 0.0f)                       /* damage-over-time tick timer (field 22) */              \
+    X(float, slow, 0.0f)                           /* (field 23) */                                          \
+    X(float, slow_k, 1.0f)                         /* speed factor while slowed (field 24) */                \
+    X(float, freeze, 0.0f)                         /* (field 25) */                                          \
+    X(float, stun, 0.0f)                           /* (field 26) */                                          \
+    X(float, cd, 0.0f)                             /* first cooldown (field 27) */                           \
+    X(float, cd2, 0.0f)                            /* second cooldown (field 28) */                          \
+    X(float, charge, 0.0f)                         /* (field 29) */                                          \
+    X(float, state_t, 0.0f)                        /* time left in the current state (field 31) */           \
+    X(float, seed, 0.0f)                           /* per-enemy random seed (field 34) */                    \
+    X(float, anim_t, 0.0f)                         /* animation clock (field 41) */                          \
+    X(float, hit_t, 99.0f)                         /* time since the last hit (field 42) */                  \
+    X(float, curse, 0.0f)                          /* (field 44) */                                          \
+    X(float, afx_t, 3.0f)                          /* affix timer of the enemy pass */                       \
+    /* identity */                                                                                           \
+    X(int32_t, dmg, 1)                             /* (field 16) */                                          \
+    X(int32_t, xp, 1)                              /* (field 17) */                                          \
+    X(int32_t, phase, 0)                           /* (field 39) */                                          \
+    X(int32_t, swarm, 0)                           /* nonzero for swarm members (field 46) */                \
+    X(int32_t, dflags, -1)                         /* DFlags of the definition, -1 for an empty one (48) */  \
+    X(float, def_air, 0.0f)                        /* the definition's "air" */                              \
+    X(float, def_foot, 0.0f)                       /* the definition's "foot" */                             \
+    X(uint8_t, sprite_family, 0)                   /* SpriteFamily of `sprite` */                            \
+    X(uint8_t, affix_cache, 0)                     /* AffixBits | 0x80 once computed; 0 = not computed */    \
+    X(int32_t, m_count, 0)                         /* entries of `m` after init_enemy */                     \
+    X(int32_t, shape_slot, 0)                      /* 0 = no hit shape, else 1 + index into `shapes` */      \
+    /* network */                                                                                            \
+    X(int32_t, net_id, 0)                          /* network id matched by the position correction */       \
+    X(godot::Vector2, net_err, godot::Vector2(0, 0)) /* host-position error still to work off */             \
+    X(int32_t, tgt_hero, -1)                       /* co-op target hero index */                             \
+    X(float, tgt_until, 0.0f)                      /* time until which the co-op target holds */             \
+    /* behaviour */                                                                                          \
+    X(int32_t, prev_motion, 0)                     /* `motion` at the previous mirrored movement step */     \
+    X(HeroWatch, hero_watch, HeroWatch())          /* per-hero memory of the "hulk" behaviour */             \
+    X(int32_t, sprite_look, -1)                    /* look index of the sprite; -1 = not resolved */         \
+    X(int32_t, anim_look, -1)                      /* look index of sprite and animation */                  \
+    X(int32_t, swarm_look, -1)                     /* swarm look index */                                    \
+    X(int32_t, batch_frame, -1)                    /* frame number for which batch_index holds */            \
     X(int32_t, batch_index, -1)                    /* instance index in that frame's sprite batch */
 
 // Engine-valued per-slot columns. Every slot holds its own objects: release and reset give the slot new
 // empty ones, so a Dictionary or Array that a script still holds keeps its contents.
-#define OSKEL_ENEMY_ENGINE_COLUMNS(X)                                                                          \
-    X(godot::String, anim_look_key, godot::String())  /* the `anim` for which anim_look was resolved */         \
-    X(godot::String, kind, godot::String())           /* enemy kind name (field 0) */                          \
-    X(godot::String, sprite, godot::String())         /* sprite name (field 2) */                              \
-    X(godot::String, state, godot::String())          /* state name (field 30) */                              \
-    X(godot::String, anim, godot::String())           /* animation name (field 40) */                          \
-    X(godot::Dictionary, m, godot::Dictionary())      /* free-form data of scripts and behaviours (45) */      \
-    X(godot::Dictionary, def, godot::Dictionary())    /* the enemy's definition (field 50) */                  \
-    X(godot::Dictionary, hit_cd, godot::Dictionary()) /* hit cooldowns kept for the scripts (field 52) */      \
-    X(godot::Array, look, godot::Array())             /* look data kept for the scripts (field 53) */          \
+#define OSKEL_ENEMY_ENGINE_COLUMNS(X)                                                                        \
+    X(godot::String, anim_look_key, godot::String())  /* the `anim` for which anim_look was resolved */      \
+    X(godot::String, kind, godot::String())           /* enemy kind name (field 0) */                        \
+    X(godot::String, sprite, godot::String())         /* sprite name (field 2) */                            \
+    X(godot::String, state, godot::String())          /* state name (field 30) */                            \
+    X(godot::String, anim, godot::String())           /* animation name (field 40) */                        \
+    X(godot::Dictionary, m, godot::Dictionary())      /* free-form data of scripts and behaviours (45) */    \
+    X(godot::Dictionary, def, godot::Dictionary())    /* the enemy's definition (field 50) */                \
+    X(godot::Dictionary, hit_cd, godot::Dictionary()) /* hit cooldowns kept for the scripts (field 52) */    \
+    X(godot::Array, look, godot::Array())             /* look data kept for the scripts (field 53) */        \
     X(godot::Array, draw_cache, godot::Array())       /* draw data kept for the scripts (field 47) */
 // clang-format on
 
@@ -163,7 +164,7 @@ struct EnemyStore {
     std::vector<int32_t> free_list; // released slots, reused last-in first-out
     int32_t live_count = 0;         // never below 0
 
-    std::vector<HitShape> shapes;   // hit-shape pool; never shrinks before shutdown
+    std::vector<HitShape> shapes;    // hit-shape pool; never shrinks before shutdown
     std::vector<int32_t> shape_free; // shape_slot values given back, reused last-in first-out
 
     // Given to every EnemyRef made for an existing slot.
@@ -172,7 +173,9 @@ struct EnemyStore {
     // Slot lifecycle (enemy_store.cpp).
 
     // Number of slots, the reserved ones included; 0 before first use and after shutdown.
-    int32_t capacity() const { return int32_t(alive.size()); }
+    int32_t capacity() const {
+        return int32_t(alive.size());
+    }
     // The script-handle rule.
     bool is_live(int64_t p_slot) const {
         return p_slot >= ENEMY_FIRST_SLOT && p_slot < int64_t(alive.size()) && alive[size_t(p_slot)] != 0;
@@ -206,7 +209,8 @@ struct EnemyStore {
     godot::Variant get_field(int64_t p_slot, int64_t p_id) const;
     // Writes only when 1 <= slot < capacity.
     void set_field(int64_t p_slot, int64_t p_id, const godot::Variant &p_value);
-    // The writer of all 54 fields; the caller has checked the slot.
+    // The writer of all 54 fields. The caller applies its handle rule; a slot outside the store is ignored,
+    // as it is by every slot-taking operation below.
     void write_field(int32_t p_slot, int64_t p_id, const godot::Variant &p_value);
     godot::String get_state(int32_t p_slot) const;
     void set_kind(int32_t p_slot, const godot::String &p_kind);
@@ -228,21 +232,23 @@ struct EnemyStore {
     godot::Dictionary defaults_dict();
     // Sets a live slot up from its kind and definition; other slots are left alone.
     void init_enemy(int64_t p_slot, const godot::String &p_kind, const godot::Dictionary &p_def,
-                    const godot::Vector2 &p_pos, float p_max_hp, float p_speed, float p_t, float p_seed, float p_cd,
-                    double p_born_time);
+                    const godot::Vector2 &p_pos, float p_max_hp, float p_speed, float p_t, float p_seed,
+                    float p_cd, double p_born_time);
 
     // Hit shapes (hit_shape.cpp).
 
-    // Sets (count >= 1) or removes (count < 1) the slot's shape; xyrw holds four floats per circle.
+    // Sets (count >= 1, at most 24 used) or removes (count < 1) the shape of a slot 2 <= slot < capacity,
+    // alive or not; xyrw holds four floats per circle.
     void set_hit_shape(int32_t p_slot, const float *p_xyrw, int32_t p_count);
     // Does the circle (p, r) touch the slot's shape, vertical distances divided by y_scale. The outputs,
     // when given, receive the touched circle's contact point and weight. False for a slot outside the store.
-    bool shape_hit(int64_t p_slot, godot::Vector2 *r_point, float *r_weight, const godot::Vector2 &p_p, double p_r,
-                   double p_y_scale) const;
+    bool shape_hit(int64_t p_slot, godot::Vector2 *r_point, float *r_weight, const godot::Vector2 &p_p,
+                   double p_r, double p_y_scale) const;
     // Does the segment a-b widened by half touch the slot's shape. False for a slot outside the store.
     bool shape_hit_segment(int64_t p_slot, const godot::Vector2 &p_a, const godot::Vector2 &p_b,
                            double p_half) const;
-    // The slot's shape record, or null when it has none or the slot is outside the store.
+    // The slot's shape record, or null when it has none or the slot is outside the store. The pointer lives
+    // until the next set_hit_shape() of any slot.
     const HitShape *hit_shape_of(int64_t p_slot) const;
 
 private:

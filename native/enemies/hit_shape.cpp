@@ -96,7 +96,8 @@ bool EnemyStore::shape_hit(int64_t p_slot, Vector2 *r_point, float *r_weight, co
     return true;
 }
 
-bool EnemyStore::shape_hit_segment(int64_t p_slot, const Vector2 &p_a, const Vector2 &p_b, double p_half) const {
+bool EnemyStore::shape_hit_segment(int64_t p_slot, const Vector2 &p_a, const Vector2 &p_b,
+                                   double p_half) const {
     const HitShape *shape = hit_shape_of(p_slot);
     if (!shape) return false;
     const Vector2 ab = p_b - p_a;
@@ -107,7 +108,8 @@ bool EnemyStore::shape_hit_segment(int64_t p_slot, const Vector2 &p_a, const Vec
         return double((p_a + ab * t - p_c).length());
     };
     const Vector2 o = pos[size_t(p_slot)];
-    if (!(distance_to_segment(o + shape->centre) < double(shape->radius) + p_half) || shape->count < 1) return false;
+    if (!(distance_to_segment(o + shape->centre) < double(shape->radius) + p_half) || shape->count < 1)
+        return false;
     for (int32_t i = 0; i < shape->count; ++i) {
         const HitCircle &c = shape->circles[i];
         if (distance_to_segment(o + Vector2(c.x, c.y)) < double(c.r) + p_half) return true;

@@ -84,8 +84,8 @@ public:
     void apply_dict(int64_t p_h, const godot::Dictionary &p_d);
     godot::Dictionary snapshot_dict(int64_t p_h, bool p_full);
     void init_enemy(int64_t p_h, const godot::String &p_kind, const godot::Dictionary &p_def,
-                    const godot::Vector2 &p_pos, float p_max_hp, float p_speed, float p_t, float p_seed, float p_cd,
-                    double p_born_time);
+                    const godot::Vector2 &p_pos, float p_max_hp, float p_speed, float p_t, float p_seed,
+                    float p_cd, double p_born_time);
 
     // Empties the process-wide once-clip table; part of shutdown_enemy_store().
     static void clear_once_clips();

@@ -8,7 +8,8 @@ using namespace godot;
 
 // The script method table of SimEnemies: one line per method, in the table's order. The groups built
 // elsewhere take their places in it as they arrive: the EnemyRef conversions after the handles, the clocks
-// and hits among the fields, then the enemy passes, drawing, network, hit, query and behaviour-context groups.
+// and hits among the fields, then the enemy passes, drawing, network, hit, query and behaviour-context
+// groups.
 #define SE_BIND(p_method, ...) ClassDB::bind_method(D_METHOD(#p_method, ##__VA_ARGS__), &SimEnemies::p_method)
 
 void SimEnemies::_bind_methods() {

@@ -73,11 +73,11 @@ void set_sample_phase(int64_t p_phase) {
     sample_phase.store(static_cast<int32_t>(p_phase), std::memory_order_relaxed);
 }
 
-bool start_sampling(int64_t p_interval_us) {
-    if (sampling_active) return true;
+void start_sampling(int64_t p_interval_us) {
+    if (sampling_active) return;
     // A zero interval would arm nothing and a negative one is refused by the timer; either way no sample
     // would ever arrive, so the sampler must stay stopped for a later valid start.
-    if (p_interval_us <= 0) return false;
+    if (p_interval_us <= 0) return;
 
     install_sample_handler();
 
@@ -91,7 +91,7 @@ bool start_sampling(int64_t p_interval_us) {
     // glibc spells the thread-id member of the notification only through its union.
     event._sigev_un._tid = static_cast<pid_t>(syscall(SYS_gettid));
     timer_t timer;
-    if (timer_create(clock, &event, &timer) != 0) return false;
+    if (timer_create(clock, &event, &timer) != 0) return;
 
     // Whole seconds go to tv_sec so intervals of a second or more are armed instead of refused.
     struct itimerspec interval;
@@ -100,13 +100,12 @@ bool start_sampling(int64_t p_interval_us) {
     interval.it_interval = interval.it_value;
     if (timer_settime(timer, 0, &interval, nullptr) != 0) {
         timer_delete(timer);
-        return false;
+        return;
     }
 
     sample_timer = timer;
     sampling_active = true;
     sample_count.store(0, std::memory_order_release);
-    return true;
 }
 
 void stop_sampling() {

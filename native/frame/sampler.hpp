@@ -24,8 +24,8 @@ void set_sample_phase(int64_t p_phase);
 
 // Starts the sampler with the given interval in microseconds unless it already runs. Does nothing, and
 // leaves the sampler stopped and restartable, when the interval is not positive or the timer cannot be
-// created or armed. Returns whether the sampler runs afterwards.
-bool start_sampling(int64_t p_interval_us);
+// created or armed.
+void start_sampling(int64_t p_interval_us);
 
 // Stops the sampler and ignores its signal from then on, so a signal still pending does nothing.
 void stop_sampling();

@@ -28,6 +28,9 @@ class SimModule : public godot::RefCounted {
 public:
     static constexpr int32_t DEFAULT_ORDER = 50;
 
+    // Hooks, called by the driver with itself. An override must not call the base version: the driver
+    // takes a call that reaches the base version as the sign that the class has no version of its own,
+    // and skips that hook of the module from then on.
     virtual void load_content(CombatSim *p_sim, const godot::String &p_kind,
                               const godot::Dictionary &p_table);
     virtual void step(CombatSim *p_sim, float p_dt);

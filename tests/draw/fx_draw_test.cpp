@@ -92,8 +92,9 @@ TEST_F(FxDrawTest, BindsAllTwentyNineMethodsInTableOrder) {
 
 // Registered eleventh: after the ten classes that precede it in the fixed order, before all others.
 TEST_F(FxDrawTest, IsRegisteredAtItsPositionAsARefCounted) {
-    const std::set<std::string> before = {"BootPresent", "CrowdCore", "ParticleCore", "SpriteBatch", "SnapScan",
-                                          "PartClock",   "MarkClock", "ActClock",     "GunMechCore", "RepCore"};
+    const std::set<std::string> before = {"BootPresent", "CrowdCore", "ParticleCore", "SpriteBatch",
+                                          "SnapScan",    "PartClock", "MarkClock",    "ActClock",
+                                          "GunMechCore", "RepCore"};
     const auto classes = kit::classes();
     size_t position = classes.size();
     for (size_t i = 0; i < classes.size(); i++) {
@@ -129,9 +130,9 @@ TEST_F(FxDrawTest, FrameRegionsAndFrameTimesOfTheSparkSprite) {
         Rect2 expected;
     };
     const RegionCase regions[] = {
-        {0, false, Rect2(0, 0, 8, 8)},  {1, false, Rect2(8, 0, 8, 8)},  {2, false, Rect2(0, 8, 8, 8)},
-        {3, false, Rect2(8, 8, 8, 8)},  {3, true, Rect2(8, 16, 8, 8)},  {-1, false, Rect2(8, 8, 8, 8)},
-        {5, false, Rect2(8, 0, 8, 8)},  {-4, true, Rect2(0, 8, 8, 8)},
+        {0, false, Rect2(0, 0, 8, 8)}, {1, false, Rect2(8, 0, 8, 8)}, {2, false, Rect2(0, 8, 8, 8)},
+        {3, false, Rect2(8, 8, 8, 8)}, {3, true, Rect2(8, 16, 8, 8)}, {-1, false, Rect2(8, 8, 8, 8)},
+        {5, false, Rect2(8, 0, 8, 8)}, {-4, true, Rect2(0, 8, 8, 8)},
     };
     for (const RegionCase &c : regions) {
         SCOPED_TRACE(testing::Message() << "frame " << c.frame << " hot " << c.hot);
@@ -145,9 +146,9 @@ TEST_F(FxDrawTest, FrameRegionsAndFrameTimesOfTheSparkSprite) {
 
 TEST_F(FxDrawTest, FrameGeometryOfSlowStackedAndShortEntries) {
     Dictionary meta;
-    meta["slow"] = numbers({0, 0, 8, 8, 4, 1, 4, 0});      // rate 1: time counts frames
-    meta["stack"] = numbers({50, 10, 6, 5, 3, 0, 0, 0});   // columns 0: one frame per row
-    meta["short"] = numbers({7, 9});                       // missing elements read as 0
+    meta["slow"] = numbers({0, 0, 8, 8, 4, 1, 4, 0});    // rate 1: time counts frames
+    meta["stack"] = numbers({50, 10, 6, 5, 3, 0, 0, 0}); // columns 0: one frame per row
+    meta["short"] = numbers({7, 9});                     // missing elements read as 0
     setup(meta);
     const int32_t slow = native->find_sprite("slow");
     const int32_t stack = native->find_sprite("stack");

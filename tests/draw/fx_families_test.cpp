@@ -18,7 +18,8 @@ Atlas family_atlas() {
     Atlas atlas;
     for (int size : {8, 16, 32}) atlas.add("ring_" + std::to_string(size), 2.0f * size, 1.4f * size, 4);
     // Glow frames count time directly (rate 1) and carry a hot layer.
-    for (int size : {8, 16, 32}) atlas.add("glow_" + std::to_string(size), 2.0f * size, 2.0f * size, 8, 1, 100);
+    for (int size : {8, 16, 32})
+        atlas.add("glow_" + std::to_string(size), 2.0f * size, 2.0f * size, 8, 1, 100);
     atlas.add("smear", 34, 12, 4, 0, 20).add("smear_s", 18, 8, 4, 0, 20);
     for (int size : {8, 16}) {
         atlas.add("star_" + std::to_string(size), size, size, 3);
@@ -121,8 +122,7 @@ TEST_F(FxFamiliesTest, GlowScaleFollowsTheRadiiWithinItsLimits) {
     };
     const Case cases[] = {
         {50, 25, "glow_32", Vector2(1.2f, 0.6f)}, // 1.5625 times the sprite: capped at 1.2
-        {16.5, 16.8, "glow_16", Vector2(1, 1)},
-        {16.5, 17.5, "glow_16", Vector2(16.5f / 16, 17.5f / 16)},
+        {16.5, 16.8, "glow_16", Vector2(1, 1)},    {16.5, 17.5, "glow_16", Vector2(16.5f / 16, 17.5f / 16)},
         {12, 12, "glow_8", Vector2(1.2f, 1.2f)}, // a tie: the earlier size wins, and 1.5 times it is capped
         {9, 9, "glow_8", Vector2(1.125f, 1.125f)},
     };
@@ -209,7 +209,7 @@ TEST_F(FxFamiliesTest, StarDrawsTheNearestSizeWithAnOptionalFlare) {
     auto got = blits();
     ASSERT_EQ(got.size(), 1u);
     EXPECT_EQ(got[0].seen.name, "star_16");
-    EXPECT_FALSE(got[0].transformed); // stars are never scaled
+    EXPECT_FALSE(got[0].transformed);            // stars are never scaled
     EXPECT_EQ(got[0].col, Color(1, 1, 1, 0.7f)); // frame 0 is white with col's alpha
 
     clear_log();
@@ -218,7 +218,8 @@ TEST_F(FxFamiliesTest, StarDrawsTheNearestSizeWithAnOptionalFlare) {
     ASSERT_EQ(got.size(), 2u);
     EXPECT_EQ(got[0].seen.name, "star_dir");
     EXPECT_EQ(got[0].seen.frame, 2);
-    EXPECT_EQ(got[0].xf, Transform2D(float(std::atan2(4.0, 3.0)), Vector2(2, 2), 0, Vector2(27, 30))); // 20 + 0.6 * 12
+    EXPECT_EQ(got[0].xf,
+              Transform2D(float(std::atan2(4.0, 3.0)), Vector2(2, 2), 0, Vector2(27, 30))); // 20 + 0.6 * 12
     EXPECT_EQ(got[1].seen.name, "starx_16");
     EXPECT_EQ(got[1].col, col);
 }

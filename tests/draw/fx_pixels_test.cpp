@@ -101,23 +101,37 @@ TEST_F(FxPixelsTest, DiscSpansHaveTheRoundedRowHalfWidths) {
 
 TEST_F(FxPixelsTest, RingSpansCutTheInnerEllipseOut) {
     EXPECT_EQ(native->ring_spans(4, 4, 1), runs({{-2, 2, -3.5f},
-                                                 {-3, -2, -2.5f}, {2, 3, -2.5f},
-                                                 {-4, -3, -1.5f}, {3, 4, -1.5f},
-                                                 {-4, -3, -0.5f}, {3, 4, -0.5f},
-                                                 {-4, -3, 0.5f}, {3, 4, 0.5f},
-                                                 {-4, -3, 1.5f}, {3, 4, 1.5f},
-                                                 {-3, -2, 2.5f}, {2, 3, 2.5f},
+                                                 {-3, -2, -2.5f},
+                                                 {2, 3, -2.5f},
+                                                 {-4, -3, -1.5f},
+                                                 {3, 4, -1.5f},
+                                                 {-4, -3, -0.5f},
+                                                 {3, 4, -0.5f},
+                                                 {-4, -3, 0.5f},
+                                                 {3, 4, 0.5f},
+                                                 {-4, -3, 1.5f},
+                                                 {3, 4, 1.5f},
+                                                 {-3, -2, 2.5f},
+                                                 {2, 3, 2.5f},
                                                  {-2, 2, 3.5f}}));
-    EXPECT_EQ(native->ring_spans(3, 3, 2), runs({{-2, 2, -2.5f}, {-3, 3, -1.5f},
-                                                 {-3, -1, -0.5f}, {1, 3, -0.5f},
-                                                 {-3, -1, 0.5f}, {1, 3, 0.5f},
-                                                 {-3, 3, 1.5f}, {-2, 2, 2.5f}}));
+    EXPECT_EQ(native->ring_spans(3, 3, 2), runs({{-2, 2, -2.5f},
+                                                 {-3, 3, -1.5f},
+                                                 {-3, -1, -0.5f},
+                                                 {1, 3, -0.5f},
+                                                 {-3, -1, 0.5f},
+                                                 {1, 3, 0.5f},
+                                                 {-3, 3, 1.5f},
+                                                 {-2, 2, 2.5f}}));
     // rx != ry: the hole is 2 narrower and 2 * 3 / 5 = 1.2 lower, in floating point.
     EXPECT_EQ(native->ring_spans(5, 3, 2), runs({{-3, 3, -2.5f},
-                                                 {-4, -2, -1.5f}, {2, 4, -1.5f},
-                                                 {-5, -3, -0.5f}, {3, 5, -0.5f},
-                                                 {-5, -3, 0.5f}, {3, 5, 0.5f},
-                                                 {-4, -2, 1.5f}, {2, 4, 1.5f},
+                                                 {-4, -2, -1.5f},
+                                                 {2, 4, -1.5f},
+                                                 {-5, -3, -0.5f},
+                                                 {3, 5, -0.5f},
+                                                 {-5, -3, 0.5f},
+                                                 {3, 5, 0.5f},
+                                                 {-4, -2, 1.5f},
+                                                 {2, 4, 1.5f},
                                                  {-3, 3, 2.5f}}));
     // As thick as the ellipse is wide: the disc itself.
     EXPECT_EQ(native->ring_spans(3, 3, 5), native->disc_spans(3, 3));
@@ -134,8 +148,9 @@ TEST_F(FxPixelsTest, RingThicknessOutsideOneToSevenSharesTheClampedEntries) {
 }
 
 TEST_F(FxPixelsTest, StippleSpansFollowTheDitherMatrixFromTheCentreCorner) {
-    EXPECT_EQ(native->stipple_spans(2, 2, 8),
-              runs({{0, 1, -1.5f}, {-1, 0, -0.5f}, {1, 2, -0.5f}, {-2, -1, 0.5f}, {0, 1, 0.5f}, {-1, 0, 1.5f}}));
+    EXPECT_EQ(
+        native->stipple_spans(2, 2, 8),
+        runs({{0, 1, -1.5f}, {-1, 0, -0.5f}, {1, 2, -0.5f}, {-2, -1, 0.5f}, {0, 1, 0.5f}, {-1, 0, 1.5f}}));
     EXPECT_EQ(native->stipple_spans(2, 2, 1), runs({{0, 1, 0.5f}})); // only the matrix's 0 entry
     EXPECT_EQ(pixels_of_runs(to_packed(native->stipple_spans(6, 4, 16))),
               pixels_of_runs(to_packed(native->disc_spans(6, 4))));
@@ -176,7 +191,8 @@ TEST_F(FxPixelsTest, RasterisedDiscsAndRingsCoverTheirAnalyticPixels) {
         kit::call(fx, "px_disc", item, Vector2(31.5f, 32.2f), double(c.rx), double(c.ry), WHITE);
         EXPECT_EQ(covered(kit::rasterize(ci, 64, 64)), analytic_disc(c.rx, c.ry, Vector2(32, 32)));
         clear_log();
-        kit::call(fx, "px_ring", item, Vector2(32.4f, 31.6f), double(c.rx), double(c.ry), WHITE, double(c.th));
+        kit::call(fx, "px_ring", item, Vector2(32.4f, 31.6f), double(c.rx), double(c.ry), WHITE,
+                  double(c.th));
         EXPECT_EQ(covered(kit::rasterize(ci, 64, 64)), analytic_ring(c.rx, c.ry, c.th, Vector2(32, 32)));
     }
 }
@@ -296,12 +312,14 @@ TEST_F(FxPixelsTest, PixelLineSegmentsTable) {
          points({{0, -0.5f}, {2, -0.5f}, {0, 0.5f}, {2, 0.5f}, {0, 1.5f}, {2, 1.5f}, {0, 2.5f}, {2, 2.5f}})},
         {"floored ends on the diagonal", Vector2(0.7f, 0.2f), Vector2(2.2f, 2.9f), 1,
          points({{0, 0.5f}, {1, 0.5f}, {1, 1.5f}, {2, 1.5f}, {2, 2.5f}, {3, 2.5f}})},
-        {"negative coordinates floor downward", Vector2(-1.5f, 0), Vector2(2, 0), 1, points({{-2, 0.5f}, {3, 0.5f}})},
+        {"negative coordinates floor downward", Vector2(-1.5f, 0), Vector2(2, 0), 1,
+         points({{-2, 0.5f}, {3, 0.5f}})},
         {"right to left", Vector2(3, 0), Vector2(0, 0), 1, points({{0, 0.5f}, {4, 0.5f}})},
         {"599 steps is complete", Vector2(0, 0), Vector2(599, 0), 1, points({{0, 0.5f}, {600, 0.5f}})},
         {"600 steps is cut before its run closes", Vector2(0, 0), Vector2(600, 0), 1, points({})},
         {"700 steps", Vector2(0, 0), Vector2(700, 0), 1, points({})},
-        {"only the run closed where y changes", Vector2(0, 0), Vector2(700, 1), 1, points({{0, 0.5f}, {351, 0.5f}})},
+        {"only the run closed where y changes", Vector2(0, 0), Vector2(700, 1), 1,
+         points({{0, 0.5f}, {351, 0.5f}})},
         {"width 0", Vector2(0, 0), Vector2(5, 5), 0, points({})},
         {"negative width", Vector2(0, 0), Vector2(5, 5), -3, points({})},
         {"width beyond 4096", Vector2(0, 0), Vector2(5, 0), 5000, points({})},
@@ -347,7 +365,8 @@ TEST_F(FxPixelsTest, AnActiveRecorderTakesTheMultilines) {
     EXPECT_EQ(slot->colors[disc.color_off], Color(1, 0, 0, 1));
     const SpanList &spans = native->disc_spans(3, 3);
     ASSERT_EQ(disc.point_count, int32_t(spans.size()));
-    for (size_t i = 0; i < spans.size(); i++) EXPECT_EQ(slot->points[disc.point_off + i], spans[i] + Vector2(9, 8));
+    for (size_t i = 0; i < spans.size(); i++)
+        EXPECT_EQ(slot->points[disc.point_off + i], spans[i] + Vector2(9, 8));
     EXPECT_EQ(slot->cmds[1].op, oskel::DRAW_OP_MULTILINE);
 }
 
@@ -399,5 +418,6 @@ TEST_F(FxPixelsTest, RibbonMeshHalfWidthsAndShortInputs) {
     one.push_back(1);
     EXPECT_EQ(Array(kit::call(fx, "ribbon_mesh", pair, one, WHITE, ones, 1.0, false, 1.0)).size(), 0);
     EXPECT_EQ(Array(kit::call(fx, "ribbon_mesh", pair, ones, WHITE, one, 1.0, false, 1.0)).size(), 0);
-    EXPECT_EQ(Array(kit::call(fx, "ribbon_mesh", points({{0, 0}}), one, WHITE, one, 1.0, false, 1.0)).size(), 0);
+    EXPECT_EQ(Array(kit::call(fx, "ribbon_mesh", points({{0, 0}}), one, WHITE, one, 1.0, false, 1.0)).size(),
+              0);
 }

@@ -193,8 +193,8 @@ TEST_F(FxShapesTest, TornadoStacksLayersAndSplitsChipsBetweenItsHalves) {
         size_t chips = 0;
         for (bool front : {true, false}) {
             clear_log();
-            kit::call(fx, "tornado", item, Vector2(100, 150), c.r, WHITE, 0.4, front, c.grow, Color(-1, 0, 0, 1),
-                      0.25, false);
+            kit::call(fx, "tornado", item, Vector2(100, 150), c.r, WHITE, 0.4, front, c.grow,
+                      Color(-1, 0, 0, 1), 0.25, false);
             size_t layers = 0;
             for (const Region &r : regions()) {
                 const std::string name = atlas.which(r.src).name;
@@ -211,8 +211,8 @@ TEST_F(FxShapesTest, TornadoWidensItsGrowingTopLayer) {
     // r 10 at grow 0.5 draws layers u = 0 .. 3/6; the fourth is 1.15 times as wide as a full funnel's.
     const auto top_layer_width = [this](double p_grow) {
         clear_log();
-        kit::call(fx, "tornado", item, Vector2(100, 150), 10.0, WHITE, 0.0, true, p_grow, Color(-1, 0, 0, 1), 0.0,
-                  false);
+        kit::call(fx, "tornado", item, Vector2(100, 150), 10.0, WHITE, 0.0, true, p_grow, Color(-1, 0, 0, 1),
+                  0.0, false);
         const auto got = steps();
         std::vector<float> widths;
         for (size_t i = 0; i < got.size(); i++) {
@@ -230,8 +230,8 @@ TEST_F(FxShapesTest, TornadoWidensItsGrowingTopLayer) {
 
 TEST_F(FxShapesTest, TornadoWithANegativeSeedKeepsItsChipsOnTheirOrbits) {
     for (bool front : {true, false}) {
-        kit::call(fx, "tornado", item, Vector2(100, 150), 30.0, WHITE, 0.7, front, 1.0, Color(-1, 0, 0, 1), -2.5,
-                  false);
+        kit::call(fx, "tornado", item, Vector2(100, 150), 30.0, WHITE, 0.7, front, 1.0, Color(-1, 0, 0, 1),
+                  -2.5, false);
     }
     const auto at = blit_positions(steps());
     ASSERT_GT(at.size(), 12u);
@@ -246,7 +246,8 @@ TEST_F(FxShapesTest, SizesOfZeroOrLessDrawNothing) {
     Atlas zero;
     zero.add("tn_front_0", 4, 4).add("pool_0", 4, 4);
     setup(zero.meta, {}, {}, {}, {0}, {0});
-    kit::call(fx, "tornado", item, Vector2(50, 50), 10.0, WHITE, 0.0, true, 1.0, Color(0, 0, 0, 1), 0.0, false);
+    kit::call(fx, "tornado", item, Vector2(50, 50), 10.0, WHITE, 0.0, true, 1.0, Color(0, 0, 0, 1), 0.0,
+              false);
     kit::call(fx, "fill", item, Vector2(50, 50), 6.0, 4.0, Color(0.1f, 0.1f, 0.1f, 1));
     EXPECT_EQ(count_named(log(), REGION), 0u);
 }

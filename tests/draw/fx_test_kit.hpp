@@ -112,9 +112,11 @@ inline PixelSet pixels_of_runs(const godot::PackedVector2Array &p_points) {
         const godot::Vector2 a = p_points[i];
         const godot::Vector2 b = p_points[i + 1];
         if (a.y == b.y) {
-            for (int x = int(std::floor(a.x)); x < int(std::floor(b.x)); x++) out.insert({x, int(std::floor(a.y))});
+            for (int x = int(std::floor(a.x)); x < int(std::floor(b.x)); x++)
+                out.insert({x, int(std::floor(a.y))});
         } else {
-            for (int y = int(std::floor(a.y)); y < int(std::floor(b.y)); y++) out.insert({int(std::floor(a.x)), y});
+            for (int y = int(std::floor(a.y)); y < int(std::floor(b.y)); y++)
+                out.insert({int(std::floor(a.x)), y});
         }
     }
     return out;
@@ -148,7 +150,8 @@ public:
     Atlas &add(const std::string &p_name, float p_w, float p_h, int p_count = 1, double p_rate = 0,
                float p_alt_dy = 0) {
         const double x = 1000.0 * sprites.size();
-        meta[godot::String(p_name.c_str())] = numbers({x, 0, p_w, p_h, double(p_count), p_rate, double(p_count), p_alt_dy});
+        meta[godot::String(p_name.c_str())] =
+            numbers({x, 0, p_w, p_h, double(p_count), p_rate, double(p_count), p_alt_dy});
         sprites.push_back(Sprite{p_name, p_w, p_h, p_alt_dy});
         return *this;
     }
@@ -162,7 +165,8 @@ public:
     }
 
     // The regions showing sprite p_name (its hot layer included when p_hot).
-    std::vector<Region> of(const std::vector<Region> &p_regions, const std::string &p_name, bool p_hot = false) const {
+    std::vector<Region> of(const std::vector<Region> &p_regions, const std::string &p_name,
+                           bool p_hot = false) const {
         std::vector<Region> out;
         for (const Region &r : p_regions) {
             const Seen seen = which(r.src);
@@ -177,7 +181,9 @@ inline godot::Vector2 scale_of(const godot::Transform2D &p_xf) {
     return godot::Vector2(p_xf.columns[0].x, p_xf.columns[1].y);
 }
 
-inline bool finite(const godot::Vector2 &p_v) { return std::isfinite(p_v.x) && std::isfinite(p_v.y); }
+inline bool finite(const godot::Vector2 &p_v) {
+    return std::isfinite(p_v.x) && std::isfinite(p_v.y);
+}
 
 class FxFixture : public ::testing::Test {
 protected:
@@ -214,16 +220,16 @@ protected:
     }
 
     // setup with a meta Dictionary and the five size lists.
-    void setup(const godot::Dictionary &p_meta, std::vector<int32_t> p_ring_r = {}, std::vector<int32_t> p_glow_r = {},
-               std::vector<int32_t> p_star_s = {}, std::vector<int32_t> p_tn_w = {},
-               std::vector<int32_t> p_pool_r = {}) {
+    void setup(const godot::Dictionary &p_meta, std::vector<int32_t> p_ring_r = {},
+               std::vector<int32_t> p_glow_r = {}, std::vector<int32_t> p_star_s = {},
+               std::vector<int32_t> p_tn_w = {}, std::vector<int32_t> p_pool_r = {}) {
         const auto packed = [](const std::vector<int32_t> &p_v) {
             godot::PackedInt32Array a;
             for (int32_t x : p_v) a.push_back(x);
             return a;
         };
-        kit::call(fx, "setup", p_meta, tex, packed(p_ring_r), packed(p_glow_r), packed(p_star_s), packed(p_tn_w),
-                  packed(p_pool_r));
+        kit::call(fx, "setup", p_meta, tex, packed(p_ring_r), packed(p_glow_r), packed(p_star_s),
+                  packed(p_tn_w), packed(p_pool_r));
     }
 
     const std::vector<kit::CanvasCmd> &log() { return kit::canvas_log(ci); }

@@ -31,8 +31,8 @@ protected:
         gen = kit::make("ShapeGen");
     }
 
-    PackedByteArray blend(const PackedByteArray &p_dst, int p_dw, int p_dh, const PackedByteArray &p_src, int p_sw,
-                          int p_sh, const std::vector<int32_t> &p_ops, int p_k) {
+    PackedByteArray blend(const PackedByteArray &p_dst, int p_dw, int p_dh, const PackedByteArray &p_src,
+                          int p_sw, int p_sh, const std::vector<int32_t> &p_ops, int p_k) {
         return kit::call(gen, "blend_tiles", p_dst, p_dw, p_dh, p_src, p_sw, p_sh, ints(p_ops), p_k);
     }
     PackedByteArray outline(const PackedByteArray &p_rgba, int p_page_w, int p_sx, int p_sy, int p_w, int p_h,
@@ -43,10 +43,10 @@ protected:
                           int p_amin = 128) {
         return kit::call(gen, "elite_ring", p_rgba, p_page_w, p_sx, p_sy, p_w, p_h, p_amin);
     }
-    PackedByteArray frame(int p_w, int p_h, double p_R, double p_rr, Color p_fill, Color p_gold, bool p_bright,
-                          bool p_plain, int p_lip, bool p_small, double p_per) {
-        return kit::call(gen, "ui_frame", p_w, p_h, p_R, p_rr, p_fill, p_gold, p_bright, p_plain, p_lip, p_small,
-                         p_per);
+    PackedByteArray frame(int p_w, int p_h, double p_R, double p_rr, Color p_fill, Color p_gold,
+                          bool p_bright, bool p_plain, int p_lip, bool p_small, double p_per) {
+        return kit::call(gen, "ui_frame", p_w, p_h, p_R, p_rr, p_fill, p_gold, p_bright, p_plain, p_lip,
+                         p_small, p_per);
     }
 
     static PackedInt32Array ints(const std::vector<int32_t> &p_values) {
@@ -136,7 +136,8 @@ TEST_F(ShapeGenTest, BlendCompositesSourceOverDestination) {
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(::testing::PrintToString(c.src) + " over " + ::testing::PrintToString(c.dst));
-        const PackedByteArray out = blend(filled(1, 1, c.dst), 1, 1, filled(1, 1, c.src), 1, 1, {0, 0, 1, 1, 0, 0}, 1);
+        const PackedByteArray out =
+            blend(filled(1, 1, c.dst), 1, 1, filled(1, 1, c.src), 1, 1, {0, 0, 1, 1, 0, 0}, 1);
         EXPECT_EQ(pixel(out, 1, 0, 0), c.expected);
     }
 }
@@ -146,7 +147,8 @@ TEST_F(ShapeGenTest, BlendCopiesEveryOpaqueChannelValueExactly) {
     for (int v = 0; v < 256; v++) {
         for (uint8_t b : {uint8_t(v), uint8_t(255 - v), uint8_t(v), uint8_t(255)}) src.push_back(b);
     }
-    const PackedByteArray out = blend(filled(256, 1, {1, 2, 3, 4}), 256, 1, src, 256, 1, {0, 0, 256, 1, 0, 0}, 1);
+    const PackedByteArray out =
+        blend(filled(256, 1, {1, 2, 3, 4}), 256, 1, src, 256, 1, {0, 0, 256, 1, 0, 0}, 1);
     EXPECT_EQ(out, src);
 }
 
@@ -167,8 +169,9 @@ TEST_F(ShapeGenTest, BlendReturnsDestinationUnchangedOnBadSizes) {
         int dw, dh, sw, sh, k;
     };
     const Case cases[] = {
-        {"dst size mismatch", 2, 3, 2, 2, 1}, {"src size mismatch", 2, 2, 1, 2, 1}, {"zero width", 0, 2, 2, 2, 1},
-        {"negative height", 2, -2, 2, 2, 1},  {"zero tile", 2, 2, 2, 2, 0},         {"negative tile", 2, 2, 2, 2, -1},
+        {"dst size mismatch", 2, 3, 2, 2, 1}, {"src size mismatch", 2, 2, 1, 2, 1},
+        {"zero width", 0, 2, 2, 2, 1},        {"negative height", 2, -2, 2, 2, 1},
+        {"zero tile", 2, 2, 2, 2, 0},         {"negative tile", 2, 2, 2, 2, -1},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
@@ -178,8 +181,8 @@ TEST_F(ShapeGenTest, BlendReturnsDestinationUnchangedOnBadSizes) {
 
 TEST_F(ShapeGenTest, BlendSizeCheckDoesNotWrapAt32Bits) {
     // 65536 x 65536 x 4 bytes is 2^34, which a 32-bit product turns into 0 = the size of an empty array.
-    const PackedByteArray out = blend(PackedByteArray(), 65536, 65536, filled(1, 1, {1, 2, 3, 255}), 1, 1,
-                                      {0, 0, 1, 1, 0, 0}, 1);
+    const PackedByteArray out =
+        blend(PackedByteArray(), 65536, 65536, filled(1, 1, {1, 2, 3, 255}), 1, 1, {0, 0, 1, 1, 0, 0}, 1);
     EXPECT_TRUE(out.is_empty());
 }
 
@@ -202,7 +205,9 @@ TEST_F(ShapeGenTest, BlendClipsTilesAtEveryImageEdge) {
             for (int v : {10 * x + y + 1, 0, 0, 255}) src.push_back(uint8_t(v));
         }
     }
-    const auto red_at = [](const PackedByteArray &p_img, int p_x, int p_y) { return pixel(p_img, 4, p_x, p_y)[0]; };
+    const auto red_at = [](const PackedByteArray &p_img, int p_x, int p_y) {
+        return pixel(p_img, 4, p_x, p_y)[0];
+    };
     const PackedByteArray dst = filled(4, 4, {0, 0, 0, 0});
 
     // Destination at tile (-1, 0): the tile's right half lands in columns 0-1.
@@ -259,11 +264,7 @@ TEST_F(ShapeGenTest, EliteRingOfOnePixelTouchesOnlyItsEdgeNeighbours) {
 
 TEST_F(ShapeGenTest, EnclosedHoleGetsNoRing) {
     const std::vector<std::string> ring = {
-        "#####",
-        "#...#",
-        "#...#",
-        "#...#",
-        "#####",
+        "#####", "#...#", "#...#", "#...#", "#####",
     };
     const std::vector<std::string> outline_expected = {
         "WWWWWWWWW", "WoooooooW", "Wo.....oW", "Wo.....oW", "Wo.....oW",
@@ -272,7 +273,7 @@ TEST_F(ShapeGenTest, EnclosedHoleGetsNoRing) {
     EXPECT_EQ(rows_of(outline(sheet(ring), 5, 0, 0, 5, 5), 9, 9, 2), outline_expected);
     const std::vector<std::string> elite_rows = rows_of(elite(sheet(ring), 5, 0, 0, 5, 5), 7, 7, 4);
     EXPECT_EQ(elite_rows, (std::vector<std::string>{".WWWWW.", "W.....W", "W.....W", "W.....W", "W.....W",
-                                                     "W.....W", ".WWWWW."}));
+                                                    "W.....W", ".WWWWW."}));
 }
 
 TEST_F(ShapeGenTest, OnePixelGapIsClosed) {
@@ -360,23 +361,25 @@ TEST_F(ShapeGenTest, FrameSizeLimits) {
         int w, h;
         int64_t bytes;
     };
-    const Case cases[] = {{4097, 10, 0}, {10, 4097, 0}, {0, 10, 0}, {10, 0, 0}, {-3, 5, 0}, {1, 1, 4}, {3, 2, 24}};
+    const Case cases[] = {{4097, 10, 0}, {10, 4097, 0}, {0, 10, 0}, {10, 0, 0},
+                          {-3, 5, 0},    {1, 1, 4},     {3, 2, 24}};
     for (const Case &c : cases) {
         SCOPED_TRACE(std::to_string(c.w) + "x" + std::to_string(c.h));
         EXPECT_EQ(frame(c.w, c.h, 2, 3, fill, gold, false, false, 0, false, 64).size(), c.bytes);
     }
-    EXPECT_EQ(frame(4096, 4096, 2, 3, fill, gold, false, true, 0, false, 64).size(), int64_t(4096) * 4096 * 4);
+    EXPECT_EQ(frame(4096, 4096, 2, 3, fill, gold, false, true, 0, false, 64).size(),
+              int64_t(4096) * 4096 * 4);
 }
 
 TEST_F(ShapeGenTest, PlainFrameIsFillWithAntialiasedRoundCorners) {
     // 8 x 6 with corner radius 3: corner pixels lie beyond the radius, their neighbours are partly covered.
     // Alpha is fill alpha 0.5 times coverage: full coverage 127, partial 121 and 74.
-    const PackedByteArray out = frame(8, 6, 2, 3, Color(0.2, 0.4, 0.6, 0.5), Color(1, 1, 0, 1), false, true, 0, false,
-                                      64);
+    const PackedByteArray out =
+        frame(8, 6, 2, 3, Color(0.2, 0.4, 0.6, 0.5), Color(1, 1, 0, 1), false, true, 0, false, 64);
     const int alpha[6][8] = {
-        {0, 74, 121, 127, 127, 121, 74, 0},        {74, 127, 127, 127, 127, 127, 127, 74},
-        {121, 127, 127, 127, 127, 127, 127, 121},  {121, 127, 127, 127, 127, 127, 127, 121},
-        {74, 127, 127, 127, 127, 127, 127, 74},    {0, 74, 121, 127, 127, 121, 74, 0},
+        {0, 74, 121, 127, 127, 121, 74, 0},       {74, 127, 127, 127, 127, 127, 127, 74},
+        {121, 127, 127, 127, 127, 127, 127, 121}, {121, 127, 127, 127, 127, 127, 127, 121},
+        {74, 127, 127, 127, 127, 127, 127, 74},   {0, 74, 121, 127, 127, 121, 74, 0},
     };
     ASSERT_EQ(out.size(), 8 * 6 * 4);
     for (int y = 0; y < 6; y++) {
@@ -421,7 +424,10 @@ TEST_F(ShapeGenTest, DegenerateBandUnitAndPeriodGiveDefinedImages) {
         bool bright;
     };
     const Case cases[] = {
-        {"R 0", 0, 64, false}, {"per 0", 2, 0, false}, {"both 0", 0, 0, false}, {"bright, per 0", 2, 0, true},
+        {"R 0", 0, 64, false},
+        {"per 0", 2, 0, false},
+        {"both 0", 0, 0, false},
+        {"bright, per 0", 2, 0, true},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
@@ -438,7 +444,8 @@ TEST_F(ShapeGenTest, DegenerateBandUnitAndPeriodGiveDefinedImages) {
 }
 
 TEST_F(ShapeGenTest, FrameCornerRadiusZeroCoversEveryPixel) {
-    const PackedByteArray out = frame(6, 4, 1, 0, Color(1, 1, 1, 1), Color(1, 1, 0, 1), false, true, 0, false, 64);
+    const PackedByteArray out =
+        frame(6, 4, 1, 0, Color(1, 1, 1, 1), Color(1, 1, 0, 1), false, true, 0, false, 64);
     for (int64_t i = 3; i < out.size(); i += 4) EXPECT_EQ(out[i], 255);
 }
 
@@ -448,7 +455,7 @@ TEST_F(ShapeGenTest, GrainedFrameIsPinned) {
         frame(24, 16, 2, 3, Color(0.35, 0.25, 0.2, 1), Color(0.95, 0.75, 0.3, 1), false, false, 1, false, 48);
     uint64_t hash = 1469598103934665603ull;
     for (int64_t i = 0; i < out.size(); i++) hash = (hash ^ out[i]) * 1099511628211ull;
-    EXPECT_EQ(hash, 0ull);
+    EXPECT_EQ(hash, 7961601024690209896ull);
 }
 
 TEST(ShapeGenNoise, RepeatsEverySizePixels) {

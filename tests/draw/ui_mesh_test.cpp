@@ -131,7 +131,8 @@ TEST_F(UiMeshTest, OutlineIsFourBandsCentredOnTheEdges) {
         std::vector<Variant> width; // empty: the default
         float hw;
     };
-    const Case cases[] = {{"default", {}, 0.5f}, {"negative", {-3.0}, 0.5f}, {"one", {1.0}, 0.5f}, {"four", {4.0}, 2}};
+    const Case cases[] = {
+        {"default", {}, 0.5f}, {"negative", {-3.0}, 0.5f}, {"one", {1.0}, 0.5f}, {"four", {4.0}, 2}};
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
         if (c.width.empty()) {
@@ -142,7 +143,7 @@ TEST_F(UiMeshTest, OutlineIsFourBandsCentredOnTheEdges) {
         const float h = c.hw;
         // Top and bottom span the outer width, the sides fit between them.
         const std::vector<Vector2> expected = {
-            {-h, -h},     {10 + h, -h},     {10 + h, h},     {-h, h},          // top
+            {-h, -h},     {10 + h, -h},     {10 + h, h},      {-h, h},         // top
             {-h, 10 - h}, {10 + h, 10 - h}, {10 + h, 10 + h}, {-h, 10 + h},    // bottom
             {-h, h},      {h, h},           {h, 10 - h},      {-h, 10 - h},    // left
             {10 - h, h},  {10 + h, h},      {10 + h, 10 - h}, {10 - h, 10 - h} // right
@@ -213,7 +214,8 @@ TEST_F(UiMeshTest, HugeSampleCountsAreCapped) {
     kit::call(mesh, "draw_circle", Vector2(0, 0), 5.0, RED, 2147483647);
     const Mesh circle = flushed();
     EXPECT_EQ(circle.points.size(), 4097u);
-    EXPECT_EQ(std::vector<int>(circle.indices.end() - 3, circle.indices.end()), (std::vector<int>{0, 4096, 1}));
+    EXPECT_EQ(std::vector<int>(circle.indices.end() - 3, circle.indices.end()),
+              (std::vector<int>{0, 4096, 1}));
 
     kit::call(mesh, "draw_arc", Vector2(0, 0), 5.0, 0.0, Math_PI, 2147483647, RED);
     const Mesh arc = flushed();
@@ -262,10 +264,22 @@ TEST_F(UiMeshTest, TransformAppliesToLaterVerticesUntilFlush) {
     kit::call(mesh, "draw_rect", Rect2(0, 0, 1, 1), RED);
     kit::call(mesh, "draw_set_transform", Vector2(0, 0), 0.0, Vector2(1, 1));
     kit::call(mesh, "draw_rect", Rect2(0, 0, 1, 1), RED);
-    expect_points_near(flushed().points, {{0, 0}, {1, 0}, {1, 1}, {0, 1},
-                                          {5, 0}, {6, 0}, {6, 1}, {5, 1},
-                                          {10, 10}, {10, 12}, {7, 12}, {7, 10},
-                                          {0, 0}, {1, 0}, {1, 1}, {0, 1}});
+    expect_points_near(flushed().points, {{0, 0},
+                                          {1, 0},
+                                          {1, 1},
+                                          {0, 1},
+                                          {5, 0},
+                                          {6, 0},
+                                          {6, 1},
+                                          {5, 1},
+                                          {10, 10},
+                                          {10, 12},
+                                          {7, 12},
+                                          {7, 10},
+                                          {0, 0},
+                                          {1, 0},
+                                          {1, 1},
+                                          {0, 1}});
 
     // A transform set before a flush does not reach the next batch.
     kit::call(mesh, "draw_set_transform", Vector2(5, 5));

@@ -107,9 +107,15 @@ std::vector<FieldCase> field_cases() {
             cases.push_back({id, written, double(float(written))});
             break;
         }
-        case Variant::INT: cases.push_back({id, (int64_t(1) << 32) + id, int64_t(id)}); break;
-        case Variant::BOOL: cases.push_back({id, true, true}); break;
-        case Variant::VECTOR2: cases.push_back({id, Vector2(id, -0.5f * id), Vector2(id, -0.5f * id)}); break;
+        case Variant::INT:
+            cases.push_back({id, (int64_t(1) << 32) + id, int64_t(id)});
+            break;
+        case Variant::BOOL:
+            cases.push_back({id, true, true});
+            break;
+        case Variant::VECTOR2:
+            cases.push_back({id, Vector2(id, -0.5f * id), Vector2(id, -0.5f * id)});
+            break;
         case Variant::DICTIONARY: {
             const Dictionary d = dict({{"id", id}});
             cases.push_back({id, d, d});
@@ -120,7 +126,8 @@ std::vector<FieldCase> field_cases() {
             cases.push_back({id, a, a});
             break;
         }
-        default: break;
+        default:
+            break;
         }
     }
     cases.push_back({FIELD_KIND, "flailer", "flailer"});
@@ -128,7 +135,8 @@ std::vector<FieldCase> field_cases() {
     cases.push_back({FIELD_STATE, "wind", "wind"});
     cases.push_back({FIELD_ANIM, "walk", "walk"});
     // The definition goes first: writing it derives `dflags`, which is written later with its own value.
-    std::stable_partition(cases.begin(), cases.end(), [](const FieldCase &p_case) { return p_case.id == FIELD_DEF; });
+    std::stable_partition(cases.begin(), cases.end(),
+                          [](const FieldCase &p_case) { return p_case.id == FIELD_DEF; });
     return cases;
 }
 
@@ -197,8 +205,8 @@ TEST_F(EnemyFieldsTest, EachBoolFieldTouchesOnlyItsOwnBit) {
         int32_t id;
         uint32_t bit;
     } cases[] = {
-        {FIELD_DEAD, 0x1},  {FIELD_ELITE, 0x2}, {FIELD_BOSS, 0x4},    {FIELD_HIDDEN, 0x8},
-        {FIELD_FLY, 0x10},  {FIELD_REAPED, 0x20}, {FIELD_BERSERK, 0x40},
+        {FIELD_DEAD, 0x1}, {FIELD_ELITE, 0x2},   {FIELD_BOSS, 0x4},     {FIELD_HIDDEN, 0x8},
+        {FIELD_FLY, 0x10}, {FIELD_REAPED, 0x20}, {FIELD_BERSERK, 0x40},
     };
     const uint32_t others = 0x0aa00055u;
     for (const auto &c : cases) {
@@ -228,7 +236,9 @@ TEST_F(EnemyFieldsTest, UnknownIdsAndNamesReadNullAndWriteNothing) {
     const Array keys = snapshot.keys();
     for (int64_t i = 0; i < keys.size(); ++i) {
         const Variant value = snapshot[keys[i]];
-        if (value.get_type() == Variant::FLOAT) EXPECT_NE(double(value), 9.0) << text(keys[i]);
+        if (value.get_type() == Variant::FLOAT) {
+            EXPECT_NE(double(value), 9.0) << text(keys[i]);
+        }
     }
     EXPECT_EQ(call("get_field", h, FIELD_HP), Variant(6.0));
 }
@@ -333,8 +343,13 @@ TEST_F(EnemyFieldsTest, KindRewritesOnlyTheKindBits) {
     const struct {
         const char *kind;
         uint32_t bits;
-    } sequence[] = {{"flailer", FLAILER}, {"haunt", WISP_OR_HAUNT}, {"wisp", WISP_OR_HAUNT},
-                    {"blinker", BLINKER}, {"ghoul", 0},             {"flailer", FLAILER}, {"", 0}};
+    } sequence[] = {{"flailer", FLAILER},
+                    {"haunt", WISP_OR_HAUNT},
+                    {"wisp", WISP_OR_HAUNT},
+                    {"blinker", BLINKER},
+                    {"ghoul", 0},
+                    {"flailer", FLAILER},
+                    {"", 0}};
     for (const auto &step : sequence) {
         SCOPED_TRACE(step.kind);
         call("set_field", h, FIELD_KIND, step.kind);
@@ -349,9 +364,9 @@ TEST_F(EnemyFieldsTest, SpriteGivesItsFamilyAndForgetsTheLooks) {
         const char *sprite;
         int family;
     } cases[] = {
-        {"cultist", 1}, {"ghoul", 2},  {"mother", 3}, {"bellringer", 4}, {"drowned", 4},  {"warden", 4},
-        {"raiser", 4},  {"haunt", 4},  {"bat", 5},    {"slime", 5},      {"wisp", 5},     {"mimic", 5},
-        {"Bat", 0},     {"ghouls", 0}, {"", 0},
+        {"cultist", 1}, {"ghoul", 2},  {"mother", 3}, {"bellringer", 4}, {"drowned", 4},
+        {"warden", 4},  {"raiser", 4}, {"haunt", 4},  {"bat", 5},        {"slime", 5},
+        {"wisp", 5},    {"mimic", 5},  {"Bat", 0},    {"ghouls", 0},     {"", 0},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.sprite);
@@ -441,8 +456,14 @@ TEST_F(EnemyFieldsTest, InitEnemySetsUpALiveSlotOnly) {
 
     const int32_t big = live_slot();
     store().flags[size_t(big)] = EnemyFlags::HIDDEN;
-    const Dictionary def = dict({{"r", 12}, {"xp", 3}, {"dmg", 2}, {"air", 4}, {"elite", true}, {"boss", 1},
-                                 {"sprite", "mother"}, {"foot", 1}});
+    const Dictionary def = dict({{"r", 12},
+                                 {"xp", 3},
+                                 {"dmg", 2},
+                                 {"air", 4},
+                                 {"elite", true},
+                                 {"boss", 1},
+                                 {"sprite", "mother"},
+                                 {"foot", 1}});
     call("init_enemy", big, "brute", def, Vector2(), 80.0, 20.0, 0.0, 0.0, 0.0, 1.0);
     EXPECT_EQ(s.r[size_t(big)], 12.0f);
     EXPECT_EQ(s.xp[size_t(big)], 3);
@@ -451,8 +472,8 @@ TEST_F(EnemyFieldsTest, InitEnemySetsUpALiveSlotOnly) {
     EXPECT_EQ(s.def_air[size_t(big)], 4.0f);
     EXPECT_EQ(text(s.sprite[size_t(big)]), "mother");
     EXPECT_EQ(s.sprite_family[size_t(big)], SPRITE_FAMILY_MOTHER);
-    EXPECT_EQ(s.flags[size_t(big)], EnemyFlags::HIDDEN | EnemyFlags::FLY | EnemyFlags::ELITE | EnemyFlags::BOSS |
-                                        EnemyFlags::FOOT);
+    EXPECT_EQ(s.flags[size_t(big)],
+              EnemyFlags::HIDDEN | EnemyFlags::FLY | EnemyFlags::ELITE | EnemyFlags::BOSS | EnemyFlags::FOOT);
     EXPECT_EQ(s.dflags[size_t(big)], DFlags::FOOT);
 
     // Not a live slot: nothing at all changes.
@@ -508,7 +529,8 @@ TEST_F(EnemyFieldsTest, SnapshotHoldsTheReplicatedFieldsOfALiveSlot) {
     EXPECT_EQ(Dictionary(call("snapshot_dict", h, false)).size(), 47);
     const int32_t freed = live_slot();
     call("free_handle", freed);
-    for (int64_t target : {int64_t(freed), int64_t(0), int64_t(1), int64_t(-1), int64_t(store().capacity())}) {
+    for (int64_t target :
+         {int64_t(freed), int64_t(0), int64_t(1), int64_t(-1), int64_t(store().capacity())}) {
         EXPECT_TRUE(Dictionary(call("snapshot_dict", target)).is_empty()) << target;
     }
 }

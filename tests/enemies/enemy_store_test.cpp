@@ -85,9 +85,14 @@ TEST(EnemyStore, SlotLifecycleAsScriptsSeeIt) {
         for (size_t i = 0; i < steps.size(); ++i) {
             const LifecycleStep &step = steps[i];
             SCOPED_TRACE(testing::Message() << "step " << i << ": " << step.method << "(" << step.h << ")");
-            const Variant answer = step.h == NONE ? kit::call(se, step.method) : kit::call(se, step.method, step.h);
-            if (step.answer != NONE) EXPECT_EQ(int64_t(answer), step.answer);
-            if (step.gen_slot != NONE) EXPECT_EQ(enemy_store().generation[size_t(step.gen_slot)], step.generation);
+            const Variant answer =
+                step.h == NONE ? kit::call(se, step.method) : kit::call(se, step.method, step.h);
+            if (step.answer != NONE) {
+                EXPECT_EQ(int64_t(answer), step.answer);
+            }
+            if (step.gen_slot != NONE) {
+                EXPECT_EQ(enemy_store().generation[size_t(step.gen_slot)], step.generation);
+            }
             EXPECT_TRUE(enemy_store().validate());
         }
     });

@@ -26,7 +26,8 @@ namespace godot {
 // Failed expectations show Variants as the engine prints them.
 inline void PrintTo(const Variant &p_value, std::ostream *r_out) {
     const String text = p_value;
-    *r_out << Variant::get_type_name(p_value.get_type()).utf8().get_data() << "(" << text.utf8().get_data() << ")";
+    *r_out << Variant::get_type_name(p_value.get_type()).utf8().get_data() << "(" << text.utf8().get_data()
+           << ")";
 }
 } // namespace godot
 
@@ -37,7 +38,8 @@ inline void report_child_failures() {
     const ::testing::TestResult *result = ::testing::UnitTest::GetInstance()->current_test_info()->result();
     for (int i = 0; i < result->total_part_count(); ++i) {
         const ::testing::TestPartResult &part = result->GetTestPartResult(i);
-        if (part.failed()) std::fprintf(stderr, "%s:%d: %s\n", part.file_name(), part.line_number(), part.message());
+        if (part.failed())
+            std::fprintf(stderr, "%s:%d: %s\n", part.file_name(), part.line_number(), part.message());
     }
 }
 

@@ -104,7 +104,14 @@ TEST_F(HitShapeTest, CircleTestFindsTheNearestTouchedCircle) {
         {"outside: 64 is not below 36", {{0, -10, 5, 2}}, {8, -10}, 1, 1, false, {}, 0},
         {"inside: contact on the rim facing p", {{0, -10, 5, 2}}, {3, -10}, 1, 1, true, {5, -10}, 2},
         {"grazing from outside", {{0, -10, 5, 2}}, {0, -16.5f}, 2, 1, true, {0, -15}, 2},
-        {"inside the bounding circle, between circles", {{-20, 0, 4, 1}, {20, 0, 4, 1}}, {0, 0}, 1, 1, false, {}, 0},
+        {"inside the bounding circle, between circles",
+         {{-20, 0, 4, 1}, {20, 0, 4, 1}},
+         {0, 0},
+         1,
+         1,
+         false,
+         {},
+         0},
         {"nearer circle wins", {{-6, 0, 8, 1}, {3, 0, 8, 3}}, {1, 0}, 0, 1, true, {-5, 0}, 3},
         {"tie goes to the lower index", {{-5, 0, 6, 1}, {5, 0, 6, 3}}, {0, 0}, 0, 1, true, {1, 0}, 1},
         {"below the centre at 4 with y scale 0.82", {{0, 0, 5, 1}}, {0, 4}, 0, 0.82, true, {0, 5}, 1},
@@ -115,7 +122,8 @@ TEST_F(HitShapeTest, CircleTestFindsTheNearestTouchedCircle) {
     for (const CircleCase &c : cases) {
         SCOPED_TRACE(c.label);
         std::vector<float> xyrw;
-        for (const HitCircle &circle : c.circles) xyrw.insert(xyrw.end(), {circle.x, circle.y, circle.r, circle.w});
+        for (const HitCircle &circle : c.circles)
+            xyrw.insert(xyrw.end(), {circle.x, circle.y, circle.r, circle.w});
         store.set_hit_shape(slot, xyrw.data(), int32_t(c.circles.size()));
         Vector2 point(-1, -1);
         float weight = -1;
@@ -163,7 +171,8 @@ TEST_F(HitShapeTest, SlotsWithoutAShapeOrOutsideTheStoreAreNeverHit) {
     const Vector2 p = ORIGIN;
     EXPECT_FALSE(store.shape_hit(slot, nullptr, nullptr, p, 1000, 1)) << "no shape";
     set_shape(slot, {{0, 0, 50, 1}});
-    for (int64_t target : {int64_t(-1), int64_t(store.capacity()), int64_t(1) << 40, int64_t(0), int64_t(1)}) {
+    for (int64_t target :
+         {int64_t(-1), int64_t(store.capacity()), int64_t(1) << 40, int64_t(0), int64_t(1)}) {
         EXPECT_FALSE(store.shape_hit(target, nullptr, nullptr, p, 1000, 1)) << target;
         EXPECT_FALSE(store.shape_hit_segment(target, p, p + Vector2(1, 0), 1000)) << target;
     }

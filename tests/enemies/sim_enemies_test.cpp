@@ -13,6 +13,7 @@
 #include "kit/host.hpp"
 
 #include <godot_cpp/classes/object.hpp>
+#include <godot_cpp/classes/script.hpp>
 #include <godot_cpp/variant/dictionary.hpp>
 #include <godot_cpp/variant/variant.hpp>
 
@@ -68,7 +69,8 @@ TEST_F(SimEnemiesTest, BoundMethodsFollowTheMethodTable) {
         EXPECT_EQ(bound[i].arg_names, expected[i].args);
         EXPECT_EQ(bound[i].is_static, expected[i].is_static);
         ASSERT_EQ(bound[i].default_values.size(), expected[i].defaults.size());
-        for (size_t d = 0; d < expected[i].defaults.size(); ++d) EXPECT_EQ(bound[i].default_values[d], expected[i].defaults[d]);
+        for (size_t d = 0; d < expected[i].defaults.size(); ++d)
+            EXPECT_EQ(bound[i].default_values[d], expected[i].defaults[d]);
     }
 }
 
@@ -143,6 +145,28 @@ TEST_F(SimEnemiesTest, MisusedBindingIsAnEngineErrorNotACrash) {
 }
 
 TEST_F(SimEnemiesTest, EnemyScriptIsHeldUntilReplaced) {
+    const Variant first = kit::make("Script");
+    const Variant second = kit::make("Script");
+    Script *first_script = Object::cast_to<Script>(first.operator Object *());
+    Script *second_script = Object::cast_to<Script>(second.operator Object *());
+    ASSERT_NE(first_script, nullptr);
+    const int held = first_script->get_reference_count();
+
+    call("set_enemy_script", first);
+    EXPECT_EQ(store().enemy_script.ptr(), first_script);
+    EXPECT_EQ(first_script->get_reference_count(), held + 1);
+    call("set_enemy_script", first);
+    EXPECT_EQ(first_script->get_reference_count(), held + 1) << "the same script again changes nothing";
+
+    call("set_enemy_script", second);
+    EXPECT_EQ(store().enemy_script.ptr(), second_script);
+    EXPECT_EQ(first_script->get_reference_count(), held);
+
+    // An object that is no Script converts to a null reference, which replaces the stored script.
+    call("set_enemy_script", se);
+    EXPECT_TRUE(store().enemy_script.is_null());
+    EXPECT_EQ(second_script->get_reference_count(), held);
+    call("set_enemy_script", second);
     call("set_enemy_script", Variant());
     EXPECT_TRUE(store().enemy_script.is_null());
 }

@@ -20,7 +20,9 @@ using namespace godot;
 
 namespace {
 
-std::string text(const Variant &p_value) { return String(p_value).utf8().get_data(); }
+std::string text(const Variant &p_value) {
+    return String(p_value).utf8().get_data();
+}
 
 // Each case changes a copy of the container (made by the given route) and says whether the original sees it.
 struct ShareCase {
@@ -31,15 +33,62 @@ struct ShareCase {
 
 TEST(Containers, CopiesShareExactlyWhereTheEngineShares) {
     const std::vector<ShareCase> cases = {
-        {"Array copy", [] { Array a; Array b = a; b.push_back(1); return a.size() == 1; }, true},
-        {"Array through Variant", [] { Array a; Array b = Variant(a); b.push_back(1); return a.size() == 1; }, true},
-        {"Array element write", [] { Array a; a.push_back(1); Array b = a; b[0] = 5; return int64_t(a[0]) == 5; },
+        {"Array copy",
+         [] {
+             Array a;
+             Array b = a;
+             b.push_back(1);
+             return a.size() == 1;
+         },
          true},
-        {"Array duplicate", [] { Array a; Array b = a.duplicate(); b.push_back(1); return a.size() == 1; }, false},
-        {"Dictionary copy", [] { Dictionary a; Dictionary b = a; b["k"] = 1; return a.has("k"); }, true},
+        {"Array through Variant",
+         [] {
+             Array a;
+             Array b = Variant(a);
+             b.push_back(1);
+             return a.size() == 1;
+         },
+         true},
+        {"Array element write",
+         [] {
+             Array a;
+             a.push_back(1);
+             Array b = a;
+             b[0] = 5;
+             return int64_t(a[0]) == 5;
+         },
+         true},
+        {"Array duplicate",
+         [] {
+             Array a;
+             Array b = a.duplicate();
+             b.push_back(1);
+             return a.size() == 1;
+         },
+         false},
+        {"Dictionary copy",
+         [] {
+             Dictionary a;
+             Dictionary b = a;
+             b["k"] = 1;
+             return a.has("k");
+         },
+         true},
         {"Dictionary through Variant",
-         [] { Dictionary a; Dictionary b = Variant(a); b["k"] = 1; return a.has("k"); }, true},
-        {"Dictionary duplicate", [] { Dictionary a; Dictionary b = a.duplicate(); b["k"] = 1; return a.has("k"); },
+         [] {
+             Dictionary a;
+             Dictionary b = Variant(a);
+             b["k"] = 1;
+             return a.has("k");
+         },
+         true},
+        {"Dictionary duplicate",
+         [] {
+             Dictionary a;
+             Dictionary b = a.duplicate();
+             b["k"] = 1;
+             return a.has("k");
+         },
          false},
         {"nested Array in shallow duplicate",
          [] {
@@ -62,11 +111,29 @@ TEST(Containers, CopiesShareExactlyWhereTheEngineShares) {
          },
          false},
         {"packed copy ptrw",
-         [] { PackedFloat32Array a{1, 2}; PackedFloat32Array b = a; b.ptrw()[0] = 9; return a[0] == 9.0f; }, false},
-        {"packed copy set", [] { PackedInt32Array a{1, 2}; PackedInt32Array b = a; b.set(1, 7); return a[1] == 7; },
+         [] {
+             PackedFloat32Array a{1, 2};
+             PackedFloat32Array b = a;
+             b.ptrw()[0] = 9;
+             return a[0] == 9.0f;
+         },
+         false},
+        {"packed copy set",
+         [] {
+             PackedInt32Array a{1, 2};
+             PackedInt32Array b = a;
+             b.set(1, 7);
+             return a[1] == 7;
+         },
          false},
         {"packed copy push_back",
-         [] { PackedInt32Array a{1}; PackedInt32Array b = a; b.push_back(2); return a.size() == 2; }, false},
+         [] {
+             PackedInt32Array a{1};
+             PackedInt32Array b = a;
+             b.push_back(2);
+             return a.size() == 2;
+         },
+         false},
         {"packed through Variant",
          [] {
              PackedInt32Array a{1};
@@ -159,7 +226,7 @@ TEST(Containers, EqualityAndHashAreByContent) {
     Array c;
     c.push_back(1.0);
     c.push_back("x");
-    EXPECT_FALSE(Variant(a) == Variant(c)); // 1 and 1.0 are different elements
+    EXPECT_FALSE(Variant(a) == Variant(c));           // 1 and 1.0 are different elements
     EXPECT_TRUE(Variant(int64_t(1)) == Variant(1.0)); // but equal values
     EXPECT_TRUE(Variant("x") == Variant(StringName("x")));
 }

@@ -50,52 +50,76 @@ struct HolderCase {
 
 TEST(ObjectLifetime, RefCountedDiesOnceWhenTheLastHolderLetsGo) {
     const std::vector<HolderCase> cases = {
-        {"Ref", [](Counted *c) {
+        {"Ref",
+         [](Counted *c) {
              auto r = std::make_shared<Ref<Counted>>(c);
              return [r] { r->unref(); };
          }},
-        {"two Refs", [](Counted *c) {
+        {"two Refs",
+         [](Counted *c) {
              auto a = std::make_shared<Ref<Counted>>(c);
              auto b = std::make_shared<Ref<Counted>>(*a);
-             return [a, b] { a->unref(); EXPECT_EQ(deaths, 0); b->unref(); };
+             return [a, b] {
+                 a->unref();
+                 EXPECT_EQ(deaths, 0);
+                 b->unref();
+             };
          }},
-        {"Variant copies", [](Counted *c) {
+        {"Variant copies",
+         [](Counted *c) {
              auto v = std::make_shared<Variant>(c);
              auto w = std::make_shared<Variant>(*v);
-             return [v, w] { *v = Variant(); EXPECT_EQ(deaths, 0); *w = int64_t(1); };
+             return [v, w] {
+                 *v = Variant();
+                 EXPECT_EQ(deaths, 0);
+                 *w = int64_t(1);
+             };
          }},
-        {"Array slot", [](Counted *c) {
+        {"Array slot",
+         [](Counted *c) {
              Array a;
              a.push_back(c);
              return [a]() mutable { a.resize(0); };
          }},
-        {"Array cleared while shared", [](Counted *c) {
+        {"Array cleared while shared",
+         [](Counted *c) {
              Array a;
              a.push_back(c);
              Array alias = a;
-             return [a, alias]() mutable { a.clear(); EXPECT_EQ(alias.size(), 0); };
+             return [a, alias]() mutable {
+                 a.clear();
+                 EXPECT_EQ(alias.size(), 0);
+             };
          }},
-        {"Dictionary value", [](Counted *c) {
+        {"Dictionary value",
+         [](Counted *c) {
              Dictionary d;
              d["v"] = c;
              return [d]() mutable { d.erase("v"); };
          }},
-        {"Dictionary key", [](Counted *c) {
+        {"Dictionary key",
+         [](Counted *c) {
              Dictionary d;
              d[Variant(c)] = true;
              return [d]() mutable { d.clear(); };
          }},
-        {"nested containers", [](Counted *c) {
+        {"nested containers",
+         [](Counted *c) {
              auto outer = std::make_shared<Array>();
              Dictionary d;
              d["c"] = c;
              outer->push_back(d);
              return [outer] { outer->clear(); };
          }},
-        {"Ref from Variant", [](Counted *c) {
+        {"Ref from Variant",
+         [](Counted *c) {
              auto v = std::make_shared<Variant>(c);
              auto r = std::make_shared<Ref<Counted>>(*v);
-             return [v, r] { *v = Variant(); EXPECT_EQ(deaths, 0); r->unref(); };
+             return [v, r] {
+                 *v = Variant();
+                 EXPECT_EQ(deaths, 0);
+                 r->unref();
+             };
          }},
     };
     for (const HolderCase &c : cases) {
@@ -161,7 +185,7 @@ TEST(ObjectLifetime, ClassTestsWalkTheClassChain) {
     EXPECT_EQ(Object::cast_to<RefCounted>(as_object), child.ptr());
     EXPECT_EQ(Object::cast_to<Resource>(as_object), nullptr);
     EXPECT_EQ(Object::cast_to<Counted>(static_cast<Object *>(fake.ptr())), nullptr);
-    EXPECT_EQ(Object::cast_to<Counted>(nullptr), nullptr);
+    EXPECT_EQ(Object::cast_to<Counted>(static_cast<Object *>(nullptr)), nullptr);
     EXPECT_TRUE(child->is_class("Counted"));
     EXPECT_TRUE(child->is_class("Object"));
     EXPECT_FALSE(child->is_class("Resource"));

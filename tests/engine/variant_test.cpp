@@ -20,7 +20,9 @@ using namespace godot;
 
 namespace {
 
-std::string text(const String &p_string) { return p_string.utf8().get_data(); }
+std::string text(const String &p_string) {
+    return p_string.utf8().get_data();
+}
 
 // A converter turns a source value into the target C++ type and back into a Variant, for comparison.
 struct Target {
@@ -41,7 +43,8 @@ const Target TO_COLOR{"Color", [](const Variant &v) { return Variant(Color(v)); 
 const Target TO_RID{"RID", [](const Variant &v) { return Variant(RID(v)); }};
 const Target TO_ARRAY{"Array", [](const Variant &v) { return Variant(Array(v)); }};
 const Target TO_DICTIONARY{"Dictionary", [](const Variant &v) { return Variant(Dictionary(v)); }};
-const Target TO_PACKED_INT32{"PackedInt32Array", [](const Variant &v) { return Variant(PackedInt32Array(v)); }};
+const Target TO_PACKED_INT32{"PackedInt32Array",
+                             [](const Variant &v) { return Variant(PackedInt32Array(v)); }};
 const Target TO_PACKED_FLOAT32{"PackedFloat32Array",
                                [](const Variant &v) { return Variant(PackedFloat32Array(v)); }};
 const Target TO_PACKED_VECTOR2{"PackedVector2Array",
@@ -138,26 +141,41 @@ TEST(VariantConversion, FollowsTheEngineTable) {
         SCOPED_TRACE(std::string(c.source_name) + " -> " + c.target->name);
         const Variant got = c.target->convert(c.source);
         EXPECT_EQ(got.get_type(), c.expected.get_type());
-        EXPECT_TRUE(got.hash_compare(c.expected)) << text(got.stringify()) << " vs " << text(c.expected.stringify());
+        EXPECT_TRUE(got.hash_compare(c.expected))
+            << text(got.stringify()) << " vs " << text(c.expected.stringify());
     }
 }
 
 TEST(VariantConversion, TypeNumbersAreTheEngines) {
     const std::vector<std::pair<Variant, int>> cases = {
-        {Variant(), 0},          {true, 1},
-        {int64_t(1), 2},         {1.0, 3},
-        {"s", 4},                {Vector2(), 5},
-        {Vector2i(), 6},         {Rect2(), 7},
-        {Rect2i(), 8},           {Vector3(), 9},
-        {Transform2D(), 11},     {AABB(), 16},
-        {Color(), 20},           {StringName("n"), 21},
-        {NodePath("a"), 22},     {RID(), 23},
-        {Variant((Object *)nullptr), 24}, {Callable(), 25},
-        {Dictionary(), 27},      {Array(), 28},
-        {PackedByteArray(), 29}, {PackedInt32Array(), 30},
-        {PackedInt64Array(), 31}, {PackedFloat32Array(), 32},
-        {PackedFloat64Array(), 33}, {PackedStringArray(), 34},
-        {PackedVector2Array(), 35}, {PackedVector3Array(), 36},
+        {Variant(), 0},
+        {true, 1},
+        {int64_t(1), 2},
+        {1.0, 3},
+        {"s", 4},
+        {Vector2(), 5},
+        {Vector2i(), 6},
+        {Rect2(), 7},
+        {Rect2i(), 8},
+        {Vector3(), 9},
+        {Transform2D(), 11},
+        {AABB(), 16},
+        {Color(), 20},
+        {StringName("n"), 21},
+        {NodePath("a"), 22},
+        {RID(), 23},
+        {Variant((Object *)nullptr), 24},
+        {Callable(), 25},
+        {Dictionary(), 27},
+        {Array(), 28},
+        {PackedByteArray(), 29},
+        {PackedInt32Array(), 30},
+        {PackedInt64Array(), 31},
+        {PackedFloat32Array(), 32},
+        {PackedFloat64Array(), 33},
+        {PackedStringArray(), 34},
+        {PackedVector2Array(), 35},
+        {PackedVector3Array(), 36},
         {PackedColorArray(), 37},
     };
     for (const auto &c : cases) {
@@ -173,17 +191,26 @@ TEST(VariantConversion, StrictArgumentRuleAcceptsOnlyTheEnginesPairs) {
         bool accepted;
     };
     const std::vector<Rule> rules = {
-        {Variant::INT, Variant::FLOAT, true},          {Variant::FLOAT, Variant::INT, true},
-        {Variant::BOOL, Variant::INT, true},           {Variant::INT, Variant::BOOL, true},
-        {Variant::STRING, Variant::STRING_NAME, true}, {Variant::STRING_NAME, Variant::STRING, true},
-        {Variant::STRING, Variant::NODE_PATH, true},   {Variant::VECTOR2I, Variant::VECTOR2, true},
-        {Variant::VECTOR2, Variant::VECTOR2I, true},   {Variant::ARRAY, Variant::PACKED_INT32_ARRAY, true},
+        {Variant::INT, Variant::FLOAT, true},
+        {Variant::FLOAT, Variant::INT, true},
+        {Variant::BOOL, Variant::INT, true},
+        {Variant::INT, Variant::BOOL, true},
+        {Variant::STRING, Variant::STRING_NAME, true},
+        {Variant::STRING_NAME, Variant::STRING, true},
+        {Variant::STRING, Variant::NODE_PATH, true},
+        {Variant::VECTOR2I, Variant::VECTOR2, true},
+        {Variant::VECTOR2, Variant::VECTOR2I, true},
+        {Variant::ARRAY, Variant::PACKED_INT32_ARRAY, true},
         {Variant::PACKED_FLOAT32_ARRAY, Variant::ARRAY, true},
-        {Variant::NIL, Variant::OBJECT, true},          {Variant::OBJECT, Variant::RID, true},
+        {Variant::NIL, Variant::OBJECT, true},
+        {Variant::OBJECT, Variant::RID, true},
         {Variant::DICTIONARY, Variant::NIL, true}, // a Variant parameter takes anything
-        {Variant::NIL, Variant::INT, false},           {Variant::NIL, Variant::ARRAY, false},
-        {Variant::STRING, Variant::INT, false},        {Variant::INT, Variant::STRING, false},
-        {Variant::VECTOR2, Variant::RECT2, false},     {Variant::DICTIONARY, Variant::ARRAY, false},
+        {Variant::NIL, Variant::INT, false},
+        {Variant::NIL, Variant::ARRAY, false},
+        {Variant::STRING, Variant::INT, false},
+        {Variant::INT, Variant::STRING, false},
+        {Variant::VECTOR2, Variant::RECT2, false},
+        {Variant::DICTIONARY, Variant::ARRAY, false},
         {Variant::PACKED_INT32_ARRAY, Variant::PACKED_FLOAT32_ARRAY, false},
         {Variant::INT, Variant::OBJECT, false},
     };
@@ -271,10 +298,16 @@ TEST(VariantText, StringParsersFollowTheEngine) {
     };
     kit::clear_engine_errors();
     const std::vector<IntCase> cases = {
-        {"123", 123, true},          {"-12", -12, true},        {"+5", 5, true},
-        {"a1b2c3", 123, false},      {"-1.2.3", -1, false},     {"", 0, false},
-        {"9223372036854775807", INT64_MAX, true}, {"-9223372036854775808", INT64_MIN, true},
-        {"9223372036854775808", INT64_MAX, true}, {"-99999999999999999999", INT64_MIN, true},
+        {"123", 123, true},
+        {"-12", -12, true},
+        {"+5", 5, true},
+        {"a1b2c3", 123, false},
+        {"-1.2.3", -1, false},
+        {"", 0, false},
+        {"9223372036854775807", INT64_MAX, true},
+        {"-9223372036854775808", INT64_MIN, true},
+        {"9223372036854775808", INT64_MAX, true},
+        {"-99999999999999999999", INT64_MIN, true},
     };
     for (const IntCase &c : cases) {
         EXPECT_EQ(String(c.text).to_int(), c.value) << c.text;

@@ -33,8 +33,10 @@ std::vector<int32_t> reference_gather(const BodyStore &p_store, Vector2 p_point,
         if ((p_store.flags[i] & BOTH) != BOTH) continue;
         const double cx = std::floor(p_store.pos[i].x * 0.03125f);
         const double cy = std::floor(p_store.pos[i].y * 0.03125f);
-        if (cx < std::floor((p_point.x - d) * 0.03125) || cx > std::floor((p_point.x + d) * 0.03125)) continue;
-        if (cy < std::floor((p_point.y - d) * 0.03125) || cy > std::floor((p_point.y + d) * 0.03125)) continue;
+        if (cx < std::floor((p_point.x - d) * 0.03125) || cx > std::floor((p_point.x + d) * 0.03125))
+            continue;
+        if (cy < std::floor((p_point.y - d) * 0.03125) || cy > std::floor((p_point.y + d) * 0.03125))
+            continue;
         const float reach = static_cast<float>(p_radius) + p_store.radius[i];
         if ((p_store.pos[i] - p_point).length_squared() <= reach * reach) ids.push_back(i);
     }
@@ -44,9 +46,9 @@ std::vector<int32_t> reference_gather(const BodyStore &p_store, Vector2 p_point,
 TEST(BodyStore, RebuildChainsLiveBodiesIntoTheBucketOfTheirCell) {
     BodyStore store;
     add_body(store, Vector2(10, 10), 3, BOTH);   // cell (0, 0)
-    add_body(store, Vector2(-1, 40), 3, BOTH);              // cell (-1, 1)
-    add_body(store, Vector2(20, 20), 3, 0);                 // not live: not hashed
-    add_body(store, Vector2(31.9f, 0), 3, BOTH);            // cell (0, 0) again
+    add_body(store, Vector2(-1, 40), 3, BOTH);   // cell (-1, 1)
+    add_body(store, Vector2(20, 20), 3, 0);      // not live: not hashed
+    add_body(store, Vector2(31.9f, 0), 3, BOTH); // cell (0, 0) again
     store.rebuild_grid();
 
     ASSERT_EQ(store.heads.size(), 4096u);
@@ -83,7 +85,9 @@ TEST(BodyStore, GatherCountsBodiesSharingABucketWithAnotherCellOnce) {
         first_cell[bucket] = cell;
     }
     ASSERT_GE(cell_b, 0);
-    auto centre = [](int32_t p_cell) { return Vector2((p_cell % 40) * 32.0f + 16, (p_cell / 40) * 32.0f + 16); };
+    auto centre = [](int32_t p_cell) {
+        return Vector2((p_cell % 40) * 32.0f + 16, (p_cell / 40) * 32.0f + 16);
+    };
 
     BodyStore store;
     add_body(store, centre(cell_a), 1, BOTH);
@@ -110,12 +114,14 @@ TEST(BodyStore, GatherMatchesTheReferenceForAnyRadius) {
     };
     for (int i = 0; i < 400; i++) {
         const int32_t flags = i % 7 == 0 ? oskel::BODY_FLAG_LIVE : (i % 11 == 0 ? 0 : BOTH);
-        add_body(store, Vector2(next_unit() * 2000 - 1000, next_unit() * 1400 - 700), 1 + next_unit() * 20, flags);
+        add_body(store, Vector2(next_unit() * 2000 - 1000, next_unit() * 1400 - 700), 1 + next_unit() * 20,
+                 flags);
     }
     store.rebuild_grid();
 
     const double radii[] = {0.0, 5.0, 40.0, 300.0, 1500.0, 1e6, 1e12, 1e300, -10.0};
-    const Vector2 points[] = {Vector2(0, 0), Vector2(-999, 650), Vector2(437.5f, -12.25f), Vector2(5000, 5000)};
+    const Vector2 points[] = {Vector2(0, 0), Vector2(-999, 650), Vector2(437.5f, -12.25f),
+                              Vector2(5000, 5000)};
     std::vector<int32_t> ids;
     for (double radius : radii) {
         for (Vector2 point : points) {

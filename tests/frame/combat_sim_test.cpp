@@ -63,16 +63,16 @@ struct AdvanceCase {
 
 TEST_F(CombatSimTest, AdvanceTurnsRealTimeIntoAtMostTwoFixedSteps) {
     const AdvanceCase cases[] = {
-            {"under one step", {0.01}, {0}, {0.6}},
-            {"one step and a bit", {0.02}, {1}, {0.2}},
-            {"long frame keeps half a step", {0.1}, {2}, {0.5}},
-            {"longer frame is lowered to 0.1", {1.0}, {2}, {0.5}},
-            {"exact steps in a row", {1.0 / 60, 1.0 / 60, 1.0 / 60}, {1, 1, 1}, {0.0, 0.0, 0.0}},
-            {"negative time is a deficit made up later", {-0.01, 0.02, 0.01}, {0, 0, 1}, {-0.6, 0.6, 0.2}},
-            {"NaN counts as no time", {NAN_DT, 0.01, 0.01}, {0, 0, 1}, {0.0, 0.6, 0.2}},
-            {"-inf counts as no time", {-INF_DT, 0.02}, {0, 1}, {0.0, 0.2}},
-            {"below float's range counts as no time", {-1e300, 0.02}, {0, 1}, {0.0, 0.2}},
-            {"+inf is a long frame", {INF_DT, 0.01}, {2, 1}, {0.5, 0.1}},
+        {"under one step", {0.01}, {0}, {0.6}},
+        {"one step and a bit", {0.02}, {1}, {0.2}},
+        {"long frame keeps half a step", {0.1}, {2}, {0.5}},
+        {"longer frame is lowered to 0.1", {1.0}, {2}, {0.5}},
+        {"exact steps in a row", {1.0 / 60, 1.0 / 60, 1.0 / 60}, {1, 1, 1}, {0.0, 0.0, 0.0}},
+        {"negative time is a deficit made up later", {-0.01, 0.02, 0.01}, {0, 0, 1}, {-0.6, 0.6, 0.2}},
+        {"NaN counts as no time", {NAN_DT, 0.01, 0.01}, {0, 0, 1}, {0.0, 0.6, 0.2}},
+        {"-inf counts as no time", {-INF_DT, 0.02}, {0, 1}, {0.0, 0.2}},
+        {"below float's range counts as no time", {-1e300, 0.02}, {0, 1}, {0.0, 0.2}},
+        {"+inf is a long frame", {INF_DT, 0.01}, {2, 1}, {0.5, 0.1}},
     };
     for (const AdvanceCase &c : cases) {
         SCOPED_TRACE(c.name);

@@ -19,9 +19,9 @@ namespace {
 using namespace godot;
 using oskel::ProfZoneScope;
 
-const char *const ZONE_NAMES[] = {"res_ground", "res_top",  "res_glow",  "part_draw", "part_update",
-                                  "rec_emit",   "inst_flush", "sb_emit", "fxi_draw",  "kit_draw",
-                                  "ars_draw",   "zone_draw", "gun_draw", "fxd_draw",  "rec_span"};
+const char *const ZONE_NAMES[] = {"res_ground", "res_top",    "res_glow", "part_draw", "part_update",
+                                  "rec_emit",   "inst_flush", "sb_emit",  "fxi_draw",  "kit_draw",
+                                  "ars_draw",   "zone_draw",  "gun_draw", "fxd_draw",  "rec_span"};
 
 class ProfZonesTest : public ::testing::Test {
 protected:

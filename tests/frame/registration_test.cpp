@@ -32,23 +32,23 @@ struct TableRow {
 
 // The fixed registration order of all the library's classes, with the class each derives from.
 const TableRow REGISTRATION_TABLE[] = {
-        {"BootPresent", "Object", false},      {"CrowdCore", "RefCounted", false},
-        {"ParticleCore", "RefCounted", false}, {"SpriteBatch", "RefCounted", false},
-        {"SnapScan", "RefCounted", false},     {"PartClock", "RefCounted", false},
-        {"MarkClock", "RefCounted", false},    {"ActClock", "RefCounted", false},
-        {"GunMechCore", "RefCounted", false},  {"RepCore", "RefCounted", false},
-        {"FxDraw", "RefCounted", false},       {"ArsenalDraw", "RefCounted", false},
-        {"ShapeGen", "RefCounted", false},     {"ZoneDraw", "RefCounted", false},
-        {"FxItems", "RefCounted", false},      {"FuryEmbers", "RefCounted", false},
-        {"KitDraw", "RefCounted", false},      {"UiMeshN", "RefCounted", false},
-        {"DrawRec", "RefCounted", false},      {"ResCore", "RefCounted", false},
-        {"ResFx", "RefCounted", false},        {"NProfApi", "RefCounted", false},
-        {"CombatSim", "RefCounted", false},    {"SimModule", "RefCounted", true},
-        {"EnemyRef", "RefCounted", false},     {"SimEnemies", "SimModule", false},
-        {"SimShots", "SimModule", false},      {"ShotRef", "RefCounted", false},
-        {"SimWeapons", "SimModule", false},    {"SimFx", "SimModule", false},
-        {"SimPickups", "SimModule", false},    {"PickupRef", "RefCounted", false},
-        {"SimZones", "SimModule", false},
+    {"BootPresent", "Object", false},      {"CrowdCore", "RefCounted", false},
+    {"ParticleCore", "RefCounted", false}, {"SpriteBatch", "RefCounted", false},
+    {"SnapScan", "RefCounted", false},     {"PartClock", "RefCounted", false},
+    {"MarkClock", "RefCounted", false},    {"ActClock", "RefCounted", false},
+    {"GunMechCore", "RefCounted", false},  {"RepCore", "RefCounted", false},
+    {"FxDraw", "RefCounted", false},       {"ArsenalDraw", "RefCounted", false},
+    {"ShapeGen", "RefCounted", false},     {"ZoneDraw", "RefCounted", false},
+    {"FxItems", "RefCounted", false},      {"FuryEmbers", "RefCounted", false},
+    {"KitDraw", "RefCounted", false},      {"UiMeshN", "RefCounted", false},
+    {"DrawRec", "RefCounted", false},      {"ResCore", "RefCounted", false},
+    {"ResFx", "RefCounted", false},        {"NProfApi", "RefCounted", false},
+    {"CombatSim", "RefCounted", false},    {"SimModule", "RefCounted", true},
+    {"EnemyRef", "RefCounted", false},     {"SimEnemies", "SimModule", false},
+    {"SimShots", "SimModule", false},      {"ShotRef", "RefCounted", false},
+    {"SimWeapons", "SimModule", false},    {"SimFx", "SimModule", false},
+    {"SimPickups", "SimModule", false},    {"PickupRef", "RefCounted", false},
+    {"SimZones", "SimModule", false},
 };
 constexpr int TABLE_SIZE = sizeof(REGISTRATION_TABLE) / sizeof(REGISTRATION_TABLE[0]);
 
@@ -94,7 +94,8 @@ std::string table_order_problem(const std::vector<kit::ClassRow> &p_rows) {
     }
     const std::vector<std::string> names = names_of(p_rows);
     for (const char *name : FRAME_CLASSES) {
-        if (std::find(names.begin(), names.end(), name) == names.end()) problem += std::string(name) + " is missing; ";
+        if (std::find(names.begin(), names.end(), name) == names.end())
+            problem += std::string(name) + " is missing; ";
     }
     return problem;
 }
@@ -116,7 +117,8 @@ int run_lifecycle() {
     kit::Host host(&oskel_core_init);
     check.expect(host.start(), "the entry loads");
     const GDExtensionInitialization &record = host.record();
-    check.expect(record.minimum_initialization_level == GDEXTENSION_INITIALIZATION_SCENE, "minimum level SCENE");
+    check.expect(record.minimum_initialization_level == GDEXTENSION_INITIALIZATION_SCENE,
+                 "minimum level SCENE");
     check.expect(host.level_log() == std::vector<std::string>{"init 2"}, "only SCENE reaches the library");
     const std::vector<kit::ClassRow> registered = kit::classes();
     const std::string problem = table_order_problem(registered);
@@ -125,7 +127,8 @@ int run_lifecycle() {
 
     // The callbacks act at SCENE only.
     for (GDExtensionInitializationLevel level :
-         {GDEXTENSION_INITIALIZATION_CORE, GDEXTENSION_INITIALIZATION_SERVERS, GDEXTENSION_INITIALIZATION_EDITOR}) {
+         {GDEXTENSION_INITIALIZATION_CORE, GDEXTENSION_INITIALIZATION_SERVERS,
+          GDEXTENSION_INITIALIZATION_EDITOR}) {
         record.initialize(record.userdata, level);
         check.expect(names_of(kit::classes()) == names_of(registered),
                      "initialising level " + std::to_string(level) + " registers nothing");
@@ -191,26 +194,26 @@ TEST(Registration, BoundMethodsMatchTheMethodTables) {
         std::vector<MethodSpec> methods;
     };
     const ClassSpec classes[] = {
-            {"BootPresent", {{"present", {}, true, false}}},
-            {"NProfApi",
-             {{"set_phase", {"p"}, true, false},
-              {"sample_start", {"us"}, true, false},
-              {"sample_take", {}, true, false},
-              {"enable", {"on"}, true, false},
-              {"take", {}, true, false}}},
-            {"CombatSim",
-             {{"attach", {"module"}, false, false},
-              {"load_content", {"kind", "table"}, false, false},
-              {"set_hero", {"i", "pos", "vel", "flags"}, false, false},
-              {"advance", {"real_dt"}, false, false},
-              {"alpha", {}, false, true},
-              {"take_events", {}, false, false},
-              {"query", {"pos", "r"}, false, true},
-              {"render", {"ci", "layer", "pass"}, false, false},
-              {"clear", {}, false, false},
-              {"body_count", {}, false, true}}},
-            {"SimModule", {}},
-            {"SimFx", {}},
+        {"BootPresent", {{"present", {}, true, false}}},
+        {"NProfApi",
+         {{"set_phase", {"p"}, true, false},
+          {"sample_start", {"us"}, true, false},
+          {"sample_take", {}, true, false},
+          {"enable", {"on"}, true, false},
+          {"take", {}, true, false}}},
+        {"CombatSim",
+         {{"attach", {"module"}, false, false},
+          {"load_content", {"kind", "table"}, false, false},
+          {"set_hero", {"i", "pos", "vel", "flags"}, false, false},
+          {"advance", {"real_dt"}, false, false},
+          {"alpha", {}, false, true},
+          {"take_events", {}, false, false},
+          {"query", {"pos", "r"}, false, true},
+          {"render", {"ci", "layer", "pass"}, false, false},
+          {"clear", {}, false, false},
+          {"body_count", {}, false, true}}},
+        {"SimModule", {}},
+        {"SimFx", {}},
     };
     for (const ClassSpec &spec : classes) {
         SCOPED_TRACE(spec.name);

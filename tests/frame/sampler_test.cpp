@@ -35,7 +35,9 @@ int32_t burn_until_samples(int32_t p_samples) {
     return oskel::pending_sample_count();
 }
 
-std::string utf8_of(const String &p_string) { return std::string(p_string.utf8().get_data()); }
+std::string utf8_of(const String &p_string) {
+    return std::string(p_string.utf8().get_data());
+}
 
 std::string hex(uint64_t p_value) {
     char text[24];
@@ -109,7 +111,8 @@ TEST_F(SamplerTest, TakeWithNoSamplesIsEmpty) {
 
 TEST_F(SamplerTest, KeysNameModuleAndSymbolOrModuleOffsetOrRawAddress) {
     // Symbol form: an exported function of the C library.
-    const std::string libc_key = oskel::sample_key((uint64_t(3) << 56) | reinterpret_cast<uintptr_t>(&getpid));
+    const std::string libc_key =
+        oskel::sample_key((uint64_t(3) << 56) | reinterpret_cast<uintptr_t>(&getpid));
     EXPECT_EQ(libc_key.rfind("p3|libc.so.6:", 0), 0u) << libc_key;
     EXPECT_NE(libc_key.find("getpid"), std::string::npos) << libc_key;
 
@@ -126,10 +129,10 @@ TEST_F(SamplerTest, KeysNameModuleAndSymbolOrModuleOffsetOrRawAddress) {
         const char *key;
     };
     const RawCase raws[] = {
-            {(uint64_t(7) << 56) | 0x1f, "p7|?+0x1f"},
-            {0, "p0|?+0x0"},
-            {(uint64_t(255) << 56) | 0xABCDEF, "p255|?+0xabcdef"},
-            {~uint64_t(0), "p255|?+0xffffffffffffff"},
+        {(uint64_t(7) << 56) | 0x1f, "p7|?+0x1f"},
+        {0, "p0|?+0x0"},
+        {(uint64_t(255) << 56) | 0xABCDEF, "p255|?+0xabcdef"},
+        {~uint64_t(0), "p255|?+0xffffffffffffff"},
     };
     for (const RawCase &raw : raws) EXPECT_EQ(oskel::sample_key(raw.word), raw.key);
 }
@@ -142,11 +145,11 @@ TEST_F(SamplerTest, LongKeysAreCutOnACharacterBoundary) {
     };
     const std::string a557(557, 'a');
     const CutCase cases[] = {
-            {"ascii", std::string(600, 'a'), std::string(559, 'a')},
-            {"exactly the limit", std::string(559, 'a'), std::string(559, 'a')},
-            {"two-byte character across the cut", std::string(558, 'a') + "\xC3\xA9", std::string(558, 'a')},
-            {"three-byte character across the cut", a557 + "\xE2\x82\xAC", a557},
-            {"character before the cut", a557 + "\xC3\xA9" + "xyz", a557 + "\xC3\xA9"},
+        {"ascii", std::string(600, 'a'), std::string(559, 'a')},
+        {"exactly the limit", std::string(559, 'a'), std::string(559, 'a')},
+        {"two-byte character across the cut", std::string(558, 'a') + "\xC3\xA9", std::string(558, 'a')},
+        {"three-byte character across the cut", a557 + "\xE2\x82\xAC", a557},
+        {"character before the cut", a557 + "\xC3\xA9" + "xyz", a557 + "\xC3\xA9"},
     };
     for (const CutCase &c : cases) {
         SCOPED_TRACE(c.name);

@@ -47,8 +47,8 @@ std::vector<Scene> scenes();
 
 } // namespace preview
 
-#define OSKEL_PREVIEW_SCENE(m_name)                                                                            \
-    static void oskel_preview_scene_##m_name(::preview::SceneContext &ctx);                                    \
-    static const ::preview::SceneRegistrar oskel_preview_registrar_##m_name(#m_name,                           \
-                                                                            &oskel_preview_scene_##m_name);     \
+#define OSKEL_PREVIEW_SCENE(m_name)                                                                          \
+    static void oskel_preview_scene_##m_name(::preview::SceneContext &ctx);                                  \
+    static const ::preview::SceneRegistrar oskel_preview_registrar_##m_name(#m_name,                         \
+                                                                            &oskel_preview_scene_##m_name);  \
     static void oskel_preview_scene_##m_name(::preview::SceneContext &ctx)

@@ -26,8 +26,8 @@ public:
         void *callbacks;
 
     public:
-        InitObject(GDExtensionInterfaceGetProcAddress p_get_proc_address, GDExtensionClassLibraryPtr p_library,
-                   GDExtensionInitialization *r_initialization);
+        InitObject(GDExtensionInterfaceGetProcAddress p_get_proc_address,
+                   GDExtensionClassLibraryPtr p_library, GDExtensionInitialization *r_initialization);
 
         void register_initializer(Callback p_init) const;
         void register_terminator(Callback p_terminate) const;

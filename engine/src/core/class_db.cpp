@@ -49,7 +49,9 @@ ClassRecord *record_of(const StringName &p_class) {
     return found == r.by_name.end() ? nullptr : found->second;
 }
 
-std::string text(const StringName &p_name) { return utf8(String(p_name)); }
+std::string text(const StringName &p_name) {
+    return utf8(String(p_name));
+}
 
 void delete_record(ClassRecord *p_record) {
     for (MethodBind *method : p_record->methods) delete method;
@@ -58,9 +60,13 @@ void delete_record(ClassRecord *p_record) {
 
 } // namespace
 
-void set_current_library(const void *p_library) { active_library = p_library; }
+void set_current_library(const void *p_library) {
+    active_library = p_library;
+}
 
-const void *current_library() { return active_library; }
+const void *current_library() {
+    return active_library;
+}
 
 EngineClassHook::EngineClassHook(int p_priority, void (*p_register)()) {
     hooks().push_back(Hook{p_priority, p_register});
@@ -102,7 +108,9 @@ std::vector<std::string> &unregistration_log() {
     return *log;
 }
 
-std::vector<std::string> unregistered() { return unregistration_log(); }
+std::vector<std::string> unregistered() {
+    return unregistration_log();
+}
 
 const ClassRecord *record_for(const Object *p_object) {
     if (const ClassRecord *own = find_class(p_object->_get_class_name())) return own;
@@ -173,8 +181,8 @@ bool ClassDB::_register(const ClassRegistration &p_class) {
     standin::ensure_started();
     standin::Registry &r = standin::registry();
     const std::string name = standin::text(p_class.name);
-    ERR_FAIL_COND_V_MSG(standin::record_of(p_class.name), false, "Class '" + String(name.c_str()) +
-                                                                       "' is already registered.");
+    ERR_FAIL_COND_V_MSG(standin::record_of(p_class.name), false,
+                        "Class '" + String(name.c_str()) + "' is already registered.");
     ClassRecord *parent = nullptr;
     if (!p_class.parent.is_empty()) {
         parent = standin::record_of(p_class.parent);
@@ -205,13 +213,14 @@ MethodBind *ClassDB::_bind(const MethodDefinition &p_definition, MethodBind *p_b
     const StringName &class_name = bind->get_instance_class();
     const String qualified = String(class_name) + "::" + String(p_definition.name);
     ClassRecord *record = standin::record_of(class_name);
-    ERR_FAIL_NULL_V_MSG(record, nullptr, "Class '" + String(class_name) + "' is not registered: cannot bind " +
-                                             qualified + ".");
+    ERR_FAIL_NULL_V_MSG(record, nullptr,
+                        "Class '" + String(class_name) + "' is not registered: cannot bind " + qualified +
+                            ".");
     ERR_FAIL_COND_V_MSG(record->method_index.count(p_definition.name._native_ptr()), nullptr,
                         "Binding duplicate method: " + qualified + ".");
-    ERR_FAIL_COND_V_MSG(int(p_definition.args.size()) > bind->get_argument_count(), nullptr,
-                        "Method definition provides more arguments than the method actually has: " + qualified +
-                            ".");
+    ERR_FAIL_COND_V_MSG(
+        int(p_definition.args.size()) > bind->get_argument_count(), nullptr,
+        "Method definition provides more arguments than the method actually has: " + qualified + ".");
     ERR_FAIL_COND_V_MSG(int(p_defaults.size()) > bind->get_argument_count(), nullptr,
                         "Method definition has more default values than arguments: " + qualified + ".");
     std::vector<StringName> names = p_definition.args;
@@ -256,14 +265,16 @@ void ClassDB::add_property(const StringName &p_class, const PropertyInfo &p_pinf
 }
 
 void ClassDB::add_property_group(const StringName &p_class, const String &p_name, const String &) {
-    add_property(p_class, PropertyInfo(Variant::NIL, StringName(p_name), PROPERTY_HINT_NONE, "", PROPERTY_USAGE_GROUP),
+    add_property(p_class,
+                 PropertyInfo(Variant::NIL, StringName(p_name), PROPERTY_HINT_NONE, "", PROPERTY_USAGE_GROUP),
                  StringName(), StringName());
 }
 
 void ClassDB::add_property_subgroup(const StringName &p_class, const String &p_name, const String &) {
-    add_property(p_class,
-                 PropertyInfo(Variant::NIL, StringName(p_name), PROPERTY_HINT_NONE, "", PROPERTY_USAGE_SUBGROUP),
-                 StringName(), StringName());
+    add_property(
+        p_class,
+        PropertyInfo(Variant::NIL, StringName(p_name), PROPERTY_HINT_NONE, "", PROPERTY_USAGE_SUBGROUP),
+        StringName(), StringName());
 }
 
 void ClassDB::add_signal(const StringName &p_class, const MethodInfo &p_signal) {
@@ -279,7 +290,9 @@ void ClassDB::bind_integer_constant(const StringName &p_class, const StringName 
     record->constants.emplace_back(p_name, p_value);
 }
 
-void ClassDB::initialize(ModuleInitializationLevel) { standin::ensure_started(); }
+void ClassDB::initialize(ModuleInitializationLevel) {
+    standin::ensure_started();
+}
 
 void ClassDB::deinitialize(ModuleInitializationLevel p_level) {
     standin::Registry &r = standin::registry();
@@ -303,7 +316,9 @@ Object *ClassDB::instantiate(const StringName &p_class) {
     return record->create();
 }
 
-bool ClassDB::class_exists(const StringName &p_class) { return standin::find_class(p_class) != nullptr; }
+bool ClassDB::class_exists(const StringName &p_class) {
+    return standin::find_class(p_class) != nullptr;
+}
 
 bool ClassDB::can_instantiate(const StringName &p_class) {
     const ClassRecord *record = standin::find_class(p_class);

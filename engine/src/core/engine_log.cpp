@@ -78,7 +78,9 @@ void set_echo(bool p_echo) {
     log().echo = p_echo;
 }
 
-std::string utf8(const String &p_string) { return p_string.utf8().get_data(); }
+std::string utf8(const String &p_string) {
+    return p_string.utf8().get_data();
+}
 
 } // namespace godot::standin
 
@@ -122,7 +124,8 @@ void _err_print_error(const char *, const char *, int, const String &p_error, co
 }
 
 void _err_print_index_error(const char *, const char *, int, int64_t p_index, int64_t p_size,
-                            const char *p_index_str, const char *p_size_str, const char *p_message, bool, bool) {
+                            const char *p_index_str, const char *p_size_str, const char *p_message, bool,
+                            bool) {
     std::string text = std::string("Index ") + p_index_str + " = " + std::to_string(p_index) +
                        " is out of bounds (" + p_size_str + " = " + std::to_string(p_size) + ").";
     report(text, p_message ? p_message : "", false);

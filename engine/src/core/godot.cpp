@@ -33,7 +33,9 @@ std::vector<std::unique_ptr<Callbacks>> &all_callbacks() {
 
 bool any_initialized = false;
 
-Callbacks &of(void *p_callbacks) { return *static_cast<Callbacks *>(p_callbacks); }
+Callbacks &of(void *p_callbacks) {
+    return *static_cast<Callbacks *>(p_callbacks);
+}
 
 void initialize_level(void *p_userdata, GDExtensionInitializationLevel p_level) {
     Callbacks &cb = of(p_userdata);
@@ -75,28 +77,34 @@ GDExtensionBinding::InitObject::InitObject(GDExtensionInterfaceGetProcAddress p_
     of(callbacks).library = p_library;
 }
 
-void GDExtensionBinding::InitObject::register_initializer(Callback p_init) const { of(callbacks).init = p_init; }
+void GDExtensionBinding::InitObject::register_initializer(Callback p_init) const {
+    of(callbacks).init = p_init;
+}
 
 void GDExtensionBinding::InitObject::register_terminator(Callback p_terminate) const {
     of(callbacks).terminate = p_terminate;
 }
 
-void GDExtensionBinding::InitObject::set_minimum_library_initialization_level(ModuleInitializationLevel p_level) const {
+void GDExtensionBinding::InitObject::set_minimum_library_initialization_level(
+    ModuleInitializationLevel p_level) const {
     of(callbacks).minimum = p_level;
 }
 
 GDExtensionBool GDExtensionBinding::InitObject::init() const {
     ERR_FAIL_NULL_V_MSG(get_proc_address, false, "Cannot load a GDExtension without an interface.");
     ERR_FAIL_NULL_V_MSG(initialization, false, "Cannot load a GDExtension without an initialization record.");
-    auto get_version = reinterpret_cast<GDExtensionInterfaceGetGodotVersion>(get_proc_address("get_godot_version"));
-    ERR_FAIL_NULL_V_MSG(get_version, false, "Unable to load GDExtension interface function get_godot_version()");
+    auto get_version =
+        reinterpret_cast<GDExtensionInterfaceGetGodotVersion>(get_proc_address("get_godot_version"));
+    ERR_FAIL_NULL_V_MSG(get_version, false,
+                        "Unable to load GDExtension interface function get_godot_version()");
     GDExtensionGodotVersion version{};
     get_version(&version);
     if (older(version)) {
         char text[256];
-        snprintf(text, sizeof(text),
-                 "Cannot load a GDExtension built for Godot %u.%u.%u using an older version of Godot (%u.%u.%u).",
-                 BUILT_MAJOR, BUILT_MINOR, BUILT_PATCH, version.major, version.minor, version.patch);
+        snprintf(
+            text, sizeof(text),
+            "Cannot load a GDExtension built for Godot %u.%u.%u using an older version of Godot (%u.%u.%u).",
+            BUILT_MAJOR, BUILT_MINOR, BUILT_PATCH, version.major, version.minor, version.patch);
         ERR_PRINT(text);
         return false;
     }
@@ -109,6 +117,8 @@ GDExtensionBool GDExtensionBinding::InitObject::init() const {
     return true;
 }
 
-bool GDExtensionBinding::is_initialized() { return any_initialized; }
+bool GDExtensionBinding::is_initialized() {
+    return any_initialized;
+}
 
 } // namespace godot

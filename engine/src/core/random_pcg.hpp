@@ -16,7 +16,9 @@ public:
     static constexpr uint64_t DEFAULT_SEED = 12047754176567800795ull;
     static constexpr uint64_t DEFAULT_INC = 1442695040888963407ull;
 
-    explicit RandomPCG(uint64_t p_seed = DEFAULT_SEED, uint64_t p_inc = DEFAULT_INC) : inc_(p_inc) { seed(p_seed); }
+    explicit RandomPCG(uint64_t p_seed = DEFAULT_SEED, uint64_t p_inc = DEFAULT_INC) : inc_(p_inc) {
+        seed(p_seed);
+    }
 
     void seed(uint64_t p_seed) {
         seed_ = p_seed;
@@ -60,7 +62,8 @@ public:
     double randfn(double p_mean, double p_deviation) {
         double temp = randd();
         if (temp < 0.00001) temp += 0.00001;
-        return p_mean + p_deviation * (std::cos(6.283185307179586 * randd()) * std::sqrt(-2.0 * std::log(temp)));
+        return p_mean +
+               p_deviation * (std::cos(6.283185307179586 * randd()) * std::sqrt(-2.0 * std::log(temp)));
     }
 };
 

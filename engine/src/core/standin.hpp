@@ -86,7 +86,7 @@ Variant call_bound(MethodBind *p_method, Object *p_object, const Variant **p_arg
 
 // Registers engine classes when the engine starts; lower priorities run first (core classes are already
 // registered). Usage: GODOT_STANDIN_ENGINE_CLASSES(register_render_classes, 10) { ... register ... }
-#define GODOT_STANDIN_ENGINE_CLASSES(m_name, m_priority)                                                      \
-    static void m_name();                                                                                      \
-    static ::godot::standin::EngineClassHook m_name##_hook(m_priority, &m_name);                               \
+#define GODOT_STANDIN_ENGINE_CLASSES(m_name, m_priority)                                                     \
+    static void m_name();                                                                                    \
+    static ::godot::standin::EngineClassHook m_name##_hook(m_priority, &m_name);                             \
     static void m_name()

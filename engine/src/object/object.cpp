@@ -79,7 +79,9 @@ Object::~Object() {
     t.objects.erase(_instance_id);
 }
 
-bool Object::is_class(const String &p_class) const { return _is_class_name(StringName(p_class)); }
+bool Object::is_class(const String &p_class) const {
+    return _is_class_name(StringName(p_class));
+}
 
 bool Object::_standin_set(const StringName &p_property, const Variant &p_value) {
     if (const standin::PropertyRecord *property = standin::find_property(this, p_property)) {
@@ -111,7 +113,9 @@ bool Object::_standin_get(const StringName &p_property, Variant &r_value) const 
     return _dynamic_get(p_property, r_value);
 }
 
-void Object::set(const StringName &p_property, const Variant &p_value) { _standin_set(p_property, p_value); }
+void Object::set(const StringName &p_property, const Variant &p_value) {
+    _standin_set(p_property, p_value);
+}
 
 Variant Object::get(const StringName &p_property) const {
     Variant value;
@@ -123,7 +127,8 @@ TypedArray<Dictionary> Object::get_property_list() const {
     Array list;
     for (const standin::ClassRecord *record = standin::record_for(this); record;
          record = record->parent_record) {
-        for (const standin::PropertyRecord &property : record->properties) list.push_back(property_entry(property.info));
+        for (const standin::PropertyRecord &property : record->properties)
+            list.push_back(property_entry(property.info));
     }
     _dynamic_property_list(list);
     return TypedArray<Dictionary>(list);
@@ -188,7 +193,9 @@ void Object::set_script(const Variant &p_script) {
     _script = p_script;
 }
 
-Variant Object::get_script() const { return _script; }
+Variant Object::get_script() const {
+    return _script;
+}
 
 void Object::set_meta(const StringName &p_name, const Variant &p_value) {
     if (!_meta) _meta = std::make_unique<Dictionary>();
@@ -199,17 +206,27 @@ Variant Object::get_meta(const StringName &p_name, const Variant &p_default) con
     return _meta ? _meta->get(p_name, p_default) : p_default;
 }
 
-bool Object::has_meta(const StringName &p_name) const { return _meta && _meta->has(p_name); }
+bool Object::has_meta(const StringName &p_name) const {
+    return _meta && _meta->has(p_name);
+}
 
 void Object::remove_meta(const StringName &p_name) {
     if (_meta) _meta->erase(p_name);
 }
 
-String Object::to_string() const { return "<" + get_class() + "#" + itos(int64_t(_instance_id)) + ">"; }
+String Object::to_string() const {
+    return "<" + get_class() + "#" + itos(int64_t(_instance_id)) + ">";
+}
 
-bool Object::_dynamic_get(const StringName &, Variant &) const { return false; }
-bool Object::_dynamic_set(const StringName &, const Variant &) { return false; }
-bool Object::_dynamic_has_method(const StringName &) const { return false; }
+bool Object::_dynamic_get(const StringName &, Variant &) const {
+    return false;
+}
+bool Object::_dynamic_set(const StringName &, const Variant &) {
+    return false;
+}
+bool Object::_dynamic_has_method(const StringName &) const {
+    return false;
+}
 bool Object::_dynamic_call(const StringName &, const Variant **, int, Variant &, GDExtensionCallError &) {
     return false;
 }

@@ -38,7 +38,9 @@ bool RefCounted::unreference() {
     return count == 1;
 }
 
-int RefCounted::get_reference_count() const { return _refcount.load(); }
+int RefCounted::get_reference_count() const {
+    return _refcount.load();
+}
 
 void Resource::_bind_methods() {
     ClassDB::bind_method(D_METHOD("get_rid"), &Resource::get_rid);
@@ -48,7 +50,9 @@ void Resource::_bind_methods() {
     ClassDB::bind_method(D_METHOD("get_path"), &Resource::get_path);
 }
 
-RID Resource::get_rid() const { return RID(); }
+RID Resource::get_rid() const {
+    return RID();
+}
 
 void Script::_bind_methods() {}
 

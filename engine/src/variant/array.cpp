@@ -13,36 +13,66 @@ namespace standin {
 
 Variant convert_to(const Variant &p_value, Variant::Type p_type) {
     switch (p_type) {
-    case Variant::NIL: return p_value;
-    case Variant::BOOL: return bool(p_value);
-    case Variant::INT: return int64_t(p_value);
-    case Variant::FLOAT: return double(p_value);
-    case Variant::STRING: return String(p_value);
-    case Variant::VECTOR2: return Vector2(p_value);
-    case Variant::VECTOR2I: return Vector2i(p_value);
-    case Variant::RECT2: return Rect2(p_value);
-    case Variant::RECT2I: return Rect2i(p_value);
-    case Variant::VECTOR3: return Vector3(p_value);
-    case Variant::TRANSFORM2D: return Transform2D(p_value);
-    case Variant::AABB: return ::godot::AABB(p_value);
-    case Variant::COLOR: return Color(p_value);
-    case Variant::STRING_NAME: return StringName(p_value);
-    case Variant::NODE_PATH: return NodePath(p_value);
-    case Variant::RID: return ::godot::RID(p_value);
-    case Variant::OBJECT: return p_value.get_type() == Variant::OBJECT ? p_value : Variant((Object *)nullptr);
-    case Variant::CALLABLE: return Callable(p_value);
-    case Variant::DICTIONARY: return Dictionary(p_value);
-    case Variant::ARRAY: return Array(p_value);
-    case Variant::PACKED_BYTE_ARRAY: return PackedByteArray(p_value);
-    case Variant::PACKED_INT32_ARRAY: return PackedInt32Array(p_value);
-    case Variant::PACKED_INT64_ARRAY: return PackedInt64Array(p_value);
-    case Variant::PACKED_FLOAT32_ARRAY: return PackedFloat32Array(p_value);
-    case Variant::PACKED_FLOAT64_ARRAY: return PackedFloat64Array(p_value);
-    case Variant::PACKED_STRING_ARRAY: return PackedStringArray(p_value);
-    case Variant::PACKED_VECTOR2_ARRAY: return PackedVector2Array(p_value);
-    case Variant::PACKED_VECTOR3_ARRAY: return PackedVector3Array(p_value);
-    case Variant::PACKED_COLOR_ARRAY: return PackedColorArray(p_value);
-    default: return Variant();
+    case Variant::NIL:
+        return p_value;
+    case Variant::BOOL:
+        return bool(p_value);
+    case Variant::INT:
+        return int64_t(p_value);
+    case Variant::FLOAT:
+        return double(p_value);
+    case Variant::STRING:
+        return String(p_value);
+    case Variant::VECTOR2:
+        return Vector2(p_value);
+    case Variant::VECTOR2I:
+        return Vector2i(p_value);
+    case Variant::RECT2:
+        return Rect2(p_value);
+    case Variant::RECT2I:
+        return Rect2i(p_value);
+    case Variant::VECTOR3:
+        return Vector3(p_value);
+    case Variant::TRANSFORM2D:
+        return Transform2D(p_value);
+    case Variant::AABB:
+        return ::godot::AABB(p_value);
+    case Variant::COLOR:
+        return Color(p_value);
+    case Variant::STRING_NAME:
+        return StringName(p_value);
+    case Variant::NODE_PATH:
+        return NodePath(p_value);
+    case Variant::RID:
+        return ::godot::RID(p_value);
+    case Variant::OBJECT:
+        return p_value.get_type() == Variant::OBJECT ? p_value : Variant((Object *)nullptr);
+    case Variant::CALLABLE:
+        return Callable(p_value);
+    case Variant::DICTIONARY:
+        return Dictionary(p_value);
+    case Variant::ARRAY:
+        return Array(p_value);
+    case Variant::PACKED_BYTE_ARRAY:
+        return PackedByteArray(p_value);
+    case Variant::PACKED_INT32_ARRAY:
+        return PackedInt32Array(p_value);
+    case Variant::PACKED_INT64_ARRAY:
+        return PackedInt64Array(p_value);
+    case Variant::PACKED_FLOAT32_ARRAY:
+        return PackedFloat32Array(p_value);
+    case Variant::PACKED_FLOAT64_ARRAY:
+        return PackedFloat64Array(p_value);
+    case Variant::PACKED_STRING_ARRAY:
+        return PackedStringArray(p_value);
+    case Variant::PACKED_VECTOR2_ARRAY:
+        return PackedVector2Array(p_value);
+    case Variant::PACKED_VECTOR3_ARRAY:
+        return PackedVector3Array(p_value);
+    case Variant::PACKED_COLOR_ARRAY:
+        return PackedColorArray(p_value);
+    default:
+        return Variant();
     }
 }
 
@@ -58,8 +88,9 @@ Variant &dummy() {
 }
 
 String type_text(const _ArrayData &p_data) {
-    return p_data.type == Variant::OBJECT && !p_data.class_name.is_empty() ? String(p_data.class_name)
-                                                                          : Variant::get_type_name(p_data.type);
+    return p_data.type == Variant::OBJECT && !p_data.class_name.is_empty()
+               ? String(p_data.class_name)
+               : Variant::get_type_name(p_data.type);
 }
 
 // A value as a typed array stores it, or false (with an engine error) when it does not fit.
@@ -75,15 +106,15 @@ bool fit(const _ArrayData &p_data, const Variant &p_value, Variant &r_stored, co
                                                                        obj->is_class(p_data.class_name)));
         ERR_FAIL_COND_V_MSG(!ok, false,
                             String("Attempted to ") + p_operation + " a variable of type '" +
-                                Variant::get_type_name(from) + "' into a TypedArray of type '" + type_text(p_data) +
-                                "'.");
+                                Variant::get_type_name(from) + "' into a TypedArray of type '" +
+                                type_text(p_data) + "'.");
         r_stored = from == Variant::NIL ? Variant((Object *)nullptr) : p_value;
         return true;
     }
     ERR_FAIL_COND_V_MSG(!Variant::can_convert_strict(from, p_data.type) || from == Variant::NIL, false,
                         String("Attempted to ") + p_operation + " a variable of type '" +
-                            Variant::get_type_name(from) + "' into a TypedArray of type '" + type_text(p_data) +
-                            "'.");
+                            Variant::get_type_name(from) + "' into a TypedArray of type '" +
+                            type_text(p_data) + "'.");
     r_stored = from == p_data.type ? p_value : standin::convert_to(p_value, p_data.type);
     return true;
 }
@@ -123,10 +154,16 @@ void Array::_standin_set_typed(int64_t p_type, const StringName &p_class_name) {
     _p->class_name = p_class_name;
 }
 
-void Array::_from_packed(const Variant &p_packed) { _p = Array(p_packed)._p; }
+void Array::_from_packed(const Variant &p_packed) {
+    _p = Array(p_packed)._p;
+}
 
-int64_t Array::size() const { return int64_t(_p->items.size()); }
-bool Array::is_empty() const { return _p->items.empty(); }
+int64_t Array::size() const {
+    return int64_t(_p->items.size());
+}
+bool Array::is_empty() const {
+    return _p->items.empty();
+}
 
 void Array::clear() {
     ERR_FAIL_COND_MSG(_p->read_only, "Array is in read-only state.");
@@ -145,7 +182,9 @@ Variant &Array::operator[](int64_t p_index) {
     return _p->items[size_t(p_index)];
 }
 
-Variant Array::get(int64_t p_index) const { return (*this)[p_index]; }
+Variant Array::get(int64_t p_index) const {
+    return (*this)[p_index];
+}
 
 void Array::set(int64_t p_index, const Variant &p_value) {
     ERR_FAIL_COND_MSG(_p->read_only, "Array is in read-only state.");
@@ -162,14 +201,18 @@ void Array::push_back(const Variant &p_value) {
     _p->items.push_back(stored);
 }
 
-void Array::append(const Variant &p_value) { push_back(p_value); }
+void Array::append(const Variant &p_value) {
+    push_back(p_value);
+}
 
 void Array::append_array(const Array &p_array) {
     std::vector<Variant> items = p_array._p->items;
     for (const Variant &item : items) push_back(item);
 }
 
-void Array::push_front(const Variant &p_value) { insert(0, p_value); }
+void Array::push_front(const Variant &p_value) {
+    insert(0, p_value);
+}
 
 Variant Array::pop_back() {
     ERR_FAIL_COND_V_MSG(_p->read_only, Variant(), "Array is in read-only state.");
@@ -179,7 +222,9 @@ Variant Array::pop_back() {
     return v;
 }
 
-Variant Array::pop_front() { return pop_at(0); }
+Variant Array::pop_front() {
+    return pop_at(0);
+}
 
 Variant Array::pop_at(int64_t p_position) {
     ERR_FAIL_COND_V_MSG(_p->read_only, Variant(), "Array is in read-only state.");
@@ -268,7 +313,9 @@ int64_t Array::count(const Variant &p_value) const {
     return n;
 }
 
-bool Array::has(const Variant &p_value) const { return find(p_value) >= 0; }
+bool Array::has(const Variant &p_value) const {
+    return find(p_value) >= 0;
+}
 
 void Array::reverse() {
     ERR_FAIL_COND_MSG(_p->read_only, "Array is in read-only state.");
@@ -277,7 +324,8 @@ void Array::reverse() {
 
 void Array::sort() {
     ERR_FAIL_COND_MSG(_p->read_only, "Array is in read-only state.");
-    std::stable_sort(_p->items.begin(), _p->items.end(), [](const Variant &a, const Variant &b) { return a < b; });
+    std::stable_sort(_p->items.begin(), _p->items.end(),
+                     [](const Variant &a, const Variant &b) { return a < b; });
 }
 
 Array Array::slice(int64_t p_begin, int64_t p_end, int64_t p_step, bool p_deep) const {
@@ -305,7 +353,9 @@ Array Array::slice(int64_t p_begin, int64_t p_end, int64_t p_step, bool p_deep) 
     return out;
 }
 
-Array Array::duplicate(bool p_deep) const { return slice(0, size(), 1, p_deep); }
+Array Array::duplicate(bool p_deep) const {
+    return slice(0, size(), 1, p_deep);
+}
 
 Variant Array::max() const {
     if (is_empty()) return Variant();
@@ -321,7 +371,9 @@ Variant Array::min() const {
     return best;
 }
 
-int64_t Array::hash() const { return recursive_hash(0); }
+int64_t Array::hash() const {
+    return recursive_hash(0);
+}
 
 uint32_t Array::recursive_hash(int p_depth) const {
     uint32_t h = 0x811c9dc5u ^ uint32_t(size());
@@ -329,23 +381,38 @@ uint32_t Array::recursive_hash(int p_depth) const {
     return h;
 }
 
-bool Array::is_typed() const { return _p->typed; }
-
-bool Array::is_same_typed(const Array &p_array) const {
-    return _p->typed == p_array._p->typed && _p->type == p_array._p->type && _p->class_name == p_array._p->class_name;
+bool Array::is_typed() const {
+    return _p->typed;
 }
 
-int64_t Array::get_typed_builtin() const { return _p->typed ? _p->type : Variant::NIL; }
+bool Array::is_same_typed(const Array &p_array) const {
+    return _p->typed == p_array._p->typed && _p->type == p_array._p->type &&
+           _p->class_name == p_array._p->class_name;
+}
 
-StringName Array::get_typed_class_name() const { return _p->class_name; }
+int64_t Array::get_typed_builtin() const {
+    return _p->typed ? _p->type : Variant::NIL;
+}
 
-Variant Array::get_typed_script() const { return Variant(); }
+StringName Array::get_typed_class_name() const {
+    return _p->class_name;
+}
 
-void Array::make_read_only() { _p->read_only = true; }
+Variant Array::get_typed_script() const {
+    return Variant();
+}
 
-bool Array::is_read_only() const { return _p->read_only; }
+void Array::make_read_only() {
+    _p->read_only = true;
+}
 
-bool Array::operator==(const Array &p_array) const { return recursive_equal(p_array, 0); }
+bool Array::is_read_only() const {
+    return _p->read_only;
+}
+
+bool Array::operator==(const Array &p_array) const {
+    return recursive_equal(p_array, 0);
+}
 
 bool Array::recursive_equal(const Array &p_array, int p_depth) const {
     if (_p == p_array._p) return true;

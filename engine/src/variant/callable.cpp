@@ -16,7 +16,9 @@ Callable Callable::create(const Variant &p_variant, const StringName &p_method) 
     return Callable(p_variant.get_validated_object(), p_method);
 }
 
-bool Callable::is_null() const { return !_custom && (_object.is_null() || _method.is_empty()); }
+bool Callable::is_null() const {
+    return !_custom && (_object.is_null() || _method.is_empty());
+}
 
 bool Callable::is_valid() const {
     if (_custom) return _custom->is_valid();
@@ -29,9 +31,13 @@ Object *Callable::get_object() const {
     return ObjectDB::get_instance(uint64_t(_object));
 }
 
-uint64_t Callable::get_object_id() const { return _custom ? uint64_t(_custom->get_object()) : uint64_t(_object); }
+uint64_t Callable::get_object_id() const {
+    return _custom ? uint64_t(_custom->get_object()) : uint64_t(_object);
+}
 
-StringName Callable::get_method() const { return _method; }
+StringName Callable::get_method() const {
+    return _method;
+}
 
 void Callable::callp(const Variant **p_arguments, int p_argcount, Variant &r_return_value,
                      GDExtensionCallError &r_call_error) const {

@@ -10,7 +10,8 @@ namespace standin {
 
 bool same_key(const Variant &p_a, const Variant &p_b) {
     const Variant::Type a = p_a.get_type(), b = p_b.get_type();
-    if ((a == Variant::STRING || a == Variant::STRING_NAME) && (b == Variant::STRING || b == Variant::STRING_NAME)) {
+    if ((a == Variant::STRING || a == Variant::STRING_NAME) &&
+        (b == Variant::STRING || b == Variant::STRING_NAME)) {
         if (a == Variant::STRING_NAME && b == Variant::STRING_NAME) {
             return *p_a._standin_get<StringName>() == *p_b._standin_get<StringName>();
         }
@@ -20,7 +21,9 @@ bool same_key(const Variant &p_a, const Variant &p_b) {
 }
 
 // A StringName hashes as its text, so String and StringName keys of the same text meet.
-uint32_t key_hash(const Variant &p_key) { return p_key.hash(); }
+uint32_t key_hash(const Variant &p_key) {
+    return p_key.hash();
+}
 
 } // namespace standin
 
@@ -45,7 +48,8 @@ size_t add_entry(_DictionaryData &p_data, const Variant &p_key, const Variant &p
 
 void reindex(_DictionaryData &p_data) {
     p_data.index.clear();
-    for (size_t i = 0; i < p_data.entries.size(); i++) p_data.index.emplace(standin::key_hash(p_data.entries[i].first), i);
+    for (size_t i = 0; i < p_data.entries.size(); i++)
+        p_data.index.emplace(standin::key_hash(p_data.entries[i].first), i);
 }
 
 } // namespace
@@ -58,8 +62,12 @@ Dictionary &Dictionary::operator=(Dictionary &&p_from) {
 }
 Dictionary::~Dictionary() = default;
 
-int64_t Dictionary::size() const { return int64_t(_p->entries.size()); }
-bool Dictionary::is_empty() const { return _p->entries.empty(); }
+int64_t Dictionary::size() const {
+    return int64_t(_p->entries.size());
+}
+bool Dictionary::is_empty() const {
+    return _p->entries.empty();
+}
 
 void Dictionary::clear() {
     ERR_FAIL_COND_MSG(_p->read_only, "Dictionary is in read-only state.");
@@ -68,7 +76,9 @@ void Dictionary::clear() {
     _p->index.clear();
 }
 
-bool Dictionary::has(const Variant &p_key) const { return find_entry(*_p, p_key) >= 0; }
+bool Dictionary::has(const Variant &p_key) const {
+    return find_entry(*_p, p_key) >= 0;
+}
 
 bool Dictionary::has_all(const Array &p_keys) const {
     for (int64_t i = 0; i < p_keys.size(); i++) {
@@ -133,8 +143,8 @@ const Variant &Dictionary::operator[](const Variant &p_key) const {
     int64_t at = find_entry(*_p, p_key);
     if (at >= 0) return _p->entries[size_t(at)].second;
     missing = Variant();
-    ERR_PRINT("Bug: Dictionary::operator[] used when there was no value for the given key \"" + String(p_key) +
-              "\". Please report.");
+    ERR_PRINT("Bug: Dictionary::operator[] used when there was no value for the given key \"" +
+              String(p_key) + "\". Please report.");
     return missing;
 }
 
@@ -168,7 +178,9 @@ Dictionary Dictionary::duplicate(bool p_deep) const {
     return out;
 }
 
-int64_t Dictionary::hash() const { return recursive_hash(0); }
+int64_t Dictionary::hash() const {
+    return recursive_hash(0);
+}
 
 uint32_t Dictionary::recursive_hash(int p_depth) const {
     uint32_t h = 0x1000193u ^ uint32_t(size());
@@ -179,11 +191,17 @@ uint32_t Dictionary::recursive_hash(int p_depth) const {
     return h;
 }
 
-void Dictionary::make_read_only() { _p->read_only = true; }
+void Dictionary::make_read_only() {
+    _p->read_only = true;
+}
 
-bool Dictionary::is_read_only() const { return _p->read_only; }
+bool Dictionary::is_read_only() const {
+    return _p->read_only;
+}
 
-bool Dictionary::operator==(const Dictionary &p_dictionary) const { return recursive_equal(p_dictionary, 0); }
+bool Dictionary::operator==(const Dictionary &p_dictionary) const {
+    return recursive_equal(p_dictionary, 0);
+}
 
 bool Dictionary::recursive_equal(const Dictionary &p_dictionary, int p_depth) const {
     if (_p == p_dictionary._p) return true;
@@ -195,8 +213,12 @@ bool Dictionary::recursive_equal(const Dictionary &p_dictionary, int p_depth) co
     return true;
 }
 
-const Variant &Dictionary::_standin_key_at(int64_t p_index) const { return _p->entries[size_t(p_index)].first; }
+const Variant &Dictionary::_standin_key_at(int64_t p_index) const {
+    return _p->entries[size_t(p_index)].first;
+}
 
-const Variant &Dictionary::_standin_value_at(int64_t p_index) const { return _p->entries[size_t(p_index)].second; }
+const Variant &Dictionary::_standin_value_at(int64_t p_index) const {
+    return _p->entries[size_t(p_index)].second;
+}
 
 } // namespace godot

@@ -19,21 +19,35 @@ namespace godot {
 
 namespace {
 
-String real(real_t p_value) { return String::num_real(p_value, true); }
+String real(real_t p_value) {
+    return String::num_real(p_value, true);
+}
 
 } // namespace
 
-Vector2::operator String() const { return "(" + real(x) + ", " + real(y) + ")"; }
+Vector2::operator String() const {
+    return "(" + real(x) + ", " + real(y) + ")";
+}
 
-Vector2i::operator String() const { return "(" + itos(x) + ", " + itos(y) + ")"; }
+Vector2i::operator String() const {
+    return "(" + itos(x) + ", " + itos(y) + ")";
+}
 
-Rect2::operator String() const { return "[P: " + String(position) + ", S: " + String(size) + "]"; }
+Rect2::operator String() const {
+    return "[P: " + String(position) + ", S: " + String(size) + "]";
+}
 
-Rect2i::operator String() const { return "[P: " + String(position) + ", S: " + String(size) + "]"; }
+Rect2i::operator String() const {
+    return "[P: " + String(position) + ", S: " + String(size) + "]";
+}
 
-Vector3::operator String() const { return "(" + real(x) + ", " + real(y) + ", " + real(z) + ")"; }
+Vector3::operator String() const {
+    return "(" + real(x) + ", " + real(y) + ", " + real(z) + ")";
+}
 
-AABB::operator String() const { return "[P: " + String(position) + ", S: " + String(size) + "]"; }
+AABB::operator String() const {
+    return "[P: " + String(position) + ", S: " + String(size) + "]";
+}
 
 Transform2D::operator String() const {
     return "[X: " + String(columns[0]) + ", Y: " + String(columns[1]) + ", O: " + String(columns[2]) + "]";
@@ -44,7 +58,9 @@ Color::operator String() const {
            String::num(a, 4) + ")";
 }
 
-RID::operator String() const { return "RID(" + itos(get_id()) + ")"; }
+RID::operator String() const {
+    return "RID(" + itos(get_id()) + ")";
+}
 
 } // namespace godot
 

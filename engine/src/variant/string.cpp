@@ -84,9 +84,13 @@ std::string encode_utf8(const std::u32string &p_s) {
     return out;
 }
 
-bool is_digit(char32_t c) { return c >= '0' && c <= '9'; }
+bool is_digit(char32_t c) {
+    return c >= '0' && c <= '9';
+}
 
-bool is_space(char32_t c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\v' || c == '\f'; }
+bool is_space(char32_t c) {
+    return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\v' || c == '\f';
+}
 
 // The engine's fixed-decimals form with trailing zeros (and a trailing point) removed.
 String fixed(double p_num, int p_decimals) {
@@ -110,9 +114,13 @@ String::String(const wchar_t *p_wide) {
     for (; *p_wide; p_wide++) _s.push_back(char32_t(*p_wide));
 }
 
-String String::utf8(const char *p_utf8, int64_t p_len) { return String(decode_utf8(p_utf8, p_len)); }
+String String::utf8(const char *p_utf8, int64_t p_len) {
+    return String(decode_utf8(p_utf8, p_len));
+}
 
-String String::chr(char32_t p_char) { return String(std::u32string(1, p_char)); }
+String String::chr(char32_t p_char) {
+    return String(std::u32string(1, p_char));
+}
 
 String String::num(double p_num, int p_decimals) {
     if (std::isnan(p_num)) return "nan";
@@ -178,7 +186,9 @@ String String::num_scientific(double p_num) {
     return String(buf);
 }
 
-CharString String::utf8() const { return CharString(encode_utf8(_s)); }
+CharString String::utf8() const {
+    return CharString(encode_utf8(_s));
+}
 
 CharString String::ascii() const {
     std::string out;
@@ -205,7 +215,9 @@ bool String::ends_with(const String &p_text) const {
            _s.compare(_s.size() - p_text._s.size(), p_text._s.size(), p_text._s) == 0;
 }
 
-bool String::contains(const String &p_text) const { return _s.find(p_text._s) != std::u32string::npos; }
+bool String::contains(const String &p_text) const {
+    return _s.find(p_text._s) != std::u32string::npos;
+}
 
 int64_t String::find(const String &p_what, int64_t p_from) const {
     if (p_from < 0 || p_from > length()) return -1;
@@ -465,9 +477,10 @@ int64_t String::hex_to_int() const {
     uint64_t v = 0;
     for (; i < s.size(); i++) {
         char32_t c = s[i];
-        int d = is_digit(c) ? int(c - '0') : (c >= 'a' && c <= 'f') ? int(c - 'a' + 10)
-                                         : (c >= 'A' && c <= 'F') ? int(c - 'A' + 10)
-                                                                  : -1;
+        int d = is_digit(c)              ? int(c - '0')
+                : (c >= 'a' && c <= 'f') ? int(c - 'a' + 10)
+                : (c >= 'A' && c <= 'F') ? int(c - 'A' + 10)
+                                         : -1;
         if (d < 0) return 0;
         v = (v << 4) | uint64_t(d);
     }
@@ -489,9 +502,13 @@ bool String::is_valid_hex_number(bool p_with_prefix) const {
     return true;
 }
 
-int64_t String::casecmp_to(const String &p_to) const { return _s < p_to._s ? -1 : (_s > p_to._s ? 1 : 0); }
+int64_t String::casecmp_to(const String &p_to) const {
+    return _s < p_to._s ? -1 : (_s > p_to._s ? 1 : 0);
+}
 
-int64_t String::nocasecmp_to(const String &p_to) const { return to_lower().casecmp_to(p_to.to_lower()); }
+int64_t String::nocasecmp_to(const String &p_to) const {
+    return to_lower().casecmp_to(p_to.to_lower());
+}
 
 uint32_t String::hash() const {
     uint32_t h = 5381;
@@ -503,24 +520,50 @@ String &String::operator+=(const String &p_str) {
     _s += p_str._s;
     return *this;
 }
-String &String::operator+=(const char *p_str) { return *this += String(p_str); }
+String &String::operator+=(const char *p_str) {
+    return *this += String(p_str);
+}
 String &String::operator+=(char32_t p_char) {
     _s.push_back(p_char);
     return *this;
 }
-String String::operator+(const String &p_str) const { return String(_s + p_str._s); }
-String String::operator+(const char *p_str) const { return *this + String(p_str); }
-String String::operator+(char32_t p_char) const { return String(_s + p_char); }
-bool String::operator==(const char *p_str) const { return *this == String(p_str); }
+String String::operator+(const String &p_str) const {
+    return String(_s + p_str._s);
+}
+String String::operator+(const char *p_str) const {
+    return *this + String(p_str);
+}
+String String::operator+(char32_t p_char) const {
+    return String(_s + p_char);
+}
+bool String::operator==(const char *p_str) const {
+    return *this == String(p_str);
+}
 
-String operator+(const char *p_chr, const String &p_str) { return String(p_chr) + p_str; }
-String operator+(char32_t p_chr, const String &p_str) { return String::chr(p_chr) + p_str; }
-bool operator==(const char *p_chr, const String &p_str) { return p_str == p_chr; }
-bool operator!=(const char *p_chr, const String &p_str) { return !(p_str == p_chr); }
+String operator+(const char *p_chr, const String &p_str) {
+    return String(p_chr) + p_str;
+}
+String operator+(char32_t p_chr, const String &p_str) {
+    return String::chr(p_chr) + p_str;
+}
+bool operator==(const char *p_chr, const String &p_str) {
+    return p_str == p_chr;
+}
+bool operator!=(const char *p_chr, const String &p_str) {
+    return !(p_str == p_chr);
+}
 
-String itos(int64_t p_val) { return String::num_int64(p_val); }
-String uitos(uint64_t p_val) { return String::num_uint64(p_val); }
-String rtos(double p_val) { return String::num(p_val); }
-String rtoss(double p_val) { return String::num_scientific(p_val); }
+String itos(int64_t p_val) {
+    return String::num_int64(p_val);
+}
+String uitos(uint64_t p_val) {
+    return String::num_uint64(p_val);
+}
+String rtos(double p_val) {
+    return String::num(p_val);
+}
+String rtoss(double p_val) {
+    return String::num_scientific(p_val);
+}
 
 } // namespace godot

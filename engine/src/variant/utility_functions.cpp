@@ -28,125 +28,232 @@ std::string joined(const Variant **p_args, int p_count) {
     return standin::utf8(text);
 }
 
-bool is_number(const Variant &p_v) { return p_v.get_type() == Variant::INT || p_v.get_type() == Variant::FLOAT; }
+bool is_number(const Variant &p_v) {
+    return p_v.get_type() == Variant::INT || p_v.get_type() == Variant::FLOAT;
+}
 
 } // namespace
 
-double UtilityFunctions::sin(double p_angle_rad) { return std::sin(p_angle_rad); }
-double UtilityFunctions::cos(double p_angle_rad) { return std::cos(p_angle_rad); }
-double UtilityFunctions::tan(double p_angle_rad) { return std::tan(p_angle_rad); }
-double UtilityFunctions::asin(double p_x) { return Math::asin(p_x); }
-double UtilityFunctions::acos(double p_x) { return Math::acos(p_x); }
-double UtilityFunctions::atan(double p_x) { return std::atan(p_x); }
-double UtilityFunctions::atan2(double p_y, double p_x) { return std::atan2(p_y, p_x); }
-double UtilityFunctions::sqrt(double p_x) { return std::sqrt(p_x); }
-double UtilityFunctions::fmod(double p_x, double p_y) { return std::fmod(p_x, p_y); }
-double UtilityFunctions::fposmod(double p_x, double p_y) { return Math::fposmod(p_x, p_y); }
+double UtilityFunctions::sin(double p_angle_rad) {
+    return std::sin(p_angle_rad);
+}
+double UtilityFunctions::cos(double p_angle_rad) {
+    return std::cos(p_angle_rad);
+}
+double UtilityFunctions::tan(double p_angle_rad) {
+    return std::tan(p_angle_rad);
+}
+double UtilityFunctions::asin(double p_x) {
+    return Math::asin(p_x);
+}
+double UtilityFunctions::acos(double p_x) {
+    return Math::acos(p_x);
+}
+double UtilityFunctions::atan(double p_x) {
+    return std::atan(p_x);
+}
+double UtilityFunctions::atan2(double p_y, double p_x) {
+    return std::atan2(p_y, p_x);
+}
+double UtilityFunctions::sqrt(double p_x) {
+    return std::sqrt(p_x);
+}
+double UtilityFunctions::fmod(double p_x, double p_y) {
+    return std::fmod(p_x, p_y);
+}
+double UtilityFunctions::fposmod(double p_x, double p_y) {
+    return Math::fposmod(p_x, p_y);
+}
 int64_t UtilityFunctions::posmod(int64_t p_x, int64_t p_y) {
     if (p_y == 0) return 0;
     return Math::posmod(p_x, p_y);
 }
-double UtilityFunctions::floorf(double p_x) { return std::floor(p_x); }
-int64_t UtilityFunctions::floori(double p_x) { return int64_t(Variant(std::floor(p_x))); }
-double UtilityFunctions::ceilf(double p_x) { return std::ceil(p_x); }
-int64_t UtilityFunctions::ceili(double p_x) { return int64_t(Variant(std::ceil(p_x))); }
-double UtilityFunctions::roundf(double p_x) { return std::round(p_x); }
-int64_t UtilityFunctions::roundi(double p_x) { return int64_t(Variant(std::round(p_x))); }
-double UtilityFunctions::absf(double p_x) { return std::fabs(p_x); }
-int64_t UtilityFunctions::absi(int64_t p_x) { return p_x < 0 ? int64_t(0 - uint64_t(p_x)) : p_x; }
-double UtilityFunctions::signf(double p_x) { return Math::sign(p_x); }
-int64_t UtilityFunctions::signi(int64_t p_x) { return p_x > 0 ? 1 : (p_x < 0 ? -1 : 0); }
-double UtilityFunctions::pow(double p_base, double p_exp) { return std::pow(p_base, p_exp); }
-double UtilityFunctions::exp(double p_x) { return std::exp(p_x); }
-double UtilityFunctions::log(double p_x) { return std::log(p_x); }
-double UtilityFunctions::snappedf(double p_x, double p_step) { return Math::snapped(p_x, p_step); }
+double UtilityFunctions::floorf(double p_x) {
+    return std::floor(p_x);
+}
+int64_t UtilityFunctions::floori(double p_x) {
+    return int64_t(Variant(std::floor(p_x)));
+}
+double UtilityFunctions::ceilf(double p_x) {
+    return std::ceil(p_x);
+}
+int64_t UtilityFunctions::ceili(double p_x) {
+    return int64_t(Variant(std::ceil(p_x)));
+}
+double UtilityFunctions::roundf(double p_x) {
+    return std::round(p_x);
+}
+int64_t UtilityFunctions::roundi(double p_x) {
+    return int64_t(Variant(std::round(p_x)));
+}
+double UtilityFunctions::absf(double p_x) {
+    return std::fabs(p_x);
+}
+int64_t UtilityFunctions::absi(int64_t p_x) {
+    return p_x < 0 ? int64_t(0 - uint64_t(p_x)) : p_x;
+}
+double UtilityFunctions::signf(double p_x) {
+    return Math::sign(p_x);
+}
+int64_t UtilityFunctions::signi(int64_t p_x) {
+    return p_x > 0 ? 1 : (p_x < 0 ? -1 : 0);
+}
+double UtilityFunctions::pow(double p_base, double p_exp) {
+    return std::pow(p_base, p_exp);
+}
+double UtilityFunctions::exp(double p_x) {
+    return std::exp(p_x);
+}
+double UtilityFunctions::log(double p_x) {
+    return std::log(p_x);
+}
+double UtilityFunctions::snappedf(double p_x, double p_step) {
+    return Math::snapped(p_x, p_step);
+}
 int64_t UtilityFunctions::snappedi(double p_x, int64_t p_step) {
     return int64_t(Variant(Math::snapped(p_x, double(p_step))));
 }
-double UtilityFunctions::lerpf(double p_from, double p_to, double p_weight) { return Math::lerp(p_from, p_to, p_weight); }
+double UtilityFunctions::lerpf(double p_from, double p_to, double p_weight) {
+    return Math::lerp(p_from, p_to, p_weight);
+}
 double UtilityFunctions::inverse_lerp(double p_from, double p_to, double p_weight) {
     return Math::inverse_lerp(p_from, p_to, p_weight);
 }
-double UtilityFunctions::remap(double p_value, double p_istart, double p_istop, double p_ostart, double p_ostop) {
+double UtilityFunctions::remap(double p_value, double p_istart, double p_istop, double p_ostart,
+                               double p_ostop) {
     return Math::remap(p_value, p_istart, p_istop, p_ostart, p_ostop);
 }
-double UtilityFunctions::smoothstep(double p_from, double p_to, double p_x) { return Math::smoothstep(p_from, p_to, p_x); }
+double UtilityFunctions::smoothstep(double p_from, double p_to, double p_x) {
+    return Math::smoothstep(p_from, p_to, p_x);
+}
 double UtilityFunctions::move_toward(double p_from, double p_to, double p_delta) {
     return Math::move_toward(p_from, p_to, p_delta);
 }
 double UtilityFunctions::rotate_toward(double p_from, double p_to, double p_delta) {
     return Math::rotate_toward(p_from, p_to, p_delta);
 }
-double UtilityFunctions::angle_difference(double p_from, double p_to) { return Math::angle_difference(p_from, p_to); }
+double UtilityFunctions::angle_difference(double p_from, double p_to) {
+    return Math::angle_difference(p_from, p_to);
+}
 double UtilityFunctions::lerp_angle(double p_from, double p_to, double p_weight) {
     return Math::lerp_angle(p_from, p_to, p_weight);
 }
-double UtilityFunctions::deg_to_rad(double p_deg) { return Math::deg_to_rad(p_deg); }
-double UtilityFunctions::rad_to_deg(double p_rad) { return Math::rad_to_deg(p_rad); }
-double UtilityFunctions::wrapf(double p_value, double p_min, double p_max) { return Math::wrapf(p_value, p_min, p_max); }
-int64_t UtilityFunctions::wrapi(int64_t p_value, int64_t p_min, int64_t p_max) { return Math::wrapi(p_value, p_min, p_max); }
-double UtilityFunctions::clampf(double p_value, double p_min, double p_max) { return Math::clamp(p_value, p_min, p_max); }
+double UtilityFunctions::deg_to_rad(double p_deg) {
+    return Math::deg_to_rad(p_deg);
+}
+double UtilityFunctions::rad_to_deg(double p_rad) {
+    return Math::rad_to_deg(p_rad);
+}
+double UtilityFunctions::wrapf(double p_value, double p_min, double p_max) {
+    return Math::wrapf(p_value, p_min, p_max);
+}
+int64_t UtilityFunctions::wrapi(int64_t p_value, int64_t p_min, int64_t p_max) {
+    return Math::wrapi(p_value, p_min, p_max);
+}
+double UtilityFunctions::clampf(double p_value, double p_min, double p_max) {
+    return Math::clamp(p_value, p_min, p_max);
+}
 int64_t UtilityFunctions::clampi(int64_t p_value, int64_t p_min, int64_t p_max) {
     return Math::clamp(p_value, p_min, p_max);
 }
-double UtilityFunctions::minf(double p_a, double p_b) { return p_a < p_b ? p_a : p_b; }
-double UtilityFunctions::maxf(double p_a, double p_b) { return p_a > p_b ? p_a : p_b; }
-int64_t UtilityFunctions::mini(int64_t p_a, int64_t p_b) { return p_a < p_b ? p_a : p_b; }
-int64_t UtilityFunctions::maxi(int64_t p_a, int64_t p_b) { return p_a > p_b ? p_a : p_b; }
-bool UtilityFunctions::is_nan(double p_x) { return std::isnan(p_x); }
-bool UtilityFunctions::is_inf(double p_x) { return std::isinf(p_x); }
-bool UtilityFunctions::is_finite(double p_x) { return std::isfinite(p_x); }
-bool UtilityFunctions::is_equal_approx(double p_a, double p_b) { return Math::is_equal_approx(p_a, p_b); }
-bool UtilityFunctions::is_zero_approx(double p_x) { return Math::is_zero_approx(p_x); }
+double UtilityFunctions::minf(double p_a, double p_b) {
+    return p_a < p_b ? p_a : p_b;
+}
+double UtilityFunctions::maxf(double p_a, double p_b) {
+    return p_a > p_b ? p_a : p_b;
+}
+int64_t UtilityFunctions::mini(int64_t p_a, int64_t p_b) {
+    return p_a < p_b ? p_a : p_b;
+}
+int64_t UtilityFunctions::maxi(int64_t p_a, int64_t p_b) {
+    return p_a > p_b ? p_a : p_b;
+}
+bool UtilityFunctions::is_nan(double p_x) {
+    return std::isnan(p_x);
+}
+bool UtilityFunctions::is_inf(double p_x) {
+    return std::isinf(p_x);
+}
+bool UtilityFunctions::is_finite(double p_x) {
+    return std::isfinite(p_x);
+}
+bool UtilityFunctions::is_equal_approx(double p_a, double p_b) {
+    return Math::is_equal_approx(p_a, p_b);
+}
+bool UtilityFunctions::is_zero_approx(double p_x) {
+    return Math::is_zero_approx(p_x);
+}
 
 Variant UtilityFunctions::abs(const Variant &p_x) {
     switch (p_x.get_type()) {
-    case Variant::INT: return absi(int64_t(p_x));
-    case Variant::FLOAT: return absf(double(p_x));
-    case Variant::VECTOR2: return Vector2(p_x).abs();
-    case Variant::VECTOR2I: return Vector2i(p_x).abs();
-    default: ERR_FAIL_V_MSG(Variant(), "abs: argument must be a number or a vector.");
+    case Variant::INT:
+        return absi(int64_t(p_x));
+    case Variant::FLOAT:
+        return absf(double(p_x));
+    case Variant::VECTOR2:
+        return Vector2(p_x).abs();
+    case Variant::VECTOR2I:
+        return Vector2i(p_x).abs();
+    default:
+        ERR_FAIL_V_MSG(Variant(), "abs: argument must be a number or a vector.");
     }
 }
 
 Variant UtilityFunctions::sign(const Variant &p_x) {
     switch (p_x.get_type()) {
-    case Variant::INT: return signi(int64_t(p_x));
-    case Variant::FLOAT: return signf(double(p_x));
-    case Variant::VECTOR2: return Vector2(p_x).sign();
-    default: ERR_FAIL_V_MSG(Variant(), "sign: argument must be a number or a vector.");
+    case Variant::INT:
+        return signi(int64_t(p_x));
+    case Variant::FLOAT:
+        return signf(double(p_x));
+    case Variant::VECTOR2:
+        return Vector2(p_x).sign();
+    default:
+        ERR_FAIL_V_MSG(Variant(), "sign: argument must be a number or a vector.");
     }
 }
 
 Variant UtilityFunctions::floor(const Variant &p_x) {
     switch (p_x.get_type()) {
-    case Variant::INT: return p_x;
-    case Variant::FLOAT: return std::floor(double(p_x));
-    case Variant::VECTOR2: return Vector2(p_x).floor();
-    default: ERR_FAIL_V_MSG(Variant(), "floor: argument must be a number or a vector.");
+    case Variant::INT:
+        return p_x;
+    case Variant::FLOAT:
+        return std::floor(double(p_x));
+    case Variant::VECTOR2:
+        return Vector2(p_x).floor();
+    default:
+        ERR_FAIL_V_MSG(Variant(), "floor: argument must be a number or a vector.");
     }
 }
 
 Variant UtilityFunctions::ceil(const Variant &p_x) {
     switch (p_x.get_type()) {
-    case Variant::INT: return p_x;
-    case Variant::FLOAT: return std::ceil(double(p_x));
-    case Variant::VECTOR2: return Vector2(p_x).ceil();
-    default: ERR_FAIL_V_MSG(Variant(), "ceil: argument must be a number or a vector.");
+    case Variant::INT:
+        return p_x;
+    case Variant::FLOAT:
+        return std::ceil(double(p_x));
+    case Variant::VECTOR2:
+        return Vector2(p_x).ceil();
+    default:
+        ERR_FAIL_V_MSG(Variant(), "ceil: argument must be a number or a vector.");
     }
 }
 
 Variant UtilityFunctions::round(const Variant &p_x) {
     switch (p_x.get_type()) {
-    case Variant::INT: return p_x;
-    case Variant::FLOAT: return std::round(double(p_x));
-    case Variant::VECTOR2: return Vector2(p_x).round();
-    default: ERR_FAIL_V_MSG(Variant(), "round: argument must be a number or a vector.");
+    case Variant::INT:
+        return p_x;
+    case Variant::FLOAT:
+        return std::round(double(p_x));
+    case Variant::VECTOR2:
+        return Vector2(p_x).round();
+    default:
+        ERR_FAIL_V_MSG(Variant(), "round: argument must be a number or a vector.");
     }
 }
 
 Variant UtilityFunctions::lerp(const Variant &p_from, const Variant &p_to, const Variant &p_weight) {
-    if (is_number(p_from) && is_number(p_to)) return Math::lerp(double(p_from), double(p_to), double(p_weight));
+    if (is_number(p_from) && is_number(p_to))
+        return Math::lerp(double(p_from), double(p_to), double(p_weight));
     if (p_from.get_type() == Variant::VECTOR2 && p_to.get_type() == Variant::VECTOR2) {
         return Vector2(p_from).lerp(Vector2(p_to), real_t(double(p_weight)));
     }
@@ -157,7 +264,8 @@ Variant UtilityFunctions::lerp(const Variant &p_from, const Variant &p_to, const
 }
 
 Variant UtilityFunctions::clamp(const Variant &p_value, const Variant &p_min, const Variant &p_max) {
-    if (p_value.get_type() == Variant::INT && p_min.get_type() == Variant::INT && p_max.get_type() == Variant::INT) {
+    if (p_value.get_type() == Variant::INT && p_min.get_type() == Variant::INT &&
+        p_max.get_type() == Variant::INT) {
         return clampi(int64_t(p_value), int64_t(p_min), int64_t(p_max));
     }
     if (is_number(p_value) && is_number(p_min) && is_number(p_max)) {
@@ -177,8 +285,12 @@ Variant UtilityFunctions::snapped(const Variant &p_x, const Variant &p_step) {
 void UtilityFunctions::randomize() {
     standin::global_random().seed(uint64_t(std::chrono::steady_clock::now().time_since_epoch().count()));
 }
-int64_t UtilityFunctions::randi() { return int64_t(standin::global_random().rand()); }
-double UtilityFunctions::randf() { return double(standin::global_random().randf()); }
+int64_t UtilityFunctions::randi() {
+    return int64_t(standin::global_random().rand());
+}
+double UtilityFunctions::randf() {
+    return double(standin::global_random().randf());
+}
 int64_t UtilityFunctions::randi_range(int64_t p_from, int64_t p_to) {
     return standin::global_random().random(p_from, p_to);
 }
@@ -188,9 +300,13 @@ double UtilityFunctions::randf_range(double p_from, double p_to) {
 double UtilityFunctions::randfn(double p_mean, double p_deviation) {
     return standin::global_random().randfn(p_mean, p_deviation);
 }
-void UtilityFunctions::seed(int64_t p_base) { standin::global_random().seed(uint64_t(p_base)); }
+void UtilityFunctions::seed(int64_t p_base) {
+    standin::global_random().seed(uint64_t(p_base));
+}
 
-void UtilityFunctions::_print(const Variant **p_args, int p_count) { standin::log_print(joined(p_args, p_count)); }
+void UtilityFunctions::_print(const Variant **p_args, int p_count) {
+    standin::log_print(joined(p_args, p_count));
+}
 void UtilityFunctions::_print_rich(const Variant **p_args, int p_count) {
     standin::log_print(joined(p_args, p_count));
 }
@@ -209,14 +325,26 @@ String UtilityFunctions::_str(const Variant **p_args, int p_count) {
     return text;
 }
 
-String UtilityFunctions::type_string(int64_t p_type) { return Variant::get_type_name(Variant::Type(p_type)); }
-int64_t UtilityFunctions::type_of(const Variant &p_variant) { return p_variant.get_type(); }
-int64_t UtilityFunctions::hash(const Variant &p_variant) { return p_variant.hash(); }
-bool UtilityFunctions::is_same(const Variant &p_a, const Variant &p_b) { return p_a.identity_compare(p_b); }
+String UtilityFunctions::type_string(int64_t p_type) {
+    return Variant::get_type_name(Variant::Type(p_type));
+}
+int64_t UtilityFunctions::type_of(const Variant &p_variant) {
+    return p_variant.get_type();
+}
+int64_t UtilityFunctions::hash(const Variant &p_variant) {
+    return p_variant.hash();
+}
+bool UtilityFunctions::is_same(const Variant &p_a, const Variant &p_b) {
+    return p_a.identity_compare(p_b);
+}
 bool UtilityFunctions::is_instance_valid(const Variant &p_instance) {
     return p_instance.get_validated_object() != nullptr;
 }
-bool UtilityFunctions::is_instance_id_valid(int64_t p_id) { return ObjectDB::get_instance(uint64_t(p_id)) != nullptr; }
-Object *UtilityFunctions::instance_from_id(int64_t p_id) { return ObjectDB::get_instance(uint64_t(p_id)); }
+bool UtilityFunctions::is_instance_id_valid(int64_t p_id) {
+    return ObjectDB::get_instance(uint64_t(p_id)) != nullptr;
+}
+Object *UtilityFunctions::instance_from_id(int64_t p_id) {
+    return ObjectDB::get_instance(uint64_t(p_id));
+}
 
 } // namespace godot

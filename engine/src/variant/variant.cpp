@@ -50,7 +50,9 @@ uint32_t hash_double(uint32_t p_hash, double p_value) {
     return mix64(p_hash, bits);
 }
 
-bool same_double(double p_a, double p_b) { return p_a == p_b || (std::isnan(p_a) && std::isnan(p_b)); }
+bool same_double(double p_a, double p_b) {
+    return p_a == p_b || (std::isnan(p_a) && std::isnan(p_b));
+}
 
 template <typename T>
 T element_cast(const Variant &p_value) {
@@ -101,8 +103,11 @@ P to_packed(const Variant &p_value) {
     case Variant::PACKED_STRING_ARRAY:
     case Variant::PACKED_VECTOR2_ARRAY:
     case Variant::PACKED_VECTOR3_ARRAY:
-    case Variant::PACKED_COLOR_ARRAY: source = Array(p_value); break;
-    default: return P();
+    case Variant::PACKED_COLOR_ARRAY:
+        source = Array(p_value);
+        break;
+    default:
+        return P();
     }
     P out;
     out.resize(source.size());
@@ -116,12 +121,23 @@ String quoted(const String &p_text) {
     for (int64_t i = 0; i < p_text.length(); i++) {
         char32_t c = p_text[i];
         switch (c) {
-        case '\\': out += "\\\\"; break;
-        case '"': out += "\\\""; break;
-        case '\n': out += "\\n"; break;
-        case '\t': out += "\\t"; break;
-        case '\r': out += "\\r"; break;
-        default: out += c;
+        case '\\':
+            out += "\\\\";
+            break;
+        case '"':
+            out += "\\\"";
+            break;
+        case '\n':
+            out += "\\n";
+            break;
+        case '\t':
+            out += "\\t";
+            break;
+        case '\r':
+            out += "\\r";
+            break;
+        default:
+            out += c;
         }
     }
     return out + "\"";
@@ -132,10 +148,14 @@ String stringify(const Variant &p_value, int p_depth);
 // Inside containers, strings are quoted so that "1" and 1 read differently.
 String stringify_clean(const Variant &p_value, int p_depth) {
     switch (p_value.get_type()) {
-    case Variant::STRING: return quoted(String(p_value));
-    case Variant::STRING_NAME: return "&" + quoted(String(StringName(p_value)));
-    case Variant::NODE_PATH: return "^" + quoted(String(NodePath(p_value)));
-    default: return stringify(p_value, p_depth);
+    case Variant::STRING:
+        return quoted(String(p_value));
+    case Variant::STRING_NAME:
+        return "&" + quoted(String(StringName(p_value)));
+    case Variant::NODE_PATH:
+        return "^" + quoted(String(NodePath(p_value)));
+    default:
+        return stringify(p_value, p_depth);
     }
 }
 
@@ -152,22 +172,38 @@ String stringify_list(const P &p_list, int p_depth) {
 String stringify(const Variant &p_value, int p_depth) {
     if (p_depth > MAX_RECURSION) return p_value.get_type() == Variant::DICTIONARY ? "{...}" : "[...]";
     switch (p_value.get_type()) {
-    case Variant::NIL: return "<null>";
-    case Variant::BOOL: return bool(p_value) ? "true" : "false";
-    case Variant::INT: return itos(int64_t(p_value));
-    case Variant::FLOAT: return String::num_real(double(p_value), true);
-    case Variant::STRING: return *p_value._standin_get<String>();
-    case Variant::STRING_NAME: return String(*p_value._standin_get<StringName>());
-    case Variant::NODE_PATH: return String(*p_value._standin_get<NodePath>());
-    case Variant::VECTOR2: return String(*p_value._standin_get<Vector2>());
-    case Variant::VECTOR2I: return String(*p_value._standin_get<Vector2i>());
-    case Variant::RECT2: return String(*p_value._standin_get<Rect2>());
-    case Variant::RECT2I: return String(*p_value._standin_get<Rect2i>());
-    case Variant::VECTOR3: return String(*p_value._standin_get<Vector3>());
-    case Variant::TRANSFORM2D: return String(*p_value._standin_get<Transform2D>());
-    case Variant::AABB: return String(*p_value._standin_get<AABB>());
-    case Variant::COLOR: return String(*p_value._standin_get<Color>());
-    case Variant::RID: return String(*p_value._standin_get<RID>());
+    case Variant::NIL:
+        return "<null>";
+    case Variant::BOOL:
+        return bool(p_value) ? "true" : "false";
+    case Variant::INT:
+        return itos(int64_t(p_value));
+    case Variant::FLOAT:
+        return String::num_real(double(p_value), true);
+    case Variant::STRING:
+        return *p_value._standin_get<String>();
+    case Variant::STRING_NAME:
+        return String(*p_value._standin_get<StringName>());
+    case Variant::NODE_PATH:
+        return String(*p_value._standin_get<NodePath>());
+    case Variant::VECTOR2:
+        return String(*p_value._standin_get<Vector2>());
+    case Variant::VECTOR2I:
+        return String(*p_value._standin_get<Vector2i>());
+    case Variant::RECT2:
+        return String(*p_value._standin_get<Rect2>());
+    case Variant::RECT2I:
+        return String(*p_value._standin_get<Rect2i>());
+    case Variant::VECTOR3:
+        return String(*p_value._standin_get<Vector3>());
+    case Variant::TRANSFORM2D:
+        return String(*p_value._standin_get<Transform2D>());
+    case Variant::AABB:
+        return String(*p_value._standin_get<AABB>());
+    case Variant::COLOR:
+        return String(*p_value._standin_get<Color>());
+    case Variant::RID:
+        return String(*p_value._standin_get<RID>());
     case Variant::OBJECT: {
         const _VariantObject *slot = p_value._standin_get<_VariantObject>();
         if (!slot->obj) return "<Object#null>";
@@ -191,10 +227,14 @@ String stringify(const Variant &p_value, int p_depth) {
         }
         return out + " }";
     }
-    case Variant::ARRAY: return stringify_list(*p_value._standin_get<Array>(), p_depth + 1);
-    case Variant::PACKED_BYTE_ARRAY: return stringify_list(*p_value._standin_get<PackedByteArray>(), p_depth + 1);
-    case Variant::PACKED_INT32_ARRAY: return stringify_list(*p_value._standin_get<PackedInt32Array>(), p_depth + 1);
-    case Variant::PACKED_INT64_ARRAY: return stringify_list(*p_value._standin_get<PackedInt64Array>(), p_depth + 1);
+    case Variant::ARRAY:
+        return stringify_list(*p_value._standin_get<Array>(), p_depth + 1);
+    case Variant::PACKED_BYTE_ARRAY:
+        return stringify_list(*p_value._standin_get<PackedByteArray>(), p_depth + 1);
+    case Variant::PACKED_INT32_ARRAY:
+        return stringify_list(*p_value._standin_get<PackedInt32Array>(), p_depth + 1);
+    case Variant::PACKED_INT64_ARRAY:
+        return stringify_list(*p_value._standin_get<PackedInt64Array>(), p_depth + 1);
     case Variant::PACKED_FLOAT32_ARRAY:
         return stringify_list(*p_value._standin_get<PackedFloat32Array>(), p_depth + 1);
     case Variant::PACKED_FLOAT64_ARRAY:
@@ -205,15 +245,18 @@ String stringify(const Variant &p_value, int p_depth) {
         return stringify_list(*p_value._standin_get<PackedVector2Array>(), p_depth + 1);
     case Variant::PACKED_VECTOR3_ARRAY:
         return stringify_list(*p_value._standin_get<PackedVector3Array>(), p_depth + 1);
-    case Variant::PACKED_COLOR_ARRAY: return stringify_list(*p_value._standin_get<PackedColorArray>(), p_depth + 1);
-    default: return "<" + Variant::get_type_name(p_value.get_type()) + ">";
+    case Variant::PACKED_COLOR_ARRAY:
+        return stringify_list(*p_value._standin_get<PackedColorArray>(), p_depth + 1);
+    default:
+        return "<" + Variant::get_type_name(p_value.get_type()) + ">";
     }
 }
 
 template <typename P>
 uint32_t hash_packed(uint32_t p_hash, const P &p_packed, int p_depth) {
     p_hash = mix(p_hash, uint32_t(p_packed.size()));
-    for (int64_t i = 0; i < p_packed.size(); i++) p_hash = mix(p_hash, Variant(p_packed[i]).recursive_hash(p_depth));
+    for (int64_t i = 0; i < p_packed.size(); i++)
+        p_hash = mix(p_hash, Variant(p_packed[i]).recursive_hash(p_depth));
     return p_hash;
 }
 
@@ -226,7 +269,9 @@ bool same_packed(const P &p_a, const P &p_b) {
     return true;
 }
 
-bool is_string_like(Variant::Type p_type) { return p_type == Variant::STRING || p_type == Variant::STRING_NAME; }
+bool is_string_like(Variant::Type p_type) {
+    return p_type == Variant::STRING || p_type == Variant::STRING_NAME;
+}
 
 } // namespace
 
@@ -266,7 +311,9 @@ _VariantObject::~_VariantObject() {
 }
 
 Variant::Variant(const Variant &p_other) = default;
-Variant::Variant(Variant &&p_other) noexcept : _v(std::move(p_other._v)) { p_other._v.emplace<NIL>(); }
+Variant::Variant(Variant &&p_other) noexcept : _v(std::move(p_other._v)) {
+    p_other._v.emplace<NIL>();
+}
 Variant &Variant::operator=(const Variant &p_other) {
     if (this == &p_other) return *this;
     // Copy first: releasing the old value may free an object that owns p_other.
@@ -306,11 +353,15 @@ Variant::Variant(const Array &p_array) : _v(std::in_place_index<ARRAY>, p_array)
 Variant::Variant(const PackedByteArray &p_array) : _v(std::in_place_index<PACKED_BYTE_ARRAY>, p_array) {}
 Variant::Variant(const PackedInt32Array &p_array) : _v(std::in_place_index<PACKED_INT32_ARRAY>, p_array) {}
 Variant::Variant(const PackedInt64Array &p_array) : _v(std::in_place_index<PACKED_INT64_ARRAY>, p_array) {}
-Variant::Variant(const PackedFloat32Array &p_array) : _v(std::in_place_index<PACKED_FLOAT32_ARRAY>, p_array) {}
-Variant::Variant(const PackedFloat64Array &p_array) : _v(std::in_place_index<PACKED_FLOAT64_ARRAY>, p_array) {}
+Variant::Variant(const PackedFloat32Array &p_array)
+    : _v(std::in_place_index<PACKED_FLOAT32_ARRAY>, p_array) {}
+Variant::Variant(const PackedFloat64Array &p_array)
+    : _v(std::in_place_index<PACKED_FLOAT64_ARRAY>, p_array) {}
 Variant::Variant(const PackedStringArray &p_array) : _v(std::in_place_index<PACKED_STRING_ARRAY>, p_array) {}
-Variant::Variant(const PackedVector2Array &p_array) : _v(std::in_place_index<PACKED_VECTOR2_ARRAY>, p_array) {}
-Variant::Variant(const PackedVector3Array &p_array) : _v(std::in_place_index<PACKED_VECTOR3_ARRAY>, p_array) {}
+Variant::Variant(const PackedVector2Array &p_array)
+    : _v(std::in_place_index<PACKED_VECTOR2_ARRAY>, p_array) {}
+Variant::Variant(const PackedVector3Array &p_array)
+    : _v(std::in_place_index<PACKED_VECTOR3_ARRAY>, p_array) {}
 Variant::Variant(const PackedColorArray &p_array) : _v(std::in_place_index<PACKED_COLOR_ARRAY>, p_array) {}
 
 Variant::Variant(const Object *p_object) {
@@ -327,29 +378,43 @@ Variant::Variant(const Object *p_object) {
     _v.emplace<OBJECT>(std::move(slot));
 }
 
-Variant::operator bool() const { return booleanize(); }
+Variant::operator bool() const {
+    return booleanize();
+}
 
 Variant::operator int64_t() const {
     switch (get_type()) {
-    case BOOL: return *_get<bool>() ? 1 : 0;
-    case INT: return *_get<int64_t>();
-    case FLOAT: return saturate_int(*_get<double>());
-    case STRING: return _get<String>()->to_int();
-    default: return 0;
+    case BOOL:
+        return *_get<bool>() ? 1 : 0;
+    case INT:
+        return *_get<int64_t>();
+    case FLOAT:
+        return saturate_int(*_get<double>());
+    case STRING:
+        return _get<String>()->to_int();
+    default:
+        return 0;
     }
 }
 
 Variant::operator double() const {
     switch (get_type()) {
-    case BOOL: return *_get<bool>() ? 1.0 : 0.0;
-    case INT: return double(*_get<int64_t>());
-    case FLOAT: return *_get<double>();
-    case STRING: return _get<String>()->to_float();
-    default: return 0.0;
+    case BOOL:
+        return *_get<bool>() ? 1.0 : 0.0;
+    case INT:
+        return double(*_get<int64_t>());
+    case FLOAT:
+        return *_get<double>();
+    case STRING:
+        return _get<String>()->to_float();
+    default:
+        return 0.0;
     }
 }
 
-Variant::operator String() const { return stringify(); }
+Variant::operator String() const {
+    return stringify();
+}
 
 Variant::operator StringName() const {
     if (const StringName *name = _get<StringName>()) return *name;
@@ -426,7 +491,9 @@ Variant::operator ::godot::RID() const {
     return ::godot::RID();
 }
 
-Variant::operator Object *() const { return get_validated_object(); }
+Variant::operator Object *() const {
+    return get_validated_object();
+}
 
 Variant::operator ObjectID() const {
     if (const int64_t *i = _get<int64_t>()) return ObjectID(*i);
@@ -446,113 +513,227 @@ Variant::operator Dictionary() const {
 
 Variant::operator Array() const {
     switch (get_type()) {
-    case ARRAY: return *_get<Array>();
-    case PACKED_BYTE_ARRAY: return packed_to_array(*_get<PackedByteArray>());
-    case PACKED_INT32_ARRAY: return packed_to_array(*_get<PackedInt32Array>());
-    case PACKED_INT64_ARRAY: return packed_to_array(*_get<PackedInt64Array>());
-    case PACKED_FLOAT32_ARRAY: return packed_to_array(*_get<PackedFloat32Array>());
-    case PACKED_FLOAT64_ARRAY: return packed_to_array(*_get<PackedFloat64Array>());
-    case PACKED_STRING_ARRAY: return packed_to_array(*_get<PackedStringArray>());
-    case PACKED_VECTOR2_ARRAY: return packed_to_array(*_get<PackedVector2Array>());
-    case PACKED_VECTOR3_ARRAY: return packed_to_array(*_get<PackedVector3Array>());
-    case PACKED_COLOR_ARRAY: return packed_to_array(*_get<PackedColorArray>());
-    default: return Array();
+    case ARRAY:
+        return *_get<Array>();
+    case PACKED_BYTE_ARRAY:
+        return packed_to_array(*_get<PackedByteArray>());
+    case PACKED_INT32_ARRAY:
+        return packed_to_array(*_get<PackedInt32Array>());
+    case PACKED_INT64_ARRAY:
+        return packed_to_array(*_get<PackedInt64Array>());
+    case PACKED_FLOAT32_ARRAY:
+        return packed_to_array(*_get<PackedFloat32Array>());
+    case PACKED_FLOAT64_ARRAY:
+        return packed_to_array(*_get<PackedFloat64Array>());
+    case PACKED_STRING_ARRAY:
+        return packed_to_array(*_get<PackedStringArray>());
+    case PACKED_VECTOR2_ARRAY:
+        return packed_to_array(*_get<PackedVector2Array>());
+    case PACKED_VECTOR3_ARRAY:
+        return packed_to_array(*_get<PackedVector3Array>());
+    case PACKED_COLOR_ARRAY:
+        return packed_to_array(*_get<PackedColorArray>());
+    default:
+        return Array();
     }
 }
 
-Variant::operator PackedByteArray() const { return to_packed<PackedByteArray, uint8_t>(*this); }
-Variant::operator PackedInt32Array() const { return to_packed<PackedInt32Array, int32_t>(*this); }
-Variant::operator PackedInt64Array() const { return to_packed<PackedInt64Array, int64_t>(*this); }
-Variant::operator PackedFloat32Array() const { return to_packed<PackedFloat32Array, float>(*this); }
-Variant::operator PackedFloat64Array() const { return to_packed<PackedFloat64Array, double>(*this); }
-Variant::operator PackedStringArray() const { return to_packed<PackedStringArray, String>(*this); }
-Variant::operator PackedVector2Array() const { return to_packed<PackedVector2Array, Vector2>(*this); }
-Variant::operator PackedVector3Array() const { return to_packed<PackedVector3Array, Vector3>(*this); }
-Variant::operator PackedColorArray() const { return to_packed<PackedColorArray, Color>(*this); }
+Variant::operator PackedByteArray() const {
+    return to_packed<PackedByteArray, uint8_t>(*this);
+}
+Variant::operator PackedInt32Array() const {
+    return to_packed<PackedInt32Array, int32_t>(*this);
+}
+Variant::operator PackedInt64Array() const {
+    return to_packed<PackedInt64Array, int64_t>(*this);
+}
+Variant::operator PackedFloat32Array() const {
+    return to_packed<PackedFloat32Array, float>(*this);
+}
+Variant::operator PackedFloat64Array() const {
+    return to_packed<PackedFloat64Array, double>(*this);
+}
+Variant::operator PackedStringArray() const {
+    return to_packed<PackedStringArray, String>(*this);
+}
+Variant::operator PackedVector2Array() const {
+    return to_packed<PackedVector2Array, Vector2>(*this);
+}
+Variant::operator PackedVector3Array() const {
+    return to_packed<PackedVector3Array, Vector3>(*this);
+}
+Variant::operator PackedColorArray() const {
+    return to_packed<PackedColorArray, Color>(*this);
+}
 
 String Variant::get_type_name(Type p_type) {
-    static const char *const names[VARIANT_MAX] = {
-        "Nil",         "bool",        "int",         "float",       "String",      "Vector2",
-        "Vector2i",    "Rect2",       "Rect2i",      "Vector3",     "Vector3i",    "Transform2D",
-        "Vector4",     "Vector4i",    "Plane",       "Quaternion",  "AABB",        "Basis",
-        "Transform3D", "Projection",  "Color",       "StringName",  "NodePath",    "RID",
-        "Object",      "Callable",    "Signal",      "Dictionary",  "Array",       "PackedByteArray",
-        "PackedInt32Array",           "PackedInt64Array",         "PackedFloat32Array",
-        "PackedFloat64Array",         "PackedStringArray",        "PackedVector2Array",
-        "PackedVector3Array",         "PackedColorArray",         "PackedVector4Array"};
+    static const char *const names[VARIANT_MAX] = {"Nil",
+                                                   "bool",
+                                                   "int",
+                                                   "float",
+                                                   "String",
+                                                   "Vector2",
+                                                   "Vector2i",
+                                                   "Rect2",
+                                                   "Rect2i",
+                                                   "Vector3",
+                                                   "Vector3i",
+                                                   "Transform2D",
+                                                   "Vector4",
+                                                   "Vector4i",
+                                                   "Plane",
+                                                   "Quaternion",
+                                                   "AABB",
+                                                   "Basis",
+                                                   "Transform3D",
+                                                   "Projection",
+                                                   "Color",
+                                                   "StringName",
+                                                   "NodePath",
+                                                   "RID",
+                                                   "Object",
+                                                   "Callable",
+                                                   "Signal",
+                                                   "Dictionary",
+                                                   "Array",
+                                                   "PackedByteArray",
+                                                   "PackedInt32Array",
+                                                   "PackedInt64Array",
+                                                   "PackedFloat32Array",
+                                                   "PackedFloat64Array",
+                                                   "PackedStringArray",
+                                                   "PackedVector2Array",
+                                                   "PackedVector3Array",
+                                                   "PackedColorArray",
+                                                   "PackedVector4Array"};
     if (p_type < 0 || p_type >= VARIANT_MAX) return "";
     return names[p_type];
 }
 
 bool Variant::booleanize() const {
     switch (get_type()) {
-    case NIL: return false;
-    case BOOL: return *_get<bool>();
-    case INT: return *_get<int64_t>() != 0;
-    case FLOAT: return *_get<double>() != 0.0;
-    case STRING: return !_get<String>()->is_empty();
-    case STRING_NAME: return !_get<StringName>()->is_empty();
-    case NODE_PATH: return !_get<NodePath>()->is_empty();
-    case VECTOR2: return *_get<Vector2>() != Vector2();
-    case VECTOR2I: return *_get<Vector2i>() != Vector2i();
-    case RECT2: return *_get<Rect2>() != Rect2();
-    case RECT2I: return *_get<Rect2i>() != Rect2i();
-    case VECTOR3: return *_get<Vector3>() != Vector3();
-    case TRANSFORM2D: return *_get<Transform2D>() != Transform2D();
-    case AABB: return *_get<::godot::AABB>() != ::godot::AABB();
-    case COLOR: return *_get<Color>() != Color();
-    case RID: return _get<::godot::RID>()->is_valid();
-    case OBJECT: return get_validated_object() != nullptr;
-    case CALLABLE: return !_get<Callable>()->is_null();
-    case DICTIONARY: return !_get<Dictionary>()->is_empty();
-    case ARRAY: return !_get<Array>()->is_empty();
-    case PACKED_BYTE_ARRAY: return !_get<PackedByteArray>()->is_empty();
-    case PACKED_INT32_ARRAY: return !_get<PackedInt32Array>()->is_empty();
-    case PACKED_INT64_ARRAY: return !_get<PackedInt64Array>()->is_empty();
-    case PACKED_FLOAT32_ARRAY: return !_get<PackedFloat32Array>()->is_empty();
-    case PACKED_FLOAT64_ARRAY: return !_get<PackedFloat64Array>()->is_empty();
-    case PACKED_STRING_ARRAY: return !_get<PackedStringArray>()->is_empty();
-    case PACKED_VECTOR2_ARRAY: return !_get<PackedVector2Array>()->is_empty();
-    case PACKED_VECTOR3_ARRAY: return !_get<PackedVector3Array>()->is_empty();
-    case PACKED_COLOR_ARRAY: return !_get<PackedColorArray>()->is_empty();
-    default: return false;
+    case NIL:
+        return false;
+    case BOOL:
+        return *_get<bool>();
+    case INT:
+        return *_get<int64_t>() != 0;
+    case FLOAT:
+        return *_get<double>() != 0.0;
+    case STRING:
+        return !_get<String>()->is_empty();
+    case STRING_NAME:
+        return !_get<StringName>()->is_empty();
+    case NODE_PATH:
+        return !_get<NodePath>()->is_empty();
+    case VECTOR2:
+        return *_get<Vector2>() != Vector2();
+    case VECTOR2I:
+        return *_get<Vector2i>() != Vector2i();
+    case RECT2:
+        return *_get<Rect2>() != Rect2();
+    case RECT2I:
+        return *_get<Rect2i>() != Rect2i();
+    case VECTOR3:
+        return *_get<Vector3>() != Vector3();
+    case TRANSFORM2D:
+        return *_get<Transform2D>() != Transform2D();
+    case AABB:
+        return *_get<::godot::AABB>() != ::godot::AABB();
+    case COLOR:
+        return *_get<Color>() != Color();
+    case RID:
+        return _get<::godot::RID>()->is_valid();
+    case OBJECT:
+        return get_validated_object() != nullptr;
+    case CALLABLE:
+        return !_get<Callable>()->is_null();
+    case DICTIONARY:
+        return !_get<Dictionary>()->is_empty();
+    case ARRAY:
+        return !_get<Array>()->is_empty();
+    case PACKED_BYTE_ARRAY:
+        return !_get<PackedByteArray>()->is_empty();
+    case PACKED_INT32_ARRAY:
+        return !_get<PackedInt32Array>()->is_empty();
+    case PACKED_INT64_ARRAY:
+        return !_get<PackedInt64Array>()->is_empty();
+    case PACKED_FLOAT32_ARRAY:
+        return !_get<PackedFloat32Array>()->is_empty();
+    case PACKED_FLOAT64_ARRAY:
+        return !_get<PackedFloat64Array>()->is_empty();
+    case PACKED_STRING_ARRAY:
+        return !_get<PackedStringArray>()->is_empty();
+    case PACKED_VECTOR2_ARRAY:
+        return !_get<PackedVector2Array>()->is_empty();
+    case PACKED_VECTOR3_ARRAY:
+        return !_get<PackedVector3Array>()->is_empty();
+    case PACKED_COLOR_ARRAY:
+        return !_get<PackedColorArray>()->is_empty();
+    default:
+        return false;
     }
 }
 
-String Variant::stringify() const { return ::godot::stringify(*this, 0); }
+String Variant::stringify() const {
+    return ::godot::stringify(*this, 0);
+}
 
 Variant Variant::duplicate(bool p_deep) const {
     switch (get_type()) {
-    case DICTIONARY: return _get<Dictionary>()->duplicate(p_deep);
-    case ARRAY: return _get<Array>()->duplicate(p_deep);
-    case PACKED_BYTE_ARRAY: return _get<PackedByteArray>()->duplicate();
-    case PACKED_INT32_ARRAY: return _get<PackedInt32Array>()->duplicate();
-    case PACKED_INT64_ARRAY: return _get<PackedInt64Array>()->duplicate();
-    case PACKED_FLOAT32_ARRAY: return _get<PackedFloat32Array>()->duplicate();
-    case PACKED_FLOAT64_ARRAY: return _get<PackedFloat64Array>()->duplicate();
-    case PACKED_STRING_ARRAY: return _get<PackedStringArray>()->duplicate();
-    case PACKED_VECTOR2_ARRAY: return _get<PackedVector2Array>()->duplicate();
-    case PACKED_VECTOR3_ARRAY: return _get<PackedVector3Array>()->duplicate();
-    case PACKED_COLOR_ARRAY: return _get<PackedColorArray>()->duplicate();
-    default: return *this;
+    case DICTIONARY:
+        return _get<Dictionary>()->duplicate(p_deep);
+    case ARRAY:
+        return _get<Array>()->duplicate(p_deep);
+    case PACKED_BYTE_ARRAY:
+        return _get<PackedByteArray>()->duplicate();
+    case PACKED_INT32_ARRAY:
+        return _get<PackedInt32Array>()->duplicate();
+    case PACKED_INT64_ARRAY:
+        return _get<PackedInt64Array>()->duplicate();
+    case PACKED_FLOAT32_ARRAY:
+        return _get<PackedFloat32Array>()->duplicate();
+    case PACKED_FLOAT64_ARRAY:
+        return _get<PackedFloat64Array>()->duplicate();
+    case PACKED_STRING_ARRAY:
+        return _get<PackedStringArray>()->duplicate();
+    case PACKED_VECTOR2_ARRAY:
+        return _get<PackedVector2Array>()->duplicate();
+    case PACKED_VECTOR3_ARRAY:
+        return _get<PackedVector3Array>()->duplicate();
+    case PACKED_COLOR_ARRAY:
+        return _get<PackedColorArray>()->duplicate();
+    default:
+        return *this;
     }
 }
 
-uint32_t Variant::hash() const { return recursive_hash(0); }
+uint32_t Variant::hash() const {
+    return recursive_hash(0);
+}
 
 uint32_t Variant::recursive_hash(int p_depth) const {
     if (p_depth > MAX_RECURSION) return 0;
     uint32_t h = 0x9747b28cu;
     switch (get_type()) {
-    case NIL: return 0;
-    case BOOL: return mix(h, *_get<bool>() ? 1 : 0);
-    case INT: return mix64(h, uint64_t(*_get<int64_t>()));
-    case FLOAT: return hash_double(h, *_get<double>());
-    case STRING: return _get<String>()->hash();
-    case STRING_NAME: return _get<StringName>()->hash();
-    case NODE_PATH: return String(*_get<NodePath>()).hash();
-    case VECTOR2: return hash_double(hash_double(h, _get<Vector2>()->x), _get<Vector2>()->y);
-    case VECTOR2I: return mix(mix(h, uint32_t(_get<Vector2i>()->x)), uint32_t(_get<Vector2i>()->y));
+    case NIL:
+        return 0;
+    case BOOL:
+        return mix(h, *_get<bool>() ? 1 : 0);
+    case INT:
+        return mix64(h, uint64_t(*_get<int64_t>()));
+    case FLOAT:
+        return hash_double(h, *_get<double>());
+    case STRING:
+        return _get<String>()->hash();
+    case STRING_NAME:
+        return _get<StringName>()->hash();
+    case NODE_PATH:
+        return String(*_get<NodePath>()).hash();
+    case VECTOR2:
+        return hash_double(hash_double(h, _get<Vector2>()->x), _get<Vector2>()->y);
+    case VECTOR2I:
+        return mix(mix(h, uint32_t(_get<Vector2i>()->x)), uint32_t(_get<Vector2i>()->y));
     case RECT2: {
         const Rect2 &r = *_get<Rect2>();
         h = hash_double(hash_double(h, r.position.x), r.position.y);
@@ -581,28 +762,44 @@ uint32_t Variant::recursive_hash(int p_depth) const {
         const Color &c = *_get<Color>();
         return hash_double(hash_double(hash_double(hash_double(h, c.r), c.g), c.b), c.a);
     }
-    case RID: return mix64(h, uint64_t(_get<::godot::RID>()->get_id()));
-    case OBJECT: return mix64(h, _get<_VariantObject>()->id);
-    case CALLABLE: return _get<Callable>()->hash();
-    case DICTIONARY: return _get<Dictionary>()->recursive_hash(p_depth + 1);
-    case ARRAY: return _get<Array>()->recursive_hash(p_depth + 1);
-    case PACKED_BYTE_ARRAY: return hash_packed(h, *_get<PackedByteArray>(), p_depth + 1);
-    case PACKED_INT32_ARRAY: return hash_packed(h, *_get<PackedInt32Array>(), p_depth + 1);
-    case PACKED_INT64_ARRAY: return hash_packed(h, *_get<PackedInt64Array>(), p_depth + 1);
-    case PACKED_FLOAT32_ARRAY: return hash_packed(h, *_get<PackedFloat32Array>(), p_depth + 1);
-    case PACKED_FLOAT64_ARRAY: return hash_packed(h, *_get<PackedFloat64Array>(), p_depth + 1);
-    case PACKED_STRING_ARRAY: return hash_packed(h, *_get<PackedStringArray>(), p_depth + 1);
-    case PACKED_VECTOR2_ARRAY: return hash_packed(h, *_get<PackedVector2Array>(), p_depth + 1);
-    case PACKED_VECTOR3_ARRAY: return hash_packed(h, *_get<PackedVector3Array>(), p_depth + 1);
-    case PACKED_COLOR_ARRAY: return hash_packed(h, *_get<PackedColorArray>(), p_depth + 1);
-    default: return mix(h, uint32_t(get_type()));
+    case RID:
+        return mix64(h, uint64_t(_get<::godot::RID>()->get_id()));
+    case OBJECT:
+        return mix64(h, _get<_VariantObject>()->id);
+    case CALLABLE:
+        return _get<Callable>()->hash();
+    case DICTIONARY:
+        return _get<Dictionary>()->recursive_hash(p_depth + 1);
+    case ARRAY:
+        return _get<Array>()->recursive_hash(p_depth + 1);
+    case PACKED_BYTE_ARRAY:
+        return hash_packed(h, *_get<PackedByteArray>(), p_depth + 1);
+    case PACKED_INT32_ARRAY:
+        return hash_packed(h, *_get<PackedInt32Array>(), p_depth + 1);
+    case PACKED_INT64_ARRAY:
+        return hash_packed(h, *_get<PackedInt64Array>(), p_depth + 1);
+    case PACKED_FLOAT32_ARRAY:
+        return hash_packed(h, *_get<PackedFloat32Array>(), p_depth + 1);
+    case PACKED_FLOAT64_ARRAY:
+        return hash_packed(h, *_get<PackedFloat64Array>(), p_depth + 1);
+    case PACKED_STRING_ARRAY:
+        return hash_packed(h, *_get<PackedStringArray>(), p_depth + 1);
+    case PACKED_VECTOR2_ARRAY:
+        return hash_packed(h, *_get<PackedVector2Array>(), p_depth + 1);
+    case PACKED_VECTOR3_ARRAY:
+        return hash_packed(h, *_get<PackedVector3Array>(), p_depth + 1);
+    case PACKED_COLOR_ARRAY:
+        return hash_packed(h, *_get<PackedColorArray>(), p_depth + 1);
+    default:
+        return mix(h, uint32_t(get_type()));
     }
 }
 
 bool Variant::hash_compare(const Variant &p_variant) const {
     if (get_type() != p_variant.get_type()) return false;
     switch (get_type()) {
-    case FLOAT: return same_double(*_get<double>(), *p_variant._get<double>());
+    case FLOAT:
+        return same_double(*_get<double>(), *p_variant._get<double>());
     case VECTOR2: {
         const Vector2 &a = *_get<Vector2>(), &b = *p_variant._get<Vector2>();
         return same_double(a.x, b.x) && same_double(a.y, b.y);
@@ -614,26 +811,39 @@ bool Variant::hash_compare(const Variant &p_variant) const {
     }
     case COLOR: {
         const Color &a = *_get<Color>(), &b = *p_variant._get<Color>();
-        return same_double(a.r, b.r) && same_double(a.g, b.g) && same_double(a.b, b.b) && same_double(a.a, b.a);
+        return same_double(a.r, b.r) && same_double(a.g, b.g) && same_double(a.b, b.b) &&
+               same_double(a.a, b.a);
     }
-    case OBJECT: return _get<_VariantObject>()->id == p_variant._get<_VariantObject>()->id;
-    case DICTIONARY: return _get<Dictionary>()->recursive_equal(*p_variant._get<Dictionary>(), 0);
-    case ARRAY: return _get<Array>()->recursive_equal(*p_variant._get<Array>(), 0);
-    case PACKED_FLOAT32_ARRAY: return same_packed(*_get<PackedFloat32Array>(), *p_variant._get<PackedFloat32Array>());
-    case PACKED_FLOAT64_ARRAY: return same_packed(*_get<PackedFloat64Array>(), *p_variant._get<PackedFloat64Array>());
-    case PACKED_VECTOR2_ARRAY: return same_packed(*_get<PackedVector2Array>(), *p_variant._get<PackedVector2Array>());
-    case PACKED_VECTOR3_ARRAY: return same_packed(*_get<PackedVector3Array>(), *p_variant._get<PackedVector3Array>());
-    case PACKED_COLOR_ARRAY: return same_packed(*_get<PackedColorArray>(), *p_variant._get<PackedColorArray>());
-    default: return *this == p_variant;
+    case OBJECT:
+        return _get<_VariantObject>()->id == p_variant._get<_VariantObject>()->id;
+    case DICTIONARY:
+        return _get<Dictionary>()->recursive_equal(*p_variant._get<Dictionary>(), 0);
+    case ARRAY:
+        return _get<Array>()->recursive_equal(*p_variant._get<Array>(), 0);
+    case PACKED_FLOAT32_ARRAY:
+        return same_packed(*_get<PackedFloat32Array>(), *p_variant._get<PackedFloat32Array>());
+    case PACKED_FLOAT64_ARRAY:
+        return same_packed(*_get<PackedFloat64Array>(), *p_variant._get<PackedFloat64Array>());
+    case PACKED_VECTOR2_ARRAY:
+        return same_packed(*_get<PackedVector2Array>(), *p_variant._get<PackedVector2Array>());
+    case PACKED_VECTOR3_ARRAY:
+        return same_packed(*_get<PackedVector3Array>(), *p_variant._get<PackedVector3Array>());
+    case PACKED_COLOR_ARRAY:
+        return same_packed(*_get<PackedColorArray>(), *p_variant._get<PackedColorArray>());
+    default:
+        return *this == p_variant;
     }
 }
 
 bool Variant::identity_compare(const Variant &p_variant) const {
     if (get_type() != p_variant.get_type()) return false;
     switch (get_type()) {
-    case OBJECT: return _get<_VariantObject>()->id == p_variant._get<_VariantObject>()->id;
-    case DICTIONARY: return _get<Dictionary>()->_standin_id() == p_variant._get<Dictionary>()->_standin_id();
-    case ARRAY: return _get<Array>()->_standin_id() == p_variant._get<Array>()->_standin_id();
+    case OBJECT:
+        return _get<_VariantObject>()->id == p_variant._get<_VariantObject>()->id;
+    case DICTIONARY:
+        return _get<Dictionary>()->_standin_id() == p_variant._get<Dictionary>()->_standin_id();
+    case ARRAY:
+        return _get<Array>()->_standin_id() == p_variant._get<Array>()->_standin_id();
     case PACKED_BYTE_ARRAY:
         return _get<PackedByteArray>()->_standin_id() == p_variant._get<PackedByteArray>()->_standin_id();
     case PACKED_INT32_ARRAY:
@@ -641,18 +851,23 @@ bool Variant::identity_compare(const Variant &p_variant) const {
     case PACKED_INT64_ARRAY:
         return _get<PackedInt64Array>()->_standin_id() == p_variant._get<PackedInt64Array>()->_standin_id();
     case PACKED_FLOAT32_ARRAY:
-        return _get<PackedFloat32Array>()->_standin_id() == p_variant._get<PackedFloat32Array>()->_standin_id();
+        return _get<PackedFloat32Array>()->_standin_id() ==
+               p_variant._get<PackedFloat32Array>()->_standin_id();
     case PACKED_FLOAT64_ARRAY:
-        return _get<PackedFloat64Array>()->_standin_id() == p_variant._get<PackedFloat64Array>()->_standin_id();
+        return _get<PackedFloat64Array>()->_standin_id() ==
+               p_variant._get<PackedFloat64Array>()->_standin_id();
     case PACKED_STRING_ARRAY:
         return _get<PackedStringArray>()->_standin_id() == p_variant._get<PackedStringArray>()->_standin_id();
     case PACKED_VECTOR2_ARRAY:
-        return _get<PackedVector2Array>()->_standin_id() == p_variant._get<PackedVector2Array>()->_standin_id();
+        return _get<PackedVector2Array>()->_standin_id() ==
+               p_variant._get<PackedVector2Array>()->_standin_id();
     case PACKED_VECTOR3_ARRAY:
-        return _get<PackedVector3Array>()->_standin_id() == p_variant._get<PackedVector3Array>()->_standin_id();
+        return _get<PackedVector3Array>()->_standin_id() ==
+               p_variant._get<PackedVector3Array>()->_standin_id();
     case PACKED_COLOR_ARRAY:
         return _get<PackedColorArray>()->_standin_id() == p_variant._get<PackedColorArray>()->_standin_id();
-    default: return hash_compare(p_variant);
+    default:
+        return hash_compare(p_variant);
     }
 }
 
@@ -673,9 +888,12 @@ bool Variant::can_convert(Type p_from, Type p_to) {
     switch (p_to) {
     case BOOL:
     case INT:
-    case FLOAT: return p_from == STRING;
-    case STRING: return true;
-    default: return false;
+    case FLOAT:
+        return p_from == STRING;
+    case STRING:
+        return true;
+    default:
+        return false;
     }
 }
 
@@ -683,21 +901,35 @@ bool Variant::can_convert_strict(Type p_from, Type p_to) {
     if (p_from == p_to || p_to == NIL) return true;
     if (p_from == NIL) return p_to == OBJECT;
     switch (p_to) {
-    case BOOL: return p_from == INT || p_from == FLOAT;
-    case INT: return p_from == BOOL || p_from == FLOAT;
-    case FLOAT: return p_from == BOOL || p_from == INT;
-    case STRING: return p_from == STRING_NAME || p_from == NODE_PATH;
+    case BOOL:
+        return p_from == INT || p_from == FLOAT;
+    case INT:
+        return p_from == BOOL || p_from == FLOAT;
+    case FLOAT:
+        return p_from == BOOL || p_from == INT;
+    case STRING:
+        return p_from == STRING_NAME || p_from == NODE_PATH;
     case STRING_NAME:
-    case NODE_PATH: return p_from == STRING;
-    case VECTOR2: return p_from == VECTOR2I;
-    case VECTOR2I: return p_from == VECTOR2;
-    case RECT2: return p_from == RECT2I;
-    case RECT2I: return p_from == RECT2;
-    case VECTOR3: return p_from == VECTOR3I;
-    case VECTOR3I: return p_from == VECTOR3;
-    case COLOR: return p_from == STRING || p_from == INT;
-    case RID: return p_from == OBJECT;
-    case ARRAY: return p_from >= PACKED_BYTE_ARRAY && p_from <= PACKED_VECTOR4_ARRAY;
+    case NODE_PATH:
+        return p_from == STRING;
+    case VECTOR2:
+        return p_from == VECTOR2I;
+    case VECTOR2I:
+        return p_from == VECTOR2;
+    case RECT2:
+        return p_from == RECT2I;
+    case RECT2I:
+        return p_from == RECT2;
+    case VECTOR3:
+        return p_from == VECTOR3I;
+    case VECTOR3I:
+        return p_from == VECTOR3;
+    case COLOR:
+        return p_from == STRING || p_from == INT;
+    case RID:
+        return p_from == OBJECT;
+    case ARRAY:
+        return p_from >= PACKED_BYTE_ARRAY && p_from <= PACKED_VECTOR4_ARRAY;
     case PACKED_BYTE_ARRAY:
     case PACKED_INT32_ARRAY:
     case PACKED_INT64_ARRAY:
@@ -707,8 +939,10 @@ bool Variant::can_convert_strict(Type p_from, Type p_to) {
     case PACKED_VECTOR2_ARRAY:
     case PACKED_VECTOR3_ARRAY:
     case PACKED_COLOR_ARRAY:
-    case PACKED_VECTOR4_ARRAY: return p_from == ARRAY;
-    default: return false;
+    case PACKED_VECTOR4_ARRAY:
+        return p_from == ARRAY;
+    default:
+        return false;
     }
 }
 
@@ -728,7 +962,8 @@ void Variant::callp(const StringName &p_method, const Variant **p_args, int p_ar
         return;
     }
     r_ret = Variant();
-    r_error.error = get_type() == OBJECT ? GDEXTENSION_CALL_ERROR_INSTANCE_IS_NULL : GDEXTENSION_CALL_ERROR_INVALID_METHOD;
+    r_error.error = get_type() == OBJECT ? GDEXTENSION_CALL_ERROR_INSTANCE_IS_NULL
+                                         : GDEXTENSION_CALL_ERROR_INVALID_METHOD;
     r_error.argument = 0;
     r_error.expected = 0;
 }
@@ -746,12 +981,18 @@ bool Variant::operator==(const Variant &p_variant) const {
         return false;
     }
     switch (a) {
-    case NIL: return true;
-    case OBJECT: return _get<_VariantObject>()->obj == p_variant._get<_VariantObject>()->obj;
-    case DICTIONARY: return *_get<Dictionary>() == *p_variant._get<Dictionary>();
-    case ARRAY: return *_get<Array>() == *p_variant._get<Array>();
-    case CALLABLE: return *_get<Callable>() == *p_variant._get<Callable>();
-    default: return _v == p_variant._v;
+    case NIL:
+        return true;
+    case OBJECT:
+        return _get<_VariantObject>()->obj == p_variant._get<_VariantObject>()->obj;
+    case DICTIONARY:
+        return *_get<Dictionary>() == *p_variant._get<Dictionary>();
+    case ARRAY:
+        return *_get<Array>() == *p_variant._get<Array>();
+    case CALLABLE:
+        return *_get<Callable>() == *p_variant._get<Callable>();
+    default:
+        return _v == p_variant._v;
     }
 }
 
@@ -764,11 +1005,16 @@ bool Variant::operator<(const Variant &p_variant) const {
     if (is_string_like(a) && is_string_like(b)) return String(*this) < String(p_variant);
     if (a != b) return a < b;
     switch (a) {
-    case VECTOR2: return *_get<Vector2>() < *p_variant._get<Vector2>();
-    case VECTOR2I: return *_get<Vector2i>() < *p_variant._get<Vector2i>();
-    case COLOR: return *_get<Color>() < *p_variant._get<Color>();
-    case RID: return *_get<::godot::RID>() < *p_variant._get<::godot::RID>();
-    case OBJECT: return _get<_VariantObject>()->id < p_variant._get<_VariantObject>()->id;
+    case VECTOR2:
+        return *_get<Vector2>() < *p_variant._get<Vector2>();
+    case VECTOR2I:
+        return *_get<Vector2i>() < *p_variant._get<Vector2i>();
+    case COLOR:
+        return *_get<Color>() < *p_variant._get<Color>();
+    case RID:
+        return *_get<::godot::RID>() < *p_variant._get<::godot::RID>();
+    case OBJECT:
+        return _get<_VariantObject>()->id < p_variant._get<_VariantObject>()->id;
     case ARRAY: {
         const Array &x = *_get<Array>(), &y = *p_variant._get<Array>();
         for (int64_t i = 0; i < x.size() && i < y.size(); i++) {
@@ -777,13 +1023,16 @@ bool Variant::operator<(const Variant &p_variant) const {
         }
         return x.size() < y.size();
     }
-    default: return false;
+    default:
+        return false;
     }
 }
 
 // Conversions of the packed arrays from an Array (element by element, by the Variant conversion).
-#define PACKED_FROM_ARRAY(m_class)                                                                             \
-    void m_class::_from_array(const Array &p_from) { *this = m_class(Variant(p_from)); }
+#define PACKED_FROM_ARRAY(m_class)                                                                           \
+    void m_class::_from_array(const Array &p_from) {                                                         \
+        *this = m_class(Variant(p_from));                                                                    \
+    }
 PACKED_FROM_ARRAY(PackedByteArray)
 PACKED_FROM_ARRAY(PackedInt32Array)
 PACKED_FROM_ARRAY(PackedInt64Array)

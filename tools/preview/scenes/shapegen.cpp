@@ -20,8 +20,8 @@ namespace {
 
 // Pastes an RGBA8 (or LA8) byte image onto the sheet at (x, y), each pixel as a scale x scale block,
 // blended over what is there.
-void paste(kit::Image &r_sheet, const PackedByteArray &p_bytes, int p_w, int p_h, int p_x, int p_y, int p_scale,
-           bool p_luminance_alpha = false) {
+void paste(kit::Image &r_sheet, const PackedByteArray &p_bytes, int p_w, int p_h, int p_x, int p_y,
+           int p_scale, bool p_luminance_alpha = false) {
     const int bpp = p_luminance_alpha ? 2 : 4;
     if (p_bytes.size() != int64_t(p_w) * p_h * bpp) return;
     for (int y = 0; y < p_h * p_scale; y++) {
@@ -77,38 +77,42 @@ OSKEL_PREVIEW_SCENE(shapegen) {
 
     const Color fill(0.33f, 0.24f, 0.2f, 1), gold(0.95f, 0.75f, 0.3f, 1), blue_fill(0.2f, 0.3f, 0.55f, 1);
     // Full frames: grained with a lip, and bright.
-    paste(sheet, kit::call(gen, "ui_frame", 128, 88, 3.0, 7.0, fill, gold, false, false, 1, false, 64.0), 128, 88,
-          8, 8, 1);
-    paste(sheet, kit::call(gen, "ui_frame", 128, 88, 3.0, 7.0, blue_fill, gold, true, false, 0, false, 64.0), 128,
-          88, 144, 8, 1);
+    paste(sheet, kit::call(gen, "ui_frame", 128, 88, 3.0, 7.0, fill, gold, false, false, 1, false, 64.0), 128,
+          88, 8, 8, 1);
+    paste(sheet, kit::call(gen, "ui_frame", 128, 88, 3.0, 7.0, blue_fill, gold, true, false, 0, false, 64.0),
+          128, 88, 144, 8, 1);
     // Small and plain frames.
-    paste(sheet, kit::call(gen, "ui_frame", 64, 40, 2.0, 4.0, fill, gold, false, false, 0, true, 32.0), 64, 40, 280,
-          8, 1);
-    paste(sheet, kit::call(gen, "ui_frame", 64, 40, 2.0, 10.0, Color(0.8f, 0.3f, 0.3f, 0.8f), gold, false, true, 0,
-                           false, 32.0),
+    paste(sheet, kit::call(gen, "ui_frame", 64, 40, 2.0, 4.0, fill, gold, false, false, 0, true, 32.0), 64,
+          40, 280, 8, 1);
+    paste(sheet,
+          kit::call(gen, "ui_frame", 64, 40, 2.0, 10.0, Color(0.8f, 0.3f, 0.3f, 0.8f), gold, false, true, 0,
+                    false, 32.0),
           64, 40, 280, 56, 1);
     // The small grained frame of the pinned test, at 3x.
     paste(sheet,
-          kit::call(gen, "ui_frame", 24, 16, 2.0, 3.0, Color(0.35f, 0.25f, 0.2f, 1), gold, false, false, 1, false, 48.0),
+          kit::call(gen, "ui_frame", 24, 16, 2.0, 3.0, Color(0.35f, 0.25f, 0.2f, 1), gold, false, false, 1,
+                    false, 48.0),
           24, 16, 350, 8, 3);
 
-    // Tile blend: 16-px tiles of a three-tile strip (opaque red, half-alpha green, quarter-alpha white) placed
-    // over a translucent blue square, one tile hanging off its left edge; shown at 2x.
+    // Tile blend: 16-px tiles of a three-tile strip (opaque red, half-alpha green, quarter-alpha white)
+    // placed over a translucent blue square, one tile hanging off its left edge; shown at 2x.
     PackedByteArray strip = solid(48, 16, 220, 40, 40, 255);
     for (int y = 0; y < 16; y++) {
         for (int x = 16; x < 48; x++) {
             const int64_t i = (int64_t(y) * 48 + x) * 4;
             const bool green = x < 32;
-            strip.set(i, green ? 40 : 255), strip.set(i + 1, green ? 220 : 255), strip.set(i + 2, green ? 40 : 255);
+            strip.set(i, green ? 40 : 255), strip.set(i + 1, green ? 220 : 255),
+                strip.set(i + 2, green ? 40 : 255);
             strip.set(i + 3, green ? 128 : 64);
         }
     }
     PackedInt32Array ops;
-    for (int v : {0, 0, 1, 1, 0, 0, 1, 0, 1, 1, 1, 1, 2, 0, 1, 1, 2, 2, 0, 0, 2, 1, -1, 1, 0, 0, 1, 1, 2, 0}) {
+    for (int v :
+         {0, 0, 1, 1, 0, 0, 1, 0, 1, 1, 1, 1, 2, 0, 1, 1, 2, 2, 0, 0, 2, 1, -1, 1, 0, 0, 1, 1, 2, 0}) {
         ops.push_back(v);
     }
-    const PackedByteArray blended = kit::call(gen, "blend_tiles", solid(48, 48, 60, 90, 200, 140), 48, 48, strip, 48,
-                                              16, ops, 16);
+    const PackedByteArray blended =
+        kit::call(gen, "blend_tiles", solid(48, 48, 60, 90, 200, 140), 48, 48, strip, 48, 16, ops, 16);
     paste(sheet, blended, 48, 48, 8, 110, 2);
     paste(sheet, strip, 48, 16, 8, 214, 2);
 

@@ -46,7 +46,8 @@ OSKEL_PREVIEW_SCENE(uimesh) {
     for (int i = 0; i < 6; i++) {
         const float a = 0.15f + float(i) * 0.25f;
         const Vector2 from(32, 120);
-        kit::call(mesh, "draw_line", from, from + Vector2(std::cos(a), -std::sin(a)) * 70, blue, double(i + 1));
+        kit::call(mesh, "draw_line", from, from + Vector2(std::cos(a), -std::sin(a)) * 70, blue,
+                  double(i + 1));
     }
 
     // Gauges: a thin full ring, a thick three-quarter arc, and a coarse arc of four samples.

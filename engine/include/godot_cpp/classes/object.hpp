@@ -88,7 +88,8 @@ public:
 
     template <typename T>
     static T *cast_to(Object *p_object) {
-        return p_object && p_object->_is_class_name(T::get_class_static()) ? static_cast<T *>(p_object) : nullptr;
+        return p_object && p_object->_is_class_name(T::get_class_static()) ? static_cast<T *>(p_object)
+                                                                           : nullptr;
     }
     template <typename T>
     static const T *cast_to(const Object *p_object) {

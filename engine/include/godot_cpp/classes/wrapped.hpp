@@ -17,25 +17,33 @@ public:
 
 } // namespace godot
 
-#define GDCLASS(m_class, m_inherits)                                                                           \
-private:                                                                                                       \
-    friend class ::godot::ClassDB;                                                                             \
-                                                                                                               \
-public:                                                                                                        \
-    typedef m_class self_type;                                                                                 \
-    typedef m_inherits parent_type;                                                                            \
-    static const ::godot::StringName &get_class_static() {                                                     \
-        static const ::godot::StringName string_name = ::godot::StringName(#m_class);                          \
-        return string_name;                                                                                    \
-    }                                                                                                          \
-    static const ::godot::StringName &get_parent_class_static() { return m_inherits::get_class_static(); }     \
-    static void (*_get_bind_methods())() { return &m_class::_bind_methods; }                                   \
-    ::godot::String get_class() const override { return ::godot::String(get_class_static()); }                \
-    const ::godot::StringName &_get_class_name() const override { return get_class_static(); }                 \
-    bool _is_class_name(const ::godot::StringName &p_name) const override {                                    \
-        return p_name == get_class_static() || m_inherits::_is_class_name(p_name);                             \
-    }                                                                                                          \
-                                                                                                               \
+#define GDCLASS(m_class, m_inherits)                                                                         \
+private:                                                                                                     \
+    friend class ::godot::ClassDB;                                                                           \
+                                                                                                             \
+public:                                                                                                      \
+    typedef m_class self_type;                                                                               \
+    typedef m_inherits parent_type;                                                                          \
+    static const ::godot::StringName &get_class_static() {                                                   \
+        static const ::godot::StringName string_name = ::godot::StringName(#m_class);                        \
+        return string_name;                                                                                  \
+    }                                                                                                        \
+    static const ::godot::StringName &get_parent_class_static() {                                            \
+        return m_inherits::get_class_static();                                                               \
+    }                                                                                                        \
+    static void (*_get_bind_methods())() {                                                                   \
+        return &m_class::_bind_methods;                                                                      \
+    }                                                                                                        \
+    ::godot::String get_class() const override {                                                             \
+        return ::godot::String(get_class_static());                                                          \
+    }                                                                                                        \
+    const ::godot::StringName &_get_class_name() const override {                                            \
+        return get_class_static();                                                                           \
+    }                                                                                                        \
+    bool _is_class_name(const ::godot::StringName &p_name) const override {                                  \
+        return p_name == get_class_static() || m_inherits::_is_class_name(p_name);                           \
+    }                                                                                                        \
+                                                                                                             \
 private:
 
 // Engine classes use the same shape.

@@ -108,17 +108,19 @@ public:
         return _bind(_definition(p_method_name), create_method_bind(p_method), defaults);
     }
     template <typename N, typename M, typename... VarArgs>
-    static MethodBind *bind_static_method(StringName p_class, N p_method_name, M p_method, VarArgs... p_args) {
+    static MethodBind *bind_static_method(StringName p_class, N p_method_name, M p_method,
+                                          VarArgs... p_args) {
         std::vector<Variant> defaults{Variant(p_args)...};
         MethodBind *bind = create_static_method_bind(p_method);
         bind->set_instance_class(p_class);
         return _bind(_definition(p_method_name), bind, defaults);
     }
 
-    static void add_property(const StringName &p_class, const PropertyInfo &p_pinfo, const StringName &p_setter,
-                             const StringName &p_getter, int p_index = -1);
+    static void add_property(const StringName &p_class, const PropertyInfo &p_pinfo,
+                             const StringName &p_setter, const StringName &p_getter, int p_index = -1);
     static void add_property_group(const StringName &p_class, const String &p_name, const String &p_prefix);
-    static void add_property_subgroup(const StringName &p_class, const String &p_name, const String &p_prefix);
+    static void add_property_subgroup(const StringName &p_class, const String &p_name,
+                                      const String &p_prefix);
     static void add_signal(const StringName &p_class, const MethodInfo &p_signal);
     static void bind_integer_constant(const StringName &p_class, const StringName &p_enum,
                                       const StringName &p_name, int64_t p_value, bool p_is_bitfield = false);
@@ -146,17 +148,18 @@ public:
 #define GDREGISTER_INTERNAL_CLASS(m_class) ::godot::ClassDB::register_internal_class<m_class>();
 #define GDREGISTER_RUNTIME_CLASS(m_class) ::godot::ClassDB::register_runtime_class<m_class>();
 
-#define ADD_PROPERTY(m_property, m_setter, m_getter)                                                          \
+#define ADD_PROPERTY(m_property, m_setter, m_getter)                                                         \
     ::godot::ClassDB::add_property(get_class_static(), m_property, m_setter, m_getter)
-#define ADD_PROPERTYI(m_property, m_setter, m_getter, m_index)                                                \
+#define ADD_PROPERTYI(m_property, m_setter, m_getter, m_index)                                               \
     ::godot::ClassDB::add_property(get_class_static(), m_property, m_setter, m_getter, m_index)
 #define ADD_GROUP(m_name, m_prefix) ::godot::ClassDB::add_property_group(get_class_static(), m_name, m_prefix)
-#define ADD_SUBGROUP(m_name, m_prefix)                                                                         \
+#define ADD_SUBGROUP(m_name, m_prefix)                                                                       \
     ::godot::ClassDB::add_property_subgroup(get_class_static(), m_name, m_prefix)
 #define ADD_SIGNAL(m_signal) ::godot::ClassDB::add_signal(get_class_static(), m_signal)
-#define BIND_CONSTANT(m_constant)                                                                              \
+#define BIND_CONSTANT(m_constant)                                                                            \
     ::godot::ClassDB::bind_integer_constant(get_class_static(), "", #m_constant, m_constant);
-#define BIND_ENUM_CONSTANT(m_constant)                                                                         \
-    ::godot::ClassDB::bind_integer_constant(get_class_static(), ::godot::StringName(), #m_constant, m_constant);
+#define BIND_ENUM_CONSTANT(m_constant)                                                                       \
+    ::godot::ClassDB::bind_integer_constant(get_class_static(), ::godot::StringName(), #m_constant,          \
+                                            m_constant);
 #define VARIANT_ENUM_CAST(m_enum)
 #define VARIANT_BITFIELD_CAST(m_enum)

@@ -143,7 +143,8 @@ public:
         _set_returns(!std::is_void_v<R>);
     }
 
-    Variant call(Object *, const Variant **p_args, int p_argcount, GDExtensionCallError &r_error) const override {
+    Variant call(Object *, const Variant **p_args, int p_argcount,
+                 GDExtensionCallError &r_error) const override {
         const Variant *args[sizeof...(P) + 1] = {};
         if (!_prepare(p_args, p_argcount, args, r_error)) return Variant();
         return _invoke(args, std::index_sequence_for<P...>{});

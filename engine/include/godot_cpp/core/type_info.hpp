@@ -28,13 +28,14 @@ struct GetTypeInfo<void> : _TypeInfoOf<Variant::NIL> {};
 template <>
 struct GetTypeInfo<bool> : _TypeInfoOf<Variant::BOOL> {};
 template <typename T>
-struct GetTypeInfo<T, std::enable_if_t<(std::is_integral_v<T> || std::is_enum_v<T>) && !std::is_same_v<T, bool>>>
+struct GetTypeInfo<T,
+                   std::enable_if_t<(std::is_integral_v<T> || std::is_enum_v<T>)&&!std::is_same_v<T, bool>>>
     : _TypeInfoOf<Variant::INT> {};
 template <typename T>
 struct GetTypeInfo<T, std::enable_if_t<std::is_floating_point_v<T>>> : _TypeInfoOf<Variant::FLOAT> {};
 
-#define _GDE_TYPE_INFO(m_type, m_variant_type)                                                                 \
-    template <>                                                                                                \
+#define _GDE_TYPE_INFO(m_type, m_variant_type)                                                               \
+    template <>                                                                                              \
     struct GetTypeInfo<m_type> : _TypeInfoOf<m_variant_type> {};
 
 _GDE_TYPE_INFO(String, Variant::STRING)

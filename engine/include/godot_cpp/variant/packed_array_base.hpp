@@ -128,51 +128,53 @@ public:
 
 } // namespace godot
 
-#define _GDE_PACKED_ARRAY_COMMON(m_class, m_elem)                                                             \
-public:                                                                                                        \
-    m_class() = default;                                                                                       \
-    m_class(std::initializer_list<m_elem> p_init) : _PackedArrayBase<m_elem>(p_init) {}                       \
-    /* Only an Array converts: a Variant must go through its own packed conversion. */                        \
-    template <typename A, std::enable_if_t<std::is_base_of_v<Array, A>, int> = 0>                              \
-    m_class(const A &p_from) {                                                                                 \
-        _from_array(p_from);                                                                                   \
-    }                                                                                                          \
-    m_class duplicate() const {                                                                                \
-        m_class copy;                                                                                          \
-        if (_d) copy._d = std::make_shared<std::vector<m_elem>>(*_d);                                          \
-        return copy;                                                                                           \
-    }                                                                                                          \
-    m_class slice(int64_t p_begin, int64_t p_end = INT64_MAX) const {                                          \
-        m_class out;                                                                                           \
-        int64_t n = size();                                                                                    \
-        if (p_begin < 0) p_begin += n;                                                                         \
-        if (p_end < 0) p_end += n;                                                                             \
-        p_begin = std::clamp<int64_t>(p_begin, 0, n);                                                          \
-        p_end = std::clamp<int64_t>(p_end, 0, n);                                                              \
-        for (int64_t i = p_begin; i < p_end; i++) out.push_back((*_d)[size_t(i)]);                             \
-        return out;                                                                                            \
-    }                                                                                                          \
-    void append_array(const m_class &p_other) {                                                                \
-        if (p_other.size() == 0) return;                                                                       \
-        std::vector<m_elem> tail = *p_other._d;                                                                \
-        std::vector<m_elem> &v = _write();                                                                     \
-        v.insert(v.end(), tail.begin(), tail.end());                                                           \
-    }                                                                                                          \
-    void sort() {                                                                                              \
-        if (size() < 2) return;                                                                                \
-        std::vector<m_elem> &v = _write();                                                                     \
-        std::sort(v.begin(), v.end());                                                                         \
-    }                                                                                                          \
-    bool operator==(const m_class &p_other) const {                                                            \
-        if (size() != p_other.size()) return false;                                                            \
-        for (int64_t i = 0; i < size(); i++) {                                                                 \
-            if (!((*_d)[size_t(i)] == (*p_other._d)[size_t(i)])) return false;                                 \
-        }                                                                                                      \
-        return true;                                                                                           \
-    }                                                                                                          \
-    bool operator!=(const m_class &p_other) const { return !(*this == p_other); }                              \
-                                                                                                               \
-private:                                                                                                       \
-    void _from_array(const Array &p_from);                                                                     \
-                                                                                                               \
+#define _GDE_PACKED_ARRAY_COMMON(m_class, m_elem)                                                            \
+public:                                                                                                      \
+    m_class() = default;                                                                                     \
+    m_class(std::initializer_list<m_elem> p_init) : _PackedArrayBase<m_elem>(p_init) {}                      \
+    /* Only an Array converts: a Variant must go through its own packed conversion. */                       \
+    template <typename A, std::enable_if_t<std::is_base_of_v<Array, A>, int> = 0>                            \
+    m_class(const A &p_from) {                                                                               \
+        _from_array(p_from);                                                                                 \
+    }                                                                                                        \
+    m_class duplicate() const {                                                                              \
+        m_class copy;                                                                                        \
+        if (_d) copy._d = std::make_shared<std::vector<m_elem>>(*_d);                                        \
+        return copy;                                                                                         \
+    }                                                                                                        \
+    m_class slice(int64_t p_begin, int64_t p_end = INT64_MAX) const {                                        \
+        m_class out;                                                                                         \
+        int64_t n = size();                                                                                  \
+        if (p_begin < 0) p_begin += n;                                                                       \
+        if (p_end < 0) p_end += n;                                                                           \
+        p_begin = std::clamp<int64_t>(p_begin, 0, n);                                                        \
+        p_end = std::clamp<int64_t>(p_end, 0, n);                                                            \
+        for (int64_t i = p_begin; i < p_end; i++) out.push_back((*_d)[size_t(i)]);                           \
+        return out;                                                                                          \
+    }                                                                                                        \
+    void append_array(const m_class &p_other) {                                                              \
+        if (p_other.size() == 0) return;                                                                     \
+        std::vector<m_elem> tail = *p_other._d;                                                              \
+        std::vector<m_elem> &v = _write();                                                                   \
+        v.insert(v.end(), tail.begin(), tail.end());                                                         \
+    }                                                                                                        \
+    void sort() {                                                                                            \
+        if (size() < 2) return;                                                                              \
+        std::vector<m_elem> &v = _write();                                                                   \
+        std::sort(v.begin(), v.end());                                                                       \
+    }                                                                                                        \
+    bool operator==(const m_class &p_other) const {                                                          \
+        if (size() != p_other.size()) return false;                                                          \
+        for (int64_t i = 0; i < size(); i++) {                                                               \
+            if (!((*_d)[size_t(i)] == (*p_other._d)[size_t(i)])) return false;                               \
+        }                                                                                                    \
+        return true;                                                                                         \
+    }                                                                                                        \
+    bool operator!=(const m_class &p_other) const {                                                          \
+        return !(*this == p_other);                                                                          \
+    }                                                                                                        \
+                                                                                                             \
+private:                                                                                                     \
+    void _from_array(const Array &p_from);                                                                   \
+                                                                                                             \
 public:

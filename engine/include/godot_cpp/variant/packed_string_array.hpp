@@ -1,7 +1,7 @@
 #pragma once
 
-#include <godot_cpp/variant/string.hpp>
 #include <godot_cpp/variant/packed_array_base.hpp>
+#include <godot_cpp/variant/string.hpp>
 
 #include <type_traits>
 

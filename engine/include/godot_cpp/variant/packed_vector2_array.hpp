@@ -1,7 +1,7 @@
 #pragma once
 
-#include <godot_cpp/variant/vector2.hpp>
 #include <godot_cpp/variant/packed_array_base.hpp>
+#include <godot_cpp/variant/vector2.hpp>
 
 #include <type_traits>
 

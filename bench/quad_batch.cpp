@@ -1,0 +1,204 @@
+// QuadBatch per frame, with the server counting commands only.
+//   - Effect frame: 300 effects, each 40 dithered spans (2 to 40 pixels wide) and 20 solid rects, flushed per
+//     effect, as the effect painters draw. Argument: rows_px (0 spans as level-carrying quads, 1 as pixels).
+//   - Textured flush: 100 000 pixel-exact textured quads in one flush.
+// Baseline: writing the same instance bytes once into a reused buffer, the work a flush cannot avoid.
+// Counters: quads per frame, canvas commands per batch, heap allocations per frame in steady state.
+
+#include "draw/quad_batch.hpp"
+
+#include "kit/call.hpp"
+#include "kit/canvas.hpp"
+#include "kit/clock.hpp"
+#include "kit/host.hpp"
+
+#include <godot_cpp/classes/canvas_item.hpp>
+#include <godot_cpp/classes/rendering_server.hpp>
+
+#include <standin/texture.hpp>
+
+#include <benchmark/benchmark.h>
+
+#include <atomic>
+#include <cstdlib>
+#include <new>
+#include <vector>
+
+namespace {
+
+std::atomic<int64_t> allocations{0};
+
+} // namespace
+
+// Every heap allocation of the process is counted, so a steady frame can show it allocates nothing.
+void *operator new(size_t p_size) {
+    allocations.fetch_add(1, std::memory_order_relaxed);
+    if (void *p = std::malloc(p_size == 0 ? 1 : p_size)) return p;
+    std::abort();
+}
+void *operator new[](size_t p_size) {
+    return operator new(p_size);
+}
+void operator delete(void *p_ptr) noexcept {
+    std::free(p_ptr);
+}
+void operator delete[](void *p_ptr) noexcept {
+    std::free(p_ptr);
+}
+void operator delete(void *p_ptr, size_t) noexcept {
+    std::free(p_ptr);
+}
+void operator delete[](void *p_ptr, size_t) noexcept {
+    std::free(p_ptr);
+}
+
+using namespace godot;
+using oskel::QuadBatch;
+
+namespace {
+
+constexpr int EFFECTS = 300;
+constexpr int SPANS = 40;
+constexpr int RECTS = 20;
+constexpr int TEXTURED = 100000;
+
+struct Span {
+    Rect2 rect;
+    int32_t level;
+};
+
+// A canvas item and the server in count-only mode for the benchmark's lifetime.
+struct Target {
+    Variant node;
+    RID ci;
+    RenderingServer *rs;
+
+    Target() {
+        kit::library();
+        kit::set_count_only(true);
+        node = kit::make("Node2D");
+        ci = Object::cast_to<CanvasItem>(static_cast<Object *>(node))->get_canvas_item();
+        rs = RenderingServer::get_singleton();
+    }
+    ~Target() {
+        kit::free(node);
+        kit::set_count_only(false);
+    }
+};
+
+// Spans and rects of one effect frame, laid out like ellipse rows: fixed, so every frame draws the same.
+std::vector<Span> effect_spans() {
+    std::vector<Span> spans;
+    for (int e = 0; e < EFFECTS; e++) {
+        const float cx = float((e * 37) % 600), cy = float((e * 53) % 400);
+        for (int s = 0; s < SPANS; s++) {
+            const float w = float(2 + (s * 7 + e) % 39);
+            spans.push_back({Rect2(cx - w / 2, cy + float(s), w, 1), 1 + (s + e) % 15});
+        }
+    }
+    return spans;
+}
+
+int64_t pixels_of(const Span &p_span) {
+    int64_t n = 0;
+    for (int i = 0; i < int(p_span.rect.size.x); i++) {
+        n += oskel::bayer_covers(int64_t(p_span.rect.position.x) + i, int64_t(p_span.rect.position.y),
+                                 p_span.level);
+    }
+    return n;
+}
+
+void draw_effects(QuadBatch &p_batch, const Target &p_target, const std::vector<Span> &p_spans) {
+    const Color glow(1, 0.7f, 0.2f, 0.8f), core(1, 1, 0.9f, 1);
+    for (int e = 0; e < EFFECTS; e++) {
+        const Span *spans = &p_spans[size_t(e) * SPANS];
+        for (int s = 0; s < SPANS; s++)
+            p_batch.dither_span(p_target.rs, p_target.ci, spans[s].rect, glow, spans[s].level);
+        const Vector2 at = spans[0].rect.position;
+        for (int r = 0; r < RECTS; r++) {
+            p_batch.push_rect(p_target.rs, p_target.ci,
+                              Rect2(at.x + float(r % 5) * 2, at.y + float(r / 5), 2, 1), core);
+        }
+        p_batch.flush(p_target.rs);
+    }
+}
+
+void BM_EffectFrame(benchmark::State &p_state) {
+    Target target;
+    QuadBatch::rows_px = int32_t(p_state.range(0));
+    const std::vector<Span> spans = effect_spans();
+    int64_t quads = int64_t(EFFECTS) * RECTS;
+    for (const Span &s : spans) quads += QuadBatch::rows_px == 1 ? pixels_of(s) : 1;
+
+    QuadBatch batch;
+    // The first frame creates the pool and grows every allocation; later frames reuse them.
+    kit::advance_process_frames();
+    draw_effects(batch, target, spans);
+    const int64_t commands_before = kit::command_count();
+    const int64_t allocations_before = allocations.load();
+    for (auto _ : p_state) {
+        kit::advance_process_frames();
+        draw_effects(batch, target, spans);
+    }
+    const double frames = double(p_state.iterations());
+    p_state.counters["quads_per_frame"] = double(quads);
+    p_state.counters["commands_per_batch"] =
+        double(kit::command_count() - commands_before) / (frames * EFFECTS);
+    p_state.counters["allocs_per_frame"] = double(allocations.load() - allocations_before) / frames;
+    p_state.counters["ns_per_quad"] =
+        benchmark::Counter(double(quads) * frames, benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+    QuadBatch::rows_px = 0;
+}
+BENCHMARK(BM_EffectFrame)->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);
+
+void BM_TexturedFlush(benchmark::State &p_state) {
+    Target target;
+    const Ref<Texture2D> atlas = standin::make_texture(2048, 2048);
+    const RID tex = atlas->get_rid();
+    std::vector<Rect2> dst(TEXTURED);
+    std::vector<Rect2> src(TEXTURED);
+    for (int i = 0; i < TEXTURED; i++) {
+        dst[size_t(i)] = Rect2(float(i % 640), float((i / 640) % 360), 16, 16);
+        src[size_t(i)] = Rect2(float((i * 16) % 2048), float((i / 128) % 128 * 16), 16, 16);
+    }
+    const Color white(1, 1, 1, 1);
+    QuadBatch batch;
+    auto frame = [&] {
+        kit::advance_process_frames();
+        for (int i = 0; i < TEXTURED; i++)
+            batch.push_quad(target.rs, target.ci, tex, dst[size_t(i)], src[size_t(i)], 0, white);
+        batch.flush(target.rs);
+    };
+    frame();
+    const int64_t commands_before = kit::command_count();
+    const int64_t allocations_before = allocations.load();
+    for (auto _ : p_state) frame();
+    const double frames = double(p_state.iterations());
+    p_state.counters["commands_per_batch"] = double(kit::command_count() - commands_before) / frames;
+    p_state.counters["allocs_per_frame"] = double(allocations.load() - allocations_before) / frames;
+    p_state.counters["ns_per_quad"] = benchmark::Counter(
+        double(TEXTURED) * frames, benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+}
+BENCHMARK(BM_TexturedFlush)->Unit(benchmark::kMicrosecond);
+
+// Writing 16 floats per quad into a buffer that is already large enough: the floor of any flush.
+void BM_BaselineWriteInstances(benchmark::State &p_state) {
+    std::vector<float> buffer(size_t(TEXTURED) * 16);
+    for (auto _ : p_state) {
+        float *w = buffer.data();
+        for (int i = 0; i < TEXTURED; i++, w += 16) {
+            const float x = float(i % 640), y = float((i / 640) % 360);
+            w[0] = 16, w[1] = 0, w[2] = 0, w[3] = x, w[4] = 0, w[5] = 16, w[6] = 0, w[7] = y;
+            w[8] = 1, w[9] = 1, w[10] = 1, w[11] = 1, w[12] = x - 2048, w[13] = y - 2048, w[14] = 16,
+            w[15] = 16;
+        }
+        benchmark::DoNotOptimize(buffer.data());
+        benchmark::ClobberMemory();
+    }
+    p_state.counters["ns_per_quad"] =
+        benchmark::Counter(double(TEXTURED) * double(p_state.iterations()),
+                           benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+}
+BENCHMARK(BM_BaselineWriteInstances)->Unit(benchmark::kMicrosecond);
+
+} // namespace

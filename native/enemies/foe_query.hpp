@@ -1,0 +1,44 @@
+#pragma once
+
+// The foe queries: which enemies of an Array a circle or a widened segment touches. Candidates come from the
+// crowd grid's radius query, plus the big foes (enemies with a hit shape) whose bounding circle reaches the
+// query area, since a shape's circles can lie farther from the enemy's position than the grid searches.
+//
+// Both lists here are process-wide and keep their storage between calls. The big-foe list describes the
+// Array and slots of the last query-list build; its indices mean something only for that Array, so every
+// user re-tests each candidate against the Array it holds.
+//
+// Script thread only; no locks.
+
+#include <godot_cpp/classes/object.hpp>
+#include <godot_cpp/variant/array.hpp>
+#include <godot_cpp/variant/vector2.hpp>
+
+#include <cstdint>
+#include <vector>
+
+namespace oskel {
+
+struct BigFoe {
+    int32_t index; // position of the enemy in the Array of the last query-list build
+    int32_t slot;  // its store slot
+};
+
+// The enemies that had a hit shape at the last query-list build that received a CrowdCore.
+std::vector<BigFoe> &big_foe_list();
+
+// The candidate indices of the running circle or segment query.
+std::vector<int32_t> &foe_candidates();
+
+// Adds to r_list (ascending, no index twice) the index of every listed big foe that is still alive with a hit
+// shape whose bounding circle touches the circle (p, r), vertical distances divided by y_scale; keeps r_list
+// ascending.
+void merge_big_foes(std::vector<int32_t> &r_list, const godot::Vector2 &p_p, double p_r, double p_y_scale);
+
+// Fills foe_candidates() for a query about (p, r) over p_enemies: the crowd grid's members near the circle
+// plus the big foes reaching it when p_query is a CrowdCore and there are more than 13 enemies, else every
+// index.
+void gather_foe_candidates(const godot::Array &p_enemies, godot::Object *p_query, const godot::Vector2 &p_p,
+                           double p_r);
+
+} // namespace oskel
