@@ -1,9 +1,10 @@
 // The crowd's per-frame paths, called natively as the enemy passes and the shot step call them, each
-// beside a baseline in the same program so the figures read as ratios:
-//   separate_all at 500, 2 000 and 10 000 enemies      vs a brute-force all-pairs separation of the same
-//   crowd; build_query + 300 query_radius calls, 2 000 enemies vs a linear scan answering the same 300
-//   circles; resolve and walkable for 2 000 points in a walled room; build_field on a 60 x 40 grid; the stray
-//   member 1e6 px away that makes every build refill a full 2048 x 2048 bucket table.
+// beside a baseline in the same program so the figures read as ratios. separate_all runs at 500, 2 000 and
+// 10 000 enemies beside a brute-force all-pairs separation of the same crowd, and again with the room grown
+// to keep the density of 2 000 (pairs/enemy counts the neighbours each enemy examines). build_query with 300
+// query_radius calls at 2 000 enemies runs beside a linear scan answering the same circles. Then resolve
+// and walkable for 2 000 points in a walled room, build_field on a 60 x 40 grid, and both builds with one
+// enemy flung 1e6 px away, which stretches the grids to their 2048 x 2048 span.
 // Each benchmark also reports the heap allocations its loop made per iteration (0 in steady state).
 //
 // Scene: a 960 x 640 px room (60 x 40 cells from the grid's origin at (16, 40)), radii 6-14, 10% fliers,
@@ -22,6 +23,7 @@
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cmath>
 #include <cstdint>
@@ -77,11 +79,13 @@ struct Crowd {
     std::vector<int32_t> query_flags;
 };
 
-Crowd make_crowd(int32_t p_n) {
+// p_scale stretches the room in both directions (1 = the 960 x 640 room).
+Crowd make_crowd(int32_t p_n, float p_scale = 1.0f) {
     Rng rng;
     Crowd c;
+    const float x1 = 16.0f + (ROOM_X1 - 16.0f) * p_scale, y1 = 40.0f + (ROOM_Y1 - 40.0f) * p_scale;
     for (int32_t i = 0; i < p_n; ++i) {
-        c.pos.push_back({rng.range(16.0f, ROOM_X1), rng.range(40.0f, ROOM_Y1)});
+        c.pos.push_back({rng.range(16.0f, x1), rng.range(40.0f, y1)});
         c.r.push_back(rng.range(6.0f, 14.0f));
         const float roll = rng.unit();
         const int32_t flags = roll < 0.10f   ? CrowdSepFlags::FLY
@@ -123,24 +127,51 @@ void report_allocations(benchmark::State &p_state, int64_t p_before) {
         benchmark::Counter(double(heap_allocations.load() - p_before) / double(p_state.iterations()));
 }
 
-void BM_SeparateAll(benchmark::State &p_state) {
-    const int32_t n = int32_t(p_state.range(0));
-    const Crowd c = make_crowd(n);
+// Pairs that the separation examines per enemy: the other non-swarm members in its 3 x 3 cells.
+double candidates_per_enemy(const Crowd &p_c) {
+    const size_t n = p_c.pos.size();
+    int64_t pairs = 0;
+    for (size_t i = 0; i < n; ++i) {
+        if (p_c.sep_flags[i] & CrowdSepFlags::SWARM) continue;
+        const int32_t gx = grid_floor(p_c.pos[i].x / 16.0f), gy = grid_floor(p_c.pos[i].y / 16.0f);
+        for (size_t j = 0; j < n; ++j) {
+            if (j == i || (p_c.sep_flags[j] & CrowdSepFlags::SWARM)) continue;
+            const int32_t hx = grid_floor(p_c.pos[j].x / 16.0f), hy = grid_floor(p_c.pos[j].y / 16.0f);
+            pairs += (std::abs(hx - gx) <= 1 && std::abs(hy - gy) <= 1) ? 1 : 0;
+        }
+    }
+    return double(pairs) / double(n);
+}
+
+void run_separation(benchmark::State &p_state, const Crowd &p_c) {
+    const int32_t n = int32_t(p_c.pos.size());
     CrowdCore *cc = crowd_core();
     std::vector<Vector2> push(static_cast<size_t>(n));
-    cc->separate_all(c.pos.data(), c.r.data(), c.sep_flags.data(), n, DT,
-                     push.data()); // the first, growing frame
+    cc->separate_all(p_c.pos.data(), p_c.r.data(), p_c.sep_flags.data(), n, DT,
+                     push.data()); // the growing frame
     const int64_t before = heap_allocations.load();
     for (auto _ : p_state) {
-        cc->separate_all(c.pos.data(), c.r.data(), c.sep_flags.data(), n, DT, push.data());
+        cc->separate_all(p_c.pos.data(), p_c.r.data(), p_c.sep_flags.data(), n, DT, push.data());
         benchmark::DoNotOptimize(push.data());
     }
     report_allocations(p_state, before);
-    p_state.SetItemsProcessed(int64_t(p_state.iterations()) * n);
     p_state.counters["ns/enemy"] = benchmark::Counter(
         double(n) * double(p_state.iterations()), benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+    p_state.counters["pairs/enemy"] = candidates_per_enemy(p_c);
+}
+
+void BM_SeparateAll(benchmark::State &p_state) {
+    run_separation(p_state, make_crowd(int32_t(p_state.range(0))));
 }
 BENCHMARK(BM_SeparateAll)->Arg(500)->Arg(2000)->Arg(10000)->Unit(benchmark::kMicrosecond);
+
+// The crowd of 2 000 in the 960 x 640 room, at other sizes with the same density: the room grows with the
+// crowd, so each enemy has as many neighbours as at 2 000.
+void BM_SeparateAll_SameDensity(benchmark::State &p_state) {
+    const int32_t n = int32_t(p_state.range(0));
+    run_separation(p_state, make_crowd(n, std::sqrt(float(n) / 2000.0f)));
+}
+BENCHMARK(BM_SeparateAll_SameDensity)->Arg(500)->Arg(10000)->Unit(benchmark::kMicrosecond);
 
 // The same separation rules over every pair: what the grid saves.
 void separate_brute(const Crowd &p_c, std::vector<Vector2> &r_push) {
@@ -179,7 +210,6 @@ void BM_Baseline_SeparateBruteForce(benchmark::State &p_state) {
         separate_brute(c, push);
         benchmark::DoNotOptimize(push.data());
     }
-    p_state.SetItemsProcessed(int64_t(p_state.iterations()) * n);
     p_state.counters["ns/enemy"] = benchmark::Counter(
         double(n) * double(p_state.iterations()), benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
 }
@@ -309,7 +339,8 @@ void BM_BuildField60x40(benchmark::State &p_state) {
 }
 BENCHMARK(BM_BuildField60x40)->Unit(benchmark::kMicrosecond);
 
-// One enemy flung 1e6 px away: both builds span 2048 x 2048 buckets and refill all of their heads.
+// One enemy flung 1e6 px away: both grids span 2048 x 2048 buckets, of which only the rows holding
+// members are filled.
 void BM_StrayMember(benchmark::State &p_state) {
     const int32_t n = 2000;
     Crowd c = make_crowd(n);

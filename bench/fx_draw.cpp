@@ -264,15 +264,19 @@ BENCHMARK(BM_FxFrameWarm)->Arg(0)->Arg(1)->Arg(2)->Arg(3)->Unit(benchmark::kMicr
 void BM_FxFrameCold(benchmark::State &p_state) {
     Bench bench;
     int64_t lists = 0;
+    allocations = 0;
     const int64_t commands_before = kit::command_count();
     for (auto _ : p_state) {
         p_state.PauseTiming();
         bench.renew();
         p_state.ResumeTiming();
+        counting = true;
         bench.frame();
+        counting = false;
         lists += int64_t(bench.lists());
     }
-    report(p_state, PRIMITIVES + LINES + BLITS, 0, kit::command_count() - commands_before, lists);
+    report(p_state, PRIMITIVES + LINES + BLITS, allocations.load(), kit::command_count() - commands_before,
+           lists);
 }
 BENCHMARK(BM_FxFrameCold)->Unit(benchmark::kMicrosecond);
 

@@ -20,6 +20,7 @@
 #include <benchmark/benchmark.h>
 
 #include <atomic>
+#include <cstddef>
 #include <cstdlib>
 #include <new>
 #include <vector>
@@ -30,14 +31,36 @@ std::atomic<int64_t> allocations{0};
 
 } // namespace
 
-// Every heap allocation of the process is counted, so a steady frame can show it allocates nothing.
-void *operator new(size_t p_size) {
+// Every heap allocation of the process is counted, so a steady frame can show what it allocates. All the
+// replaceable forms go through malloc and free, so that memory never changes hands between two allocators.
+static void *counted_alloc(size_t p_size, size_t p_align = alignof(std::max_align_t)) {
     allocations.fetch_add(1, std::memory_order_relaxed);
-    if (void *p = std::malloc(p_size == 0 ? 1 : p_size)) return p;
+    if (p_size == 0) p_size = 1;
+    if (p_align <= alignof(std::max_align_t)) return std::malloc(p_size);
+    void *p = nullptr;
+    return posix_memalign(&p, p_align, p_size) == 0 ? p : nullptr;
+}
+static void *counted_alloc_or_abort(size_t p_size, size_t p_align = alignof(std::max_align_t)) {
+    if (void *p = counted_alloc(p_size, p_align)) return p;
     std::abort();
 }
+void *operator new(size_t p_size) {
+    return counted_alloc_or_abort(p_size);
+}
 void *operator new[](size_t p_size) {
-    return operator new(p_size);
+    return counted_alloc_or_abort(p_size);
+}
+void *operator new(size_t p_size, const std::nothrow_t &) noexcept {
+    return counted_alloc(p_size);
+}
+void *operator new[](size_t p_size, const std::nothrow_t &) noexcept {
+    return counted_alloc(p_size);
+}
+void *operator new(size_t p_size, std::align_val_t p_align) {
+    return counted_alloc_or_abort(p_size, size_t(p_align));
+}
+void *operator new[](size_t p_size, std::align_val_t p_align) {
+    return counted_alloc_or_abort(p_size, size_t(p_align));
 }
 void operator delete(void *p_ptr) noexcept {
     std::free(p_ptr);
@@ -49,6 +72,24 @@ void operator delete(void *p_ptr, size_t) noexcept {
     std::free(p_ptr);
 }
 void operator delete[](void *p_ptr, size_t) noexcept {
+    std::free(p_ptr);
+}
+void operator delete(void *p_ptr, const std::nothrow_t &) noexcept {
+    std::free(p_ptr);
+}
+void operator delete[](void *p_ptr, const std::nothrow_t &) noexcept {
+    std::free(p_ptr);
+}
+void operator delete(void *p_ptr, std::align_val_t) noexcept {
+    std::free(p_ptr);
+}
+void operator delete[](void *p_ptr, std::align_val_t) noexcept {
+    std::free(p_ptr);
+}
+void operator delete(void *p_ptr, size_t, std::align_val_t) noexcept {
+    std::free(p_ptr);
+}
+void operator delete[](void *p_ptr, size_t, std::align_val_t) noexcept {
     std::free(p_ptr);
 }
 

@@ -11,7 +11,8 @@
 // carrying a dither level in its custom data keeps the pixels whose bayer4 entry (with the instance's row and
 // column phases) is below the level; a textured instance samples the source region held in its custom data
 // (position shifted by -2048); a rimmed one (alpha above 1, negative custom w) first draws its rim copies.
-// Drawn that way, batched quads and the same quads drawn one by one give identical images.
+// Drawn that way, batched quads and the same quads drawn one by one give identical images. Every instance is
+// drawn as the unit quad (0, 0)-(1, 1), the only mesh the library gives its multimeshes.
 
 #include <godot_cpp/variant/color.hpp>
 #include <godot_cpp/variant/rid.hpp>

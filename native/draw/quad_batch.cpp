@@ -67,14 +67,21 @@ void QuadBatch::start_batch(RenderingServer *p_rs, const RID &p_ci, const RID &p
     tex = p_tex;
 }
 
-void QuadBatch::queue(RenderingServer *p_rs, const BatchQuad &p_quad) {
-    quads.push_back(p_quad);
+// Fills the new entry in place, and takes the source by value: callers build it on the spot, and reading
+// a temporary back from memory right after writing it stalls on every quad.
+void QuadBatch::queue(RenderingServer *p_rs, const Rect2 &p_dst, Rect2 p_src, const Color &p_col,
+                      float p_rim_alpha) {
+    BatchQuad &quad = quads.emplace_back();
+    quad.dst = p_dst;
+    quad.src = p_src;
+    quad.color = p_col;
+    quad.rim_alpha = p_rim_alpha;
     if (must_draw_at_once()) flush(p_rs);
 }
 
 void QuadBatch::push_rect(RenderingServer *p_rs, const RID &p_ci, const Rect2 &p_rect, const Color &p_col) {
     start_batch(p_rs, p_ci, RID());
-    queue(p_rs, BatchQuad{p_rect, Rect2(), p_col, 0});
+    queue(p_rs, p_rect, Rect2(), p_col, 0);
 }
 
 static bool span_as_pixels(float p_width) {
@@ -99,7 +106,7 @@ void QuadBatch::dither_span(RenderingServer *p_rs, const RID &p_ci, const Rect2 
     }
     if (!span_as_pixels(p_span.size.x)) {
         start_batch(p_rs, p_ci, RID());
-        queue(p_rs, BatchQuad{p_span, Rect2(float(p_level), 0, 0, 0), p_col, 0});
+        queue(p_rs, p_span, Rect2(float(p_level), 0, 0, 0), p_col, 0);
         return;
     }
     // Only the span's first row is drawn on this path, whatever its height.
@@ -113,9 +120,9 @@ void QuadBatch::dither_span(RenderingServer *p_rs, const RID &p_ci, const Rect2 
     }
 }
 
-// Within the range the value converts to an int exactly, which is cheaper than a floor per component.
+// Cheaper than a floor per component: within the range the value truncates to an int exactly.
 static bool is_whole_in(float p_value, float p_lo, float p_hi) {
-    return p_value >= p_lo && p_value <= p_hi && float(int32_t(p_value)) == p_value;
+    return p_value >= p_lo && p_value <= p_hi && float(sat_i32(p_value)) == p_value;
 }
 
 bool QuadBatch::is_pixel_exact(const Rect2 &p_src, float p_dst_w, float p_dst_h) {
@@ -136,14 +143,13 @@ void QuadBatch::push_quad(RenderingServer *p_rs, const RID &p_ci, const RID &p_t
     // A rimmed instance carries rim_alpha + 1 in place of the colour's alpha, so only an opaque colour and a
     // rim alpha up to 1 fit in it.
     const bool rim_fits = p_rim_alpha <= 0 || (p_col.a == 1 && p_rim_alpha <= 1);
-    const BatchQuad quad{p_dst, p_src, p_col, p_rim_alpha};
     if (!rim_fits || !is_pixel_exact(p_src, p_dst.size.x, p_dst.size.y)) {
         flush(p_rs);
-        draw_textured_direct(p_rs, p_ci, p_tex, quad);
+        draw_textured_direct(p_rs, p_ci, p_tex, BatchQuad{p_dst, p_src, p_col, p_rim_alpha});
         return;
     }
     start_batch(p_rs, p_ci, p_tex);
-    queue(p_rs, quad);
+    queue(p_rs, p_dst, p_src, p_col, p_rim_alpha);
 }
 
 void QuadBatch::draw_textured_direct(RenderingServer *p_rs, const RID &p_ci, const RID &p_tex,
@@ -225,72 +231,85 @@ void QuadBatch::submit(RenderingServer *p_rs, PoolEntry &r_entry) {
     p_rs->canvas_item_add_multimesh(ci, r_entry.multimesh, tex);
 }
 
-// Fills one instance per queued quad in the engine's 2D multimesh layout: the transform's two rows
-// (x axis, y axis and origin per row), the colour, then the custom data that the canvas material reads.
+// The rectangle the instances cover, for the multimesh's custom AABB.
+struct InstanceBounds {
+    float min_x = std::numeric_limits<float>::infinity();
+    float min_y = std::numeric_limits<float>::infinity();
+    float max_x = -std::numeric_limits<float>::infinity();
+    float max_y = -std::numeric_limits<float>::infinity();
+
+    void add(float p_x0, float p_x1, float p_y0, float p_y1) {
+        min_x = std::min(min_x, std::min(p_x0, p_x1));
+        max_x = std::max(max_x, std::max(p_x0, p_x1));
+        min_y = std::min(min_y, std::min(p_y0, p_y1));
+        max_y = std::max(max_y, std::max(p_y0, p_y1));
+    }
+};
+
+// The two transform rows of an instance of the engine's 2D multimesh layout (x axis, y axis and origin per
+// row) and its colour's r, g, b. The quad grows by p_pad on every side; a negative width mirrors it, the x
+// axis then pointing left from the right edge.
+static inline void write_transform(float *r_w, const BatchQuad &p_quad, float p_pad,
+                                   InstanceBounds &r_bounds) {
+    const Rect2 &dst = p_quad.dst;
+    const float abs_w = std::abs(dst.size.x);
+    const bool mirrored = dst.size.x < 0;
+    const float sx = mirrored ? -(abs_w + 2 * p_pad) : abs_w + 2 * p_pad;
+    const float ox = mirrored ? dst.position.x + abs_w + p_pad : dst.position.x - p_pad;
+    const float sy = dst.size.y + 2 * p_pad;
+    const float oy = dst.position.y - p_pad;
+    r_w[0] = sx;
+    r_w[1] = 0;
+    r_w[2] = 0;
+    r_w[3] = ox;
+    r_w[4] = 0;
+    r_w[5] = sy;
+    r_w[6] = 0;
+    r_w[7] = oy;
+    r_w[8] = p_quad.color.r;
+    r_w[9] = p_quad.color.g;
+    r_w[10] = p_quad.color.b;
+    r_bounds.add(ox, ox + sx, oy, oy + sy);
+}
+
+// Fills one instance per queued quad, then zero-scales the instances up to the visible count. The custom
+// data is what the canvas material reads: a textured quad's source region (position shifted by -2048, height
+// negated for a rimmed sprite, whose alpha carries rim alpha + 1); a dithered flat quad's level with its row
+// phase in quarters, the column phase of its left edge and its width; zeros for a solid one.
 void QuadBatch::write_instances(int32_t p_visible, Rect2 &r_bounds) {
     float *w = buffer.ptrw();
-    const bool textured = tex.is_valid();
-    float min_x = std::numeric_limits<float>::infinity();
-    float min_y = min_x;
-    float max_x = -min_x;
-    float max_y = -min_x;
-    for (const BatchQuad &q : quads) {
-        const Rect2 &dst = q.dst;
-        const bool rimmed = q.rim_alpha > 0;
-        const float pad = rimmed ? rim_pad : 0.0f;
-        const float width = std::abs(dst.size.x) + 2 * pad;
-        // A negative width mirrors: the x axis points left from the right edge.
-        const bool mirrored = dst.size.x < 0;
-        const float sx = mirrored ? -width : width;
-        const float ox = mirrored ? dst.position.x + std::abs(dst.size.x) + pad : dst.position.x - pad;
-        const float sy = dst.size.y + 2 * pad;
-        const float oy = dst.position.y - pad;
-        w[0] = sx;
-        w[1] = 0;
-        w[2] = 0;
-        w[3] = ox;
-        w[4] = 0;
-        w[5] = sy;
-        w[6] = 0;
-        w[7] = oy;
-        w[8] = q.color.r;
-        w[9] = q.color.g;
-        w[10] = q.color.b;
-        if (textured) {
+    InstanceBounds bounds;
+    if (tex.is_valid()) {
+        for (const BatchQuad &q : quads) {
+            const bool rimmed = q.rim_alpha > 0;
+            write_transform(w, q, rimmed ? rim_pad : 0.0f, bounds);
             w[11] = rimmed ? q.rim_alpha + 1 : q.color.a;
             w[12] = q.src.position.x - SOURCE_SHIFT;
             w[13] = q.src.position.y - SOURCE_SHIFT;
             w[14] = q.src.size.x;
             w[15] = rimmed ? -q.src.size.y : q.src.size.y;
-        } else {
+            w += FLOATS_PER_QUAD;
+        }
+    } else {
+        for (const BatchQuad &q : quads) {
+            write_transform(w, q, 0.0f, bounds);
             w[11] = q.color.a;
             const float level = q.src.position.x;
-            if (level > 0) {
-                // Level with the row phase in quarters, the column phase of the left edge, the width.
-                w[12] = level + 0.25f * float(sat_i32(dst.position.y) & 3);
-                w[13] = float(sat_i32(dst.position.x) & 3);
-                w[14] = 0;
-                w[15] = dst.size.x;
-            } else {
-                w[12] = 0;
-                w[13] = 0;
-                w[14] = 0;
-                w[15] = 0;
-            }
+            const bool dithered = level > 0;
+            w[12] = dithered ? level + 0.25f * float(sat_i32(q.dst.position.y) & 3) : 0.0f;
+            w[13] = dithered ? float(sat_i32(q.dst.position.x) & 3) : 0.0f;
+            w[14] = 0;
+            w[15] = dithered ? q.dst.size.x : 0.0f;
+            w += FLOATS_PER_QUAD;
         }
-        min_x = std::min({min_x, ox, ox + sx});
-        max_x = std::max({max_x, ox, ox + sx});
-        min_y = std::min({min_y, oy, oy + sy});
-        max_y = std::max({max_y, oy, oy + sy});
-        w += FLOATS_PER_QUAD;
     }
-    // Instances between the real and the visible count draw nothing; their other floats keep stale values.
+    // Their other floats keep whatever the buffer held.
     for (int32_t i = int32_t(quads.size()); i < p_visible; i++) {
         w[0] = 0;
         w[5] = 0;
         w += FLOATS_PER_QUAD;
     }
-    r_bounds = Rect2(min_x, min_y, max_x - min_x, max_y - min_y);
+    r_bounds = Rect2(bounds.min_x, bounds.min_y, bounds.max_x - bounds.min_x, bounds.max_y - bounds.min_y);
 }
 
 void QuadBatch::draw_direct(RenderingServer *p_rs) {

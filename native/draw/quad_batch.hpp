@@ -105,7 +105,8 @@ public:
 
 private:
     void start_batch(godot::RenderingServer *p_rs, const godot::RID &p_ci, const godot::RID &p_tex);
-    void queue(godot::RenderingServer *p_rs, const BatchQuad &p_quad);
+    void queue(godot::RenderingServer *p_rs, const godot::Rect2 &p_dst, godot::Rect2 p_src,
+               const godot::Color &p_col, float p_rim_alpha);
     void draw_textured_direct(godot::RenderingServer *p_rs, const godot::RID &p_ci, const godot::RID &p_tex,
                               const BatchQuad &p_quad) const;
     void submit(godot::RenderingServer *p_rs, PoolEntry &r_entry);

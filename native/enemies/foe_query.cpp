@@ -1,10 +1,14 @@
 #include "enemies/foe_query.hpp"
 
 #include "enemies/crowd_core.hpp"
+#include "enemies/enemy_fields.hpp"
+#include "enemies/enemy_ref.hpp"
 #include "enemies/enemy_store.hpp"
 #include "enemies/hit_shape.hpp"
+#include "enemies/sim_enemies.hpp"
 
 #include <algorithm>
+#include <cmath>
 #include <numeric>
 
 namespace oskel {
@@ -13,6 +17,27 @@ using namespace godot;
 
 // Up to this many enemies a plain scan costs less than the grid query and the merge.
 constexpr int64_t FOE_SCAN_MAX = 13;
+
+// Circle queries flatten the ground: vertical distances count 1 / 0.82 times.
+constexpr double FOE_Y_SCALE = 0.82;
+
+// The columns that build_query_list hands to the crowd grid, kept between frames.
+struct QueryColumns {
+    std::vector<Vector2> pos;
+    std::vector<float> reach;
+    std::vector<int32_t> flags;
+};
+
+static QueryColumns &query_columns() {
+    static QueryColumns columns;
+    return columns;
+}
+
+// The hits of the running foe query, kept between calls.
+static std::vector<int32_t> &foe_hits() {
+    static std::vector<int32_t> hits;
+    return hits;
+}
 
 std::vector<BigFoe> &big_foe_list() {
     static std::vector<BigFoe> list;
@@ -60,6 +85,112 @@ void gather_foe_candidates(const Array &p_enemies, Object *p_query, const Vector
     }
     candidates.resize(size_t(n));
     std::iota(candidates.begin(), candidates.end(), 0);
+}
+
+// The read slot of candidate e when it is an EnemyRef of p_enemies whose enemy may be hit now: alive, not
+// hidden and not spawning in. A stale ref reads slot 0, which is dead. -1 otherwise.
+static int32_t hittable_slot(const Array &p_enemies, int32_t p_e, const EnemyStore &p_store) {
+    if (p_e < 0 || p_e >= p_enemies.size()) return -1;
+    const EnemyRef *ref = as_enemy_ref(p_enemies[p_e]);
+    if (!ref) return -1;
+    const int32_t s = ref->read_slot(p_store);
+    if (s < 0 || s >= p_store.capacity()) return -1; // a closed store has no slot 0 to read
+    if (p_store.flags[size_t(s)] & (EnemyFlags::DEAD | EnemyFlags::HIDDEN)) return -1;
+    if (p_store.spawn[size_t(s)] > 0) return -1;
+    return s;
+}
+
+static PackedInt32Array packed_hits() {
+    const std::vector<int32_t> &hits = foe_hits();
+    PackedInt32Array result;
+    result.resize(int64_t(hits.size()));
+    if (!hits.empty()) std::copy(hits.begin(), hits.end(), result.ptrw());
+    return result;
+}
+
+void SimEnemies::build_query_list(const Array &p_enemies, Object *p_crowd_core, float p_cell) {
+    CrowdCore *crowd = Object::cast_to<CrowdCore>(p_crowd_core);
+    if (!crowd) return; // the big-foe list keeps the last frame's content
+
+    const EnemyStore &store = enemy_store();
+    const int32_t n = int32_t(std::min<int64_t>(p_enemies.size(), INT32_MAX));
+    std::vector<BigFoe> &big = big_foe_list();
+    big.clear();
+    QueryColumns &columns = query_columns();
+    columns.pos.resize(size_t(n));
+    columns.reach.resize(size_t(n));
+    columns.flags.resize(size_t(n));
+    for (int32_t i = 0; i < n; ++i) {
+        const EnemyRef *ref = as_enemy_ref(p_enemies[i]);
+        const int32_t s = ref ? ref->slot() : 0;
+        if (!ref || !store.is_live(s)) {
+            columns.pos[size_t(i)] = Vector2(0, 0);
+            columns.reach[size_t(i)] = 0;
+            columns.flags[size_t(i)] = CrowdQueryFlags::GONE;
+            continue;
+        }
+        const size_t slot = size_t(s);
+        columns.pos[size_t(i)] = store.pos[slot];
+        columns.reach[size_t(i)] = 2.0f * store.r[slot] + store.air[slot];
+        if (store.hit_shape_of(s)) big.push_back({i, s});
+        const uint32_t flags = store.flags[slot];
+        columns.flags[size_t(i)] = ((flags & EnemyFlags::HIDDEN) ? CrowdQueryFlags::HIDDEN : 0) |
+                                   ((flags & EnemyFlags::DEAD) ? CrowdQueryFlags::GONE : 0) |
+                                   (store.spawn[slot] > 0 ? CrowdQueryFlags::SPAWNING : 0);
+    }
+    crowd->build_query(columns.pos.data(), n, columns.reach.data(), n, columns.flags.data(), n, p_cell);
+}
+
+PackedInt32Array SimEnemies::foes_in(const Array &p_enemies, Object *p_query, const Vector2 &p_c,
+                                     double p_r) {
+    gather_foe_candidates(p_enemies, p_query, p_c, p_r / FOE_Y_SCALE);
+    const EnemyStore &store = enemy_store();
+    std::vector<int32_t> &hits = foe_hits();
+    hits.clear();
+    for (int32_t e : foe_candidates()) {
+        const int32_t s = hittable_slot(p_enemies, e, store);
+        if (s < 0) continue;
+        bool hit;
+        if (store.hit_shape_of(s)) {
+            hit = store.shape_hit(s, nullptr, nullptr, p_c, p_r, FOE_Y_SCALE);
+        } else {
+            const Vector2 d = store.pos[size_t(s)] - p_c;
+            const double dy = double(d.y) / FOE_Y_SCALE;
+            hit = std::sqrt(double(d.x) * double(d.x) + dy * dy) < double(store.r[size_t(s)]) + p_r;
+        }
+        if (hit) hits.push_back(e);
+    }
+    return packed_hits();
+}
+
+PackedInt32Array SimEnemies::foes_on(const Array &p_enemies, Object *p_query, const Vector2 &p_a,
+                                     const Vector2 &p_b, double p_half) {
+    // A segment shorter than one pixel is treated as a point with a half-pixel reach.
+    const Vector2 ab = p_b - p_a;
+    const float ab_sq = ab.length_squared();
+    const bool long_enough = ab_sq > 1.0f;
+    const float len_sq = long_enough ? ab_sq : 1.0f;
+    const float reach = long_enough ? std::sqrt(ab_sq) / 2.0f : 0.5f;
+
+    gather_foe_candidates(p_enemies, p_query, (p_a + p_b) / 2.0f, double(reach) + p_half);
+    const EnemyStore &store = enemy_store();
+    std::vector<int32_t> &hits = foe_hits();
+    hits.clear();
+    for (int32_t e : foe_candidates()) {
+        const int32_t s = hittable_slot(p_enemies, e, store);
+        if (s < 0) continue;
+        bool hit;
+        if (store.hit_shape_of(s)) {
+            hit = store.shape_hit_segment(s, p_a, p_b, p_half);
+        } else {
+            const Vector2 p = store.pos[size_t(s)];
+            const float t = std::clamp((p - p_a).dot(ab) / len_sq, 0.0f, 1.0f);
+            const Vector2 q = p_a + ab * t;
+            hit = double((q - p).length()) < double(store.r[size_t(s)]) + p_half;
+        }
+        if (hit) hits.push_back(e);
+    }
+    return packed_hits();
 }
 
 } // namespace oskel

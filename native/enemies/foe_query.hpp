@@ -8,6 +8,8 @@
 // Array and slots of the last query-list build; its indices mean something only for that Array, so every
 // user re-tests each candidate against the Array it holds.
 //
+// SimEnemies' build_query_list, foes_in and foes_on live in foe_query.cpp beside the lists they use.
+//
 // Script thread only; no locks.
 
 #include <godot_cpp/classes/object.hpp>

@@ -10,11 +10,17 @@
 
 #include "frame/sim_module.hpp"
 
+#include <godot_cpp/classes/object.hpp>
+#include <godot_cpp/classes/random_number_generator.hpp>
 #include <godot_cpp/classes/ref.hpp>
 #include <godot_cpp/classes/script.hpp>
 #include <godot_cpp/variant/array.hpp>
 #include <godot_cpp/variant/dictionary.hpp>
+#include <godot_cpp/variant/packed_byte_array.hpp>
+#include <godot_cpp/variant/packed_float32_array.hpp>
+#include <godot_cpp/variant/packed_float64_array.hpp>
 #include <godot_cpp/variant/packed_int32_array.hpp>
+#include <godot_cpp/variant/packed_int64_array.hpp>
 #include <godot_cpp/variant/packed_vector2_array.hpp>
 #include <godot_cpp/variant/string.hpp>
 #include <godot_cpp/variant/string_name.hpp>
@@ -74,6 +80,9 @@ public:
     bool valid_handle(int64_t p_h);
     int64_t capacity();
     int64_t live_count();
+    godot::Variant get_ref(int64_t p_h);
+    godot::PackedInt32Array handles_of(const godot::Array &p_enemies);
+    godot::Array refs_of(const godot::PackedInt32Array &p_handles);
     godot::Array field_names();
     godot::Array replicated_fields();
     godot::Dictionary defaults_dict();
@@ -86,6 +95,43 @@ public:
     void init_enemy(int64_t p_h, const godot::String &p_kind, const godot::Dictionary &p_def,
                     const godot::Vector2 &p_pos, float p_max_hp, float p_speed, float p_t, float p_seed,
                     float p_cd, double p_born_time);
+    void knock(int64_t p_h, const godot::Vector2 &p_impulse, float p_kb_max);
+    bool damage(int64_t p_h, float p_amount, const godot::Vector2 &p_dir, float p_kb, float p_kb_max,
+                int64_t p_status_mask, float p_freeze_dur, float p_curse_dur, float p_stun_dur,
+                double p_now_time);
+    godot::PackedInt32Array dot_hits(const godot::PackedInt32Array &p_handles,
+                                     const godot::PackedFloat32Array &p_dmgs,
+                                     const godot::Ref<godot::RandomNumberGenerator> &p_rng,
+                                     const godot::PackedFloat64Array &p_st, double p_now_time);
+    void compact_live(const godot::Array &p_enemies);
+    godot::Array regulars_of(const godot::Array &p_enemies);
+    void build_query_list(const godot::Array &p_enemies, godot::Object *p_crowd_core, float p_cell);
+    static bool net_local(int64_t p_h);
+    bool net_local_ref(godot::Object *p_o);
+    int64_t net_correct(const godot::Array &p_enemies, const godot::PackedInt32Array &p_cx, float p_snap_px);
+    static bool hit_plain(int64_t p_h);
+    int64_t hit_sum(int64_t p_h, double p_dmg, const godot::Dictionary &p_opts, bool p_forced, double p_k1,
+                    double p_k2, const godot::Ref<godot::RandomNumberGenerator> &p_rng,
+                    const godot::PackedFloat64Array &p_st);
+    godot::PackedInt64Array
+    hit_many(const godot::PackedInt32Array &p_handles, const godot::PackedFloat64Array &p_dmgs,
+             const godot::PackedVector2Array &p_dirs, const godot::Dictionary &p_opts, double p_kb,
+             float p_kb_max, const godot::Ref<godot::RandomNumberGenerator> &p_rng,
+             const godot::PackedFloat64Array &p_st, double p_leech_t, double p_leech_gap, double p_now_time,
+             const godot::PackedByteArray &p_forced, const godot::PackedFloat64Array &p_ks);
+    void hit_status(int64_t p_h, const godot::Dictionary &p_opts, const godot::Vector2 &p_dir, double p_kb,
+                    float p_kb_max, const godot::Ref<godot::RandomNumberGenerator> &p_rng,
+                    const godot::PackedFloat64Array &p_st, double p_now_time);
+    godot::PackedInt32Array foes_in(const godot::Array &p_enemies, godot::Object *p_query,
+                                    const godot::Vector2 &p_c, double p_r);
+    godot::PackedInt32Array foes_on(const godot::Array &p_enemies, godot::Object *p_query,
+                                    const godot::Vector2 &p_a, const godot::Vector2 &p_b, double p_half);
+
+    // hit_status as native callers see it: damage's result, true when the enemy's hp is <= 0 afterwards.
+    static bool apply_hit_status(int64_t p_h, const godot::Dictionary &p_opts, const godot::Vector2 &p_dir,
+                                 double p_kb, float p_kb_max,
+                                 const godot::Ref<godot::RandomNumberGenerator> &p_rng,
+                                 const godot::PackedFloat64Array &p_st, double p_now_time);
 
     // Empties the process-wide once-clip table; part of shutdown_enemy_store().
     static void clear_once_clips();

@@ -21,6 +21,9 @@ void SimEnemies::_bind_methods() {
     SE_BIND(valid_handle, "h");
     SE_BIND(capacity);
     SE_BIND(live_count);
+    SE_BIND(get_ref, "h");
+    SE_BIND(handles_of, "enemies");
+    SE_BIND(refs_of, "handles");
 
     // Fields and definitions.
     SE_BIND(field_names);
@@ -33,6 +36,31 @@ void SimEnemies::_bind_methods() {
     SE_BIND(apply_dict, "h", "d");
     ClassDB::bind_method(D_METHOD("snapshot_dict", "h", "full"), &SimEnemies::snapshot_dict, DEFVAL(true));
     SE_BIND(init_enemy, "h", "kind", "def", "pos", "max_hp", "speed", "t", "seed", "cd", "born_time");
+
+    // Knockback and damage.
+    SE_BIND(knock, "h", "impulse", "kb_max");
+    SE_BIND(damage, "h", "amount", "dir", "kb", "kb_max", "status_mask", "freeze_dur", "curse_dur", "stun_dur", "now_time");
+    SE_BIND(dot_hits, "handles", "dmgs", "rng", "st", "now_time");
+
+    // Enemy lists.
+    SE_BIND(compact_live, "enemies");
+    SE_BIND(regulars_of, "enemies");
+    SE_BIND(build_query_list, "enemies", "crowd_core", "cell");
+
+    // Network.
+    ClassDB::bind_static_method("SimEnemies", D_METHOD("net_local", "h"), &SimEnemies::net_local);
+    SE_BIND(net_local_ref, "o");
+    SE_BIND(net_correct, "enemies", "cx", "snap_px");
+
+    // Hits.
+    ClassDB::bind_static_method("SimEnemies", D_METHOD("hit_plain", "h"), &SimEnemies::hit_plain);
+    SE_BIND(hit_sum, "h", "dmg", "opts", "forced", "k1", "k2", "rng", "st");
+    ClassDB::bind_method(D_METHOD("hit_many", "handles", "dmgs", "dirs", "opts", "kb", "kb_max", "rng", "st", "leech_t", "leech_gap", "now_time", "forced", "ks"), &SimEnemies::hit_many, DEFVAL(PackedByteArray()), DEFVAL(PackedFloat64Array()));
+    SE_BIND(hit_status, "h", "opts", "dir", "kb", "kb_max", "rng", "st", "now_time");
+
+    // Foe queries.
+    SE_BIND(foes_in, "enemies", "query", "c", "r");
+    SE_BIND(foes_on, "enemies", "query", "a", "b", "half");
     // clang-format on
 }
 

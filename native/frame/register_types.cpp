@@ -3,8 +3,10 @@
 #include "draw/draw_rec.hpp"
 #include "draw/fx_draw.hpp"
 #include "draw/shape_gen.hpp"
+#include "draw/sprite_batch.hpp"
 #include "draw/ui_mesh.hpp"
 #include "enemies/crowd_core.hpp"
+#include "enemies/enemy_ref.hpp"
 #include "enemies/enemy_store.hpp"
 #include "enemies/sim_enemies.hpp"
 #include "frame/boot_present.hpp"
@@ -37,6 +39,7 @@ using namespace godot;
 void register_classes() {
     GDREGISTER_CLASS(BootPresent);
     GDREGISTER_CLASS(CrowdCore);
+    GDREGISTER_CLASS(SpriteBatch);
     GDREGISTER_CLASS(FxDraw);
     GDREGISTER_CLASS(ShapeGen);
     GDREGISTER_CLASS(UiMeshN);
@@ -44,6 +47,7 @@ void register_classes() {
     register_nprof();
     GDREGISTER_CLASS(CombatSim);
     GDREGISTER_ABSTRACT_CLASS(SimModule);
+    GDREGISTER_CLASS(EnemyRef);
     GDREGISTER_CLASS(SimEnemies);
     GDREGISTER_CLASS(SimFx);
 }

@@ -27,12 +27,22 @@ inline int64_t sat_i64(double p_value) {
     return int64_t(p_value);
 }
 
-inline int32_t sat_floor_i32(double p_value) { return sat_i32(std::floor(p_value)); }
-inline int64_t sat_floor_i64(double p_value) { return sat_i64(std::floor(p_value)); }
-inline int32_t sat_ceil_i32(double p_value) { return sat_i32(std::ceil(p_value)); }
+inline int32_t sat_floor_i32(double p_value) {
+    return sat_i32(std::floor(p_value));
+}
+inline int64_t sat_floor_i64(double p_value) {
+    return sat_i64(std::floor(p_value));
+}
+inline int32_t sat_ceil_i32(double p_value) {
+    return sat_i32(std::ceil(p_value));
+}
 
 // Rounds halves away from zero.
-inline int32_t sat_round_i32(double p_value) { return sat_i32(std::round(p_value)); }
-inline int64_t sat_round_i64(double p_value) { return sat_i64(std::round(p_value)); }
+inline int32_t sat_round_i32(double p_value) {
+    return sat_i32(std::round(p_value));
+}
+inline int64_t sat_round_i64(double p_value) {
+    return sat_i64(std::round(p_value));
+}
 
 } // namespace oskel

@@ -20,8 +20,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
 #include <cmath>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -417,6 +419,36 @@ TEST_F(QuadBatchTest, DitherPatternContinuesAcrossNegativeCoordinates) {
     const PackedFloat32Array buffer = kit::multimesh_info(only_batch(target).multimesh).buffer;
     ASSERT_EQ(kit::multimesh_info(only_batch(target).multimesh).visible_instances, 4);
     for (int i = 0; i < 4; i++) EXPECT_EQ(instance_of(buffer, i)[3], float(-8 + 2 * i));
+}
+
+// Coordinates far outside int32, and NaN, take the saturated integer instead of undefined behaviour.
+TEST_F(QuadBatchTest, HugeAndNaNCoordinatesStayBounded) {
+    const float nan = std::nanf("");
+    const Rect2 spans[] = {Rect2(3e9f, -3e9f, 4, 1), Rect2(nan, nan, 4, 1), Rect2(-3e9f, 3e9f, 4, 3)};
+    for (bool direct : {false, true}) {
+        QuadBatch::inst_off = direct;
+        for (int rows_px : {0, 1}) {
+            QuadBatch::rows_px = rows_px;
+            for (const Rect2 &span : spans) {
+                SCOPED_TRACE(std::to_string(direct) + " " + std::to_string(rows_px));
+                CanvasTarget t;
+                batch->dither_span(rs, t.rid, span, COL, 8);
+                batch->flush(rs);
+                const std::vector<kit::CanvasCmd> &log = kit::canvas_log(t.rid);
+                if (direct) {
+                    EXPECT_LE(count_named(log, RECT), 12u);
+                } else {
+                    ASSERT_EQ(count_named(log, MULTIMESH), 1u);
+                    EXPECT_LE(kit::multimesh_info(only_batch(t).multimesh).visible_instances, 4);
+                }
+            }
+        }
+    }
+    // A NaN width draws no pixels at all.
+    QuadBatch::rows_px = 1;
+    batch->dither_span(rs, target.rid, Rect2(0, 0, nan, 1), COL, 8);
+    batch->flush(rs);
+    EXPECT_TRUE(kit::canvas_log(target.rid).empty());
 }
 
 TEST_F(QuadBatchTest, EachLevelDrawsItsShareOfPixels) {

@@ -17,6 +17,7 @@
 
 #include <cmath>
 #include <cstdio>
+#include <functional>
 #include <set>
 #include <string>
 #include <utility>
@@ -86,7 +87,7 @@ TEST_F(RasterTest, RectsCoverThePixelsWhoseCentresTheyHold) {
         rs->canvas_item_add_rect(target.rid, c.rect, RED);
         const kit::Image img = image();
         EXPECT_EQ(covered(img), c.want);
-        if (!c.want.empty()) EXPECT_EQ(img.at(c.want.begin()->first, c.want.begin()->second), 0xFF0000FFu);
+        for (const auto &[x, y] : c.want) EXPECT_EQ(img.at(x, y), 0xFF0000FFu) << x << ", " << y;
     }
 }
 

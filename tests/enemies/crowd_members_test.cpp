@@ -128,6 +128,100 @@ TEST_F(CrowdMembers, NonFinitePositionsAreDefined) {
     for (size_t i = 2; i < got.size(); ++i) EXPECT_EQ(got[i], Vector2(0, 0)) << "member " << i;
 }
 
+// The separation as the rules read, member by member: the other members of the 3 x 3 cells around its own,
+// visited by rows, then columns, then ascending index, so the sums come out in the same order.
+std::vector<Vector2> separation_reference(const std::vector<Vector2> &p_pos, const std::vector<float> &p_r,
+                                          const std::vector<int32_t> &p_flags, float p_dt) {
+    const size_t n = p_pos.size();
+    const auto cell = [](float p_v) { return int32_t(std::floor(p_v / 16.0f)); };
+    std::vector<Vector2> out(n);
+    for (size_t i = 0; i < n; ++i) {
+        if (p_flags[i] & (HIDDEN | SWARM)) continue;
+        Vector2 acc;
+        for (int32_t dy = -1; dy <= 1; ++dy) {
+            for (int32_t dx = -1; dx <= 1; ++dx) {
+                for (size_t j = 0; j < n; ++j) {
+                    if (j == i || cell(p_pos[j].x) != cell(p_pos[i].x) + dx ||
+                        cell(p_pos[j].y) != cell(p_pos[i].y) + dy) {
+                        continue;
+                    }
+                    if ((p_flags[j] & (HIDDEN | SWARM)) || (p_flags[j] & FLY) != (p_flags[i] & FLY)) continue;
+                    const Vector2 d = p_pos[i] - p_pos[j];
+                    const float d_sq = d.x * d.x + d.y * d.y;
+                    const float reach = (p_r[i] + p_r[j]) * 0.8f;
+                    if (d_sq <= 0.01f || !(d_sq < reach * reach)) continue;
+                    const float len = std::sqrt(d_sq);
+                    float push = (reach - len) * 6.0f * p_dt;
+                    if (p_flags[j] & (BOSS | ELITE)) push *= 2.0f;
+                    push *= (p_flags[i] & BOSS) ? 0.2f : 1.0f;
+                    acc += (d / len) * push;
+                }
+            }
+        }
+        if (acc.length_squared() > 2.25f) acc = acc / std::sqrt(acc.length_squared()) * 1.5f;
+        out[i] = acc;
+    }
+    return out;
+}
+
+uint64_t next_random(uint64_t &r_state) {
+    r_state ^= r_state >> 12;
+    r_state ^= r_state << 25;
+    r_state ^= r_state >> 27;
+    return r_state * 0x2545F4914F6CDD1Dull;
+}
+float random_in(uint64_t &r_state, float p_lo, float p_hi) {
+    return p_lo + (p_hi - p_lo) * float(next_random(r_state) >> 40) / float(1 << 24);
+}
+
+TEST_F(CrowdMembers, SeparationOfRandomCrowdsMatchesTheRulesExactly) {
+    const int32_t flag_choices[] = {0, 0, 0, 0, 0, FLY, FLY, BOSS, ELITE, HIDDEN, SWARM, FLY | BOSS};
+    for (uint64_t fixture = 1; fixture <= 6; ++fixture) {
+        uint64_t state = fixture * 0x9E3779B97F4A7C15ull;
+        std::vector<Vector2> pos;
+        std::vector<float> r;
+        std::vector<int32_t> flags;
+        const int n = 100 + int(next_random(state) % 300);
+        for (int i = 0; i < n; ++i) {
+            pos.push_back({random_in(state, 16, 400), random_in(state, 40, 300)});
+            r.push_back(random_in(state, 6, 14));
+            flags.push_back(flag_choices[next_random(state) % 12]);
+        }
+        EXPECT_EQ(separate(pos, r, flags), separation_reference(pos, r, flags, DT)) << "fixture " << fixture;
+    }
+}
+
+TEST_F(CrowdMembers, NearOfRandomCrowdsFindsEveryMemberWithinTheWidenedRadius) {
+    for (uint64_t fixture = 1; fixture <= 6; ++fixture) {
+        uint64_t state = fixture * 0xD1B54A32D192ED03ull;
+        std::vector<Vector2> pos;
+        std::vector<float> reach;
+        std::vector<int32_t> flags;
+        const int n = 50 + int(next_random(state) % 400);
+        float reach_max = 0;
+        for (int i = 0; i < n; ++i) {
+            pos.push_back({random_in(state, -200, 1200), random_in(state, -100, 800)});
+            reach.push_back(random_in(state, 2, 40));
+            flags.push_back(next_random(state) % 8 == 0 ? Q_GONE : 0);
+            if (!flags.back()) reach_max = std::max(reach_max, reach.back());
+        }
+        const float cell = random_in(state, 4, 64);
+        call("build_query", packed(pos), packed(reach), packed(flags), cell);
+        for (int q = 0; q < 30; ++q) {
+            const Vector2 p(random_in(state, -300, 1300), random_in(state, -200, 900));
+            const float r = random_in(state, 0, 120);
+            const float widened = r + reach_max + 8.0f;
+            std::vector<int32_t> expected;
+            for (int i = 0; i < n; ++i) {
+                if (!flags[size_t(i)] && (pos[size_t(i)] - p).length_squared() <= widened * widened)
+                    expected.push_back(i);
+            }
+            EXPECT_EQ(near_of(p, r), expected)
+                << "fixture " << fixture << ", cell " << cell << ", query " << q;
+        }
+    }
+}
+
 // Members of the query fixture: 1 is gone (and its large reach does not count), 2 hidden, 3 spawning,
 // 5 has no reach entry, 6 no flags entry.
 class CrowdQuery : public CrowdMembers {

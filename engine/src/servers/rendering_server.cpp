@@ -8,6 +8,7 @@
 #include <godot_cpp/core/error_macros.hpp>
 #include <godot_cpp/variant/string.hpp>
 
+#include <cstring>
 #include <string>
 #include <unordered_map>
 #include <vector>
@@ -466,8 +467,12 @@ void RenderingServer::multimesh_set_buffer(const RID &p_multimesh, const PackedF
     }
     note_call(CALL, p_multimesh);
     mm->buffer_sets++;
-    // Copy on write: the caller may keep writing its array for the next frame.
-    mm->buffer = p_buffer;
+    // The engine uploads the values and keeps no reference to the caller's array, so the caller can write
+    // it again next frame without a copy. The server's own storage is reused from call to call.
+    if (mm->buffer.size() != p_buffer.size()) mm->buffer.resize(p_buffer.size());
+    if (p_buffer.size() > 0) {
+        std::memcpy(mm->buffer.ptrw(), p_buffer.ptr(), size_t(p_buffer.size()) * sizeof(float));
+    }
 }
 
 PackedFloat32Array RenderingServer::multimesh_get_buffer(const RID &p_multimesh) const {

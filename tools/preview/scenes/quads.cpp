@@ -24,6 +24,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <cstdio>
 #include <vector>
 
 using namespace godot;
@@ -32,6 +33,7 @@ namespace {
 
 constexpr int SPRITE = 16;
 constexpr float HALF = 128;
+const Color RIM(1, 0.9f, 0.35f, 1);
 
 // A 64 x 16 strip of four 16 x 16 sprites: a round body with an eye, lit from the top left, on transparency.
 Ref<Texture2D> sprite_sheet() {
@@ -103,7 +105,7 @@ void draw_rimmed(const Variant &p_batch, const RID &p_ci, const RID &p_tex, floa
     }
     const PackedVector2Array offsets = {Vector2(-1, 0), Vector2(1, 0), Vector2(0, -1), Vector2(0, 1)};
     kit::call(p_batch, "set_frame", rects, mods, tex);
-    kit::call(p_batch, "set_rims", rim_alpha, offsets, Color(1, 1, 1, 1));
+    kit::call(p_batch, "set_rims", rim_alpha, offsets, RIM);
     kit::call(p_batch, "sort_keys", keys);
     kit::call(p_batch, "emit_shown", p_ci, 0, Color(1, 1, 1, 1));
 }
@@ -116,6 +118,10 @@ OSKEL_PREVIEW_SCENE(quads) {
     const Ref<Texture2D> sheet = sprite_sheet();
     const RID tex = sheet->get_rid();
     const Variant batch = kit::make("SpriteBatch");
+    if (batch.get_type() == Variant::NIL) {
+        fprintf(stderr, "quads: the library registers no SpriteBatch, the batcher's script face\n");
+        return;
+    }
     kit::call(batch, "set_instanced", true);
 
     for (bool direct : {false, true}) {
@@ -126,8 +132,7 @@ OSKEL_PREVIEW_SCENE(quads) {
     }
     kit::call(batch, "set_inst_off", false);
 
-    const kit::QuadMaterial material{{Vector2(-1, 0), Vector2(1, 0), Vector2(0, -1), Vector2(0, 1)},
-                                     Color(1, 1, 1, 1)};
+    const kit::QuadMaterial material{{Vector2(-1, 0), Vector2(1, 0), Vector2(0, -1), Vector2(0, 1)}, RIM};
     kit::write_png(kit::rasterize(ctx.ci, ctx.width, ctx.height, material),
                    ctx.out_dir + "/" + ctx.name + ".png");
 }

@@ -18,45 +18,123 @@ inline T clamp(T value, T lo, T hi) {
     return value < lo ? lo : (value > hi ? hi : value);
 }
 
-inline double sin(double x) { return ::sin(x); }
-inline float sin(float x) { return ::sinf(x); }
-inline double cos(double x) { return ::cos(x); }
-inline float cos(float x) { return ::cosf(x); }
-inline double tan(double x) { return ::tan(x); }
-inline float tan(float x) { return ::tanf(x); }
-inline double asin(double x) { return x < -1 ? -PI / 2 : (x > 1 ? PI / 2 : ::asin(x)); }
-inline float asin(float x) { return x < -1 ? float(-PI / 2) : (x > 1 ? float(PI / 2) : ::asinf(x)); }
-inline double acos(double x) { return x < -1 ? PI : (x > 1 ? 0 : ::acos(x)); }
-inline float acos(float x) { return x < -1 ? float(PI) : (x > 1 ? 0 : ::acosf(x)); }
-inline double atan(double x) { return ::atan(x); }
-inline float atan(float x) { return ::atanf(x); }
-inline double atan2(double y, double x) { return ::atan2(y, x); }
-inline float atan2(float y, float x) { return ::atan2f(y, x); }
-inline double sqrt(double x) { return ::sqrt(x); }
-inline float sqrt(float x) { return ::sqrtf(x); }
-inline double pow(double x, double y) { return ::pow(x, y); }
-inline float pow(float x, float y) { return ::powf(x, y); }
-inline double exp(double x) { return ::exp(x); }
-inline float exp(float x) { return ::expf(x); }
-inline double log(double x) { return ::log(x); }
-inline float log(float x) { return ::logf(x); }
-inline double fmod(double x, double y) { return ::fmod(x, y); }
-inline float fmod(float x, float y) { return ::fmodf(x, y); }
-inline double floor(double x) { return ::floor(x); }
-inline float floor(float x) { return ::floorf(x); }
-inline double ceil(double x) { return ::ceil(x); }
-inline float ceil(float x) { return ::ceilf(x); }
-inline double round(double x) { return ::round(x); }
-inline float round(float x) { return ::roundf(x); }
-inline double abs(double x) { return std::fabs(x); }
-inline float abs(float x) { return std::fabs(x); }
-inline int64_t abs(int64_t x) { return x < 0 ? -x : x; }
-inline int32_t abs(int32_t x) { return x < 0 ? -x : x; }
-inline double sign(double x) { return x > 0 ? 1.0 : (x < 0 ? -1.0 : 0.0); }
-inline float sign(float x) { return x > 0 ? 1.0f : (x < 0 ? -1.0f : 0.0f); }
-inline bool is_nan(double x) { return std::isnan(x); }
-inline bool is_inf(double x) { return std::isinf(x); }
-inline bool is_finite(double x) { return std::isfinite(x); }
+inline double sin(double x) {
+    return ::sin(x);
+}
+inline float sin(float x) {
+    return ::sinf(x);
+}
+inline double cos(double x) {
+    return ::cos(x);
+}
+inline float cos(float x) {
+    return ::cosf(x);
+}
+inline double tan(double x) {
+    return ::tan(x);
+}
+inline float tan(float x) {
+    return ::tanf(x);
+}
+inline double asin(double x) {
+    return x < -1 ? -PI / 2 : (x > 1 ? PI / 2 : ::asin(x));
+}
+inline float asin(float x) {
+    return x < -1 ? float(-PI / 2) : (x > 1 ? float(PI / 2) : ::asinf(x));
+}
+inline double acos(double x) {
+    return x < -1 ? PI : (x > 1 ? 0 : ::acos(x));
+}
+inline float acos(float x) {
+    return x < -1 ? float(PI) : (x > 1 ? 0 : ::acosf(x));
+}
+inline double atan(double x) {
+    return ::atan(x);
+}
+inline float atan(float x) {
+    return ::atanf(x);
+}
+inline double atan2(double y, double x) {
+    return ::atan2(y, x);
+}
+inline float atan2(float y, float x) {
+    return ::atan2f(y, x);
+}
+inline double sqrt(double x) {
+    return ::sqrt(x);
+}
+inline float sqrt(float x) {
+    return ::sqrtf(x);
+}
+inline double pow(double x, double y) {
+    return ::pow(x, y);
+}
+inline float pow(float x, float y) {
+    return ::powf(x, y);
+}
+inline double exp(double x) {
+    return ::exp(x);
+}
+inline float exp(float x) {
+    return ::expf(x);
+}
+inline double log(double x) {
+    return ::log(x);
+}
+inline float log(float x) {
+    return ::logf(x);
+}
+inline double fmod(double x, double y) {
+    return ::fmod(x, y);
+}
+inline float fmod(float x, float y) {
+    return ::fmodf(x, y);
+}
+inline double floor(double x) {
+    return ::floor(x);
+}
+inline float floor(float x) {
+    return ::floorf(x);
+}
+inline double ceil(double x) {
+    return ::ceil(x);
+}
+inline float ceil(float x) {
+    return ::ceilf(x);
+}
+inline double round(double x) {
+    return ::round(x);
+}
+inline float round(float x) {
+    return ::roundf(x);
+}
+inline double abs(double x) {
+    return std::fabs(x);
+}
+inline float abs(float x) {
+    return std::fabs(x);
+}
+inline int64_t abs(int64_t x) {
+    return x < 0 ? -x : x;
+}
+inline int32_t abs(int32_t x) {
+    return x < 0 ? -x : x;
+}
+inline double sign(double x) {
+    return x > 0 ? 1.0 : (x < 0 ? -1.0 : 0.0);
+}
+inline float sign(float x) {
+    return x > 0 ? 1.0f : (x < 0 ? -1.0f : 0.0f);
+}
+inline bool is_nan(double x) {
+    return std::isnan(x);
+}
+inline bool is_inf(double x) {
+    return std::isinf(x);
+}
+inline bool is_finite(double x) {
+    return std::isfinite(x);
+}
 
 inline double fposmod(double x, double y) {
     double value = Math::fmod(x, y);
@@ -76,15 +154,31 @@ inline int64_t posmod(int64_t x, int64_t y) {
     return value;
 }
 
-inline double deg_to_rad(double d) { return d * (PI / 180.0); }
-inline float deg_to_rad(float d) { return d * float(PI / 180.0); }
-inline double rad_to_deg(double r) { return r * (180.0 / PI); }
-inline float rad_to_deg(float r) { return r * float(180.0 / PI); }
+inline double deg_to_rad(double d) {
+    return d * (PI / 180.0);
+}
+inline float deg_to_rad(float d) {
+    return d * float(PI / 180.0);
+}
+inline double rad_to_deg(double r) {
+    return r * (180.0 / PI);
+}
+inline float rad_to_deg(float r) {
+    return r * float(180.0 / PI);
+}
 
-inline double lerp(double from, double to, double weight) { return from + (to - from) * weight; }
-inline float lerp(float from, float to, float weight) { return from + (to - from) * weight; }
-inline double inverse_lerp(double from, double to, double value) { return (value - from) / (to - from); }
-inline float inverse_lerp(float from, float to, float value) { return (value - from) / (to - from); }
+inline double lerp(double from, double to, double weight) {
+    return from + (to - from) * weight;
+}
+inline float lerp(float from, float to, float weight) {
+    return from + (to - from) * weight;
+}
+inline double inverse_lerp(double from, double to, double value) {
+    return (value - from) / (to - from);
+}
+inline float inverse_lerp(float from, float to, float value) {
+    return (value - from) / (to - from);
+}
 inline double remap(double value, double istart, double istop, double ostart, double ostop) {
     return lerp(ostart, ostop, inverse_lerp(istart, istop, value));
 }
@@ -112,7 +206,9 @@ inline float angle_difference(float from, float to) {
 inline double lerp_angle(double from, double to, double weight) {
     return from + angle_difference(from, to) * weight;
 }
-inline float lerp_angle(float from, float to, float weight) { return from + angle_difference(from, to) * weight; }
+inline float lerp_angle(float from, float to, float weight) {
+    return from + angle_difference(from, to) * weight;
+}
 inline double rotate_toward(double from, double to, double delta) {
     double difference = angle_difference(from, to);
     double abs_difference = abs(difference);
@@ -157,8 +253,12 @@ inline bool is_equal_approx(float a, float b) {
     if (tolerance < float(CMP_EPSILON)) tolerance = float(CMP_EPSILON);
     return abs(a - b) < tolerance;
 }
-inline bool is_zero_approx(double s) { return abs(s) < CMP_EPSILON; }
-inline bool is_zero_approx(float s) { return abs(s) < float(CMP_EPSILON); }
+inline bool is_zero_approx(double s) {
+    return abs(s) < CMP_EPSILON;
+}
+inline bool is_zero_approx(float s) {
+    return abs(s) < float(CMP_EPSILON);
+}
 
 inline double snapped(double value, double step) {
     if (step != 0) value = floor(value / step + 0.5) * step;

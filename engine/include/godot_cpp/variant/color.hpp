@@ -95,12 +95,24 @@ struct Color {
         float q = p_v * (1.0f - p_s * f);
         float t = p_v * (1.0f - p_s * (1.0f - f));
         switch (i) {
-        case 0: c.r = p_v, c.g = t, c.b = p; break;
-        case 1: c.r = q, c.g = p_v, c.b = p; break;
-        case 2: c.r = p, c.g = p_v, c.b = t; break;
-        case 3: c.r = p, c.g = q, c.b = p_v; break;
-        case 4: c.r = t, c.g = p, c.b = p_v; break;
-        default: c.r = p_v, c.g = p, c.b = q; break;
+        case 0:
+            c.r = p_v, c.g = t, c.b = p;
+            break;
+        case 1:
+            c.r = q, c.g = p_v, c.b = p;
+            break;
+        case 2:
+            c.r = p, c.g = p_v, c.b = t;
+            break;
+        case 3:
+            c.r = p, c.g = q, c.b = p_v;
+            break;
+        case 4:
+            c.r = t, c.g = p, c.b = p_v;
+            break;
+        default:
+            c.r = p_v, c.g = p, c.b = q;
+            break;
         }
         return c;
     }
@@ -136,6 +148,8 @@ struct Color {
     operator String() const;
 };
 
-inline Color operator*(float p_s, const Color &p_c) { return p_c * p_s; }
+inline Color operator*(float p_s, const Color &p_c) {
+    return p_c * p_s;
+}
 
 } // namespace godot

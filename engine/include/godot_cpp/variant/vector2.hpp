@@ -120,10 +120,18 @@ struct Vector2 {
     operator String() const;
 };
 
-inline Vector2 operator*(float p_scalar, const Vector2 &p_vec) { return p_vec * p_scalar; }
-inline Vector2 operator*(double p_scalar, const Vector2 &p_vec) { return p_vec * real_t(p_scalar); }
-inline Vector2 operator*(int32_t p_scalar, const Vector2 &p_vec) { return p_vec * real_t(p_scalar); }
-inline Vector2 operator*(int64_t p_scalar, const Vector2 &p_vec) { return p_vec * real_t(p_scalar); }
+inline Vector2 operator*(float p_scalar, const Vector2 &p_vec) {
+    return p_vec * p_scalar;
+}
+inline Vector2 operator*(double p_scalar, const Vector2 &p_vec) {
+    return p_vec * real_t(p_scalar);
+}
+inline Vector2 operator*(int32_t p_scalar, const Vector2 &p_vec) {
+    return p_vec * real_t(p_scalar);
+}
+inline Vector2 operator*(int64_t p_scalar, const Vector2 &p_vec) {
+    return p_vec * real_t(p_scalar);
+}
 
 using Size2 = Vector2;
 using Point2 = Vector2;
