@@ -9,6 +9,7 @@
 #include "enemies/sim_enemies.hpp"
 
 #include "kit/call.hpp"
+#include "kit/classes.hpp"
 
 #include <standin/random.hpp>
 
@@ -26,6 +27,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <functional>
@@ -704,6 +706,52 @@ TEST_F(EnemyHitsTest, HitManyWithElevenArgumentsUsesEmptyForcedAndKs) {
                       rng, stats({0, 0, 0, 0, 0, 0, 0, 0}), 0.0, 0.0, 0.0);
     ASSERT_TRUE(result.ok()) << result.message;
     EXPECT_EQ(PackedInt64Array(result.value)[0], 40);
+}
+
+// The SimEnemies rows of the hit, damage, network and EnemyRef methods, in the order of the class's table
+// (other rows may sit between them).
+TEST_F(EnemyHitsTest, SimEnemiesBindsTheseRowsInTableOrder) {
+    struct Row {
+        std::string name;
+        std::vector<std::string> args;
+        bool is_static;
+        size_t defaults;
+    };
+    // clang-format off
+    const std::vector<Row> rows = {
+        {"get_ref", {"h"}, false, 0},
+        {"handles_of", {"enemies"}, false, 0},
+        {"refs_of", {"handles"}, false, 0},
+        {"knock", {"h", "impulse", "kb_max"}, false, 0},
+        {"damage", {"h", "amount", "dir", "kb", "kb_max", "status_mask", "freeze_dur", "curse_dur", "stun_dur", "now_time"}, false, 0},
+        {"dot_hits", {"handles", "dmgs", "rng", "st", "now_time"}, false, 0},
+        {"compact_live", {"enemies"}, false, 0},
+        {"regulars_of", {"enemies"}, false, 0},
+        {"net_local", {"h"}, true, 0},
+        {"net_local_ref", {"o"}, false, 0},
+        {"net_correct", {"enemies", "cx", "snap_px"}, false, 0},
+        {"hit_plain", {"h"}, true, 0},
+        {"hit_sum", {"h", "dmg", "opts", "forced", "k1", "k2", "rng", "st"}, false, 0},
+        {"hit_many", {"handles", "dmgs", "dirs", "opts", "kb", "kb_max", "rng", "st", "leech_t", "leech_gap", "now_time", "forced", "ks"}, false, 2},
+        {"hit_status", {"h", "opts", "dir", "kb", "kb_max", "rng", "st", "now_time"}, false, 0},
+    };
+    // clang-format on
+    const std::vector<kit::MethodRow> bound = kit::methods_of("SimEnemies");
+    size_t at = 0;
+    for (const Row &row : rows) {
+        SCOPED_TRACE(row.name);
+        while (at < bound.size() && bound[at].name != row.name) ++at;
+        ASSERT_LT(at, bound.size()) << "bound, after the rows before it";
+        EXPECT_EQ(bound[at].arg_names, row.args);
+        EXPECT_EQ(bound[at].is_static, row.is_static);
+        ASSERT_EQ(bound[at].default_values.size(), row.defaults);
+    }
+    const kit::MethodRow &hit_many = *std::find_if(
+        bound.begin(), bound.end(), [](const kit::MethodRow &p_m) { return p_m.name == "hit_many"; });
+    EXPECT_EQ(hit_many.default_values[0].get_type(), Variant::PACKED_BYTE_ARRAY);
+    EXPECT_TRUE(PackedByteArray(hit_many.default_values[0]).is_empty());
+    EXPECT_EQ(hit_many.default_values[1].get_type(), Variant::PACKED_FLOAT64_ARRAY);
+    EXPECT_TRUE(PackedFloat64Array(hit_many.default_values[1]).is_empty());
 }
 
 } // namespace

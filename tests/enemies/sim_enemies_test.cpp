@@ -15,6 +15,8 @@
 #include <godot_cpp/classes/object.hpp>
 #include <godot_cpp/classes/script.hpp>
 #include <godot_cpp/variant/dictionary.hpp>
+#include <godot_cpp/variant/packed_byte_array.hpp>
+#include <godot_cpp/variant/packed_float64_array.hpp>
 #include <godot_cpp/variant/variant.hpp>
 
 #include <gtest/gtest.h>
@@ -43,6 +45,9 @@ const std::vector<MethodRow> &method_table() {
         {"valid_handle", {"h"}, {}},
         {"capacity", {}, {}},
         {"live_count", {}, {}},
+        {"get_ref", {"h"}, {}},
+        {"handles_of", {"enemies"}, {}},
+        {"refs_of", {"handles"}, {}},
         {"field_names", {}, {}},
         {"replicated_fields", {}, {}},
         {"defaults_dict", {}, {}},
@@ -53,6 +58,27 @@ const std::vector<MethodRow> &method_table() {
         {"apply_dict", {"h", "d"}, {}},
         {"snapshot_dict", {"h", "full"}, {true}},
         {"init_enemy", {"h", "kind", "def", "pos", "max_hp", "speed", "t", "seed", "cd", "born_time"}, {}},
+        {"knock", {"h", "impulse", "kb_max"}, {}},
+        {"damage",
+         {"h", "amount", "dir", "kb", "kb_max", "status_mask", "freeze_dur", "curse_dur", "stun_dur",
+          "now_time"},
+         {}},
+        {"dot_hits", {"handles", "dmgs", "rng", "st", "now_time"}, {}},
+        {"compact_live", {"enemies"}, {}},
+        {"regulars_of", {"enemies"}, {}},
+        {"build_query_list", {"enemies", "crowd_core", "cell"}, {}},
+        {"net_local", {"h"}, {}, true},
+        {"net_local_ref", {"o"}, {}},
+        {"net_correct", {"enemies", "cx", "snap_px"}, {}},
+        {"hit_plain", {"h"}, {}, true},
+        {"hit_sum", {"h", "dmg", "opts", "forced", "k1", "k2", "rng", "st"}, {}},
+        {"hit_many",
+         {"handles", "dmgs", "dirs", "opts", "kb", "kb_max", "rng", "st", "leech_t", "leech_gap", "now_time",
+          "forced", "ks"},
+         {PackedByteArray(), PackedFloat64Array()}},
+        {"hit_status", {"h", "opts", "dir", "kb", "kb_max", "rng", "st", "now_time"}, {}},
+        {"foes_in", {"enemies", "query", "c", "r"}, {}},
+        {"foes_on", {"enemies", "query", "a", "b", "half"}, {}},
     };
     return rows;
 }
