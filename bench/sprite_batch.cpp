@@ -59,6 +59,20 @@ void operator delete(void *p_ptr, size_t) noexcept {
 void operator delete[](void *p_ptr, size_t) noexcept {
     std::free(p_ptr);
 }
+// The library's sorts may ask for temporary buffers through the nothrow forms; they must pair up too.
+void *operator new(size_t p_size, const std::nothrow_t &) noexcept {
+    allocations.fetch_add(1, std::memory_order_relaxed);
+    return std::malloc(p_size == 0 ? 1 : p_size);
+}
+void *operator new[](size_t p_size, const std::nothrow_t &p_tag) noexcept {
+    return operator new(p_size, p_tag);
+}
+void operator delete(void *p_ptr, const std::nothrow_t &) noexcept {
+    std::free(p_ptr);
+}
+void operator delete[](void *p_ptr, const std::nothrow_t &) noexcept {
+    std::free(p_ptr);
+}
 
 using namespace godot;
 using oskel::SpriteBatch;

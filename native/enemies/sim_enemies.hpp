@@ -140,4 +140,7 @@ protected:
     static void _bind_methods();
 };
 
+// Frees the hit methods' dictionary keys; the enemy store's shutdown calls it.
+void free_hit_keys();
+
 } // namespace oskel
