@@ -502,7 +502,7 @@ void paint_multimesh(Painter &p_painter, const RID &p_multimesh, const RID &p_te
     if (!info.exists || info.transform_format != 0 || info.stride <= 0) return;
     int64_t visible = info.visible_instances < 0 ? info.instance_count : info.visible_instances;
     visible = std::min<int64_t>(visible, info.buffer.size() / info.stride);
-    const float *data = info.buffer.ptr();
+    const float *data = info.buffer._standin_data();
     const Texels tex = texels_of(p_texture);
     for (int64_t i = 0; i < visible; i++) {
         p_painter.instance(data + i * info.stride, info.use_colors, info.use_custom_data, tex);

@@ -1,5 +1,6 @@
 #include "draw/draw_rec.hpp"
 
+#include "frame/packed_access.hpp"
 #include "frame/prof_zones.hpp"
 
 #include <godot_cpp/classes/atlas_texture.hpp>
@@ -152,13 +153,13 @@ static Packed packed_range(const std::vector<T> &p_list, int32_t p_off, int32_t 
     const int64_t begin = std::clamp<int64_t>(p_off, 0, size);
     const int64_t end = std::clamp<int64_t>(int64_t(p_off) + p_count, begin, size);
     out.resize(end - begin);
-    std::copy(p_list.begin() + begin, p_list.begin() + end, out.ptrw());
+    std::copy(p_list.begin() + begin, p_list.begin() + end, packed_write(out));
     return out;
 }
 
 static PackedColorArray faded_colors(const DrawSlot &p_slot, const DrawCmd &p_cmd, float p_fade) {
     PackedColorArray cols = packed_range<PackedColorArray>(p_slot.colors, p_cmd.color_off, p_cmd.color_count);
-    Color *w = cols.ptrw();
+    Color *w = packed_write(cols);
     for (int64_t i = 0; i < cols.size(); i++) w[i].a *= p_fade;
     return cols;
 }
@@ -438,9 +439,9 @@ void DrawRec::record_lines(uint8_t p_op, const PackedVector2Array &p_pts, const 
     cmd->flags = flag_if(p_antialiased, DRAW_FLAG_ANTIALIASED);
     cmd->width = p_width;
     cmd->point_count = int32_t(p_pts.size());
-    cmd->point_off = append_all(s.points, p_pts.ptr(), p_pts.size());
+    cmd->point_off = append_all(s.points, packed_read(p_pts), p_pts.size());
     cmd->color_count = int32_t(p_cols.size());
-    cmd->color_off = append_all(s.colors, p_cols.ptr(), p_cols.size());
+    cmd->color_off = append_all(s.colors, packed_read(p_cols), p_cols.size());
 }
 
 void DrawRec::record_mesh(uint8_t p_op, const PackedInt32Array &p_indices, const PackedVector2Array &p_pts,
@@ -452,18 +453,18 @@ void DrawRec::record_mesh(uint8_t p_op, const PackedInt32Array &p_indices, const
     DrawSlot &s = slots[cur];
     cmd->texture = p_texture;
     cmd->point_count = int32_t(p_pts.size());
-    cmd->point_off = append_all(s.points, p_pts.ptr(), p_pts.size());
+    cmd->point_off = append_all(s.points, packed_read(p_pts), p_pts.size());
     // uvs share the points' offset, so the list is first brought to this command's start. More uvs than
     // points would spill into the next command's range (and the engine refuses such a polygon anyway).
     cmd->uv_count = int32_t(std::min(p_uvs.size(), p_pts.size()));
     if (cmd->uv_count > 0) {
         s.uvs.resize(size_t(cmd->point_off));
-        append_all(s.uvs, p_uvs.ptr(), cmd->uv_count);
+        append_all(s.uvs, packed_read(p_uvs), cmd->uv_count);
     }
     cmd->color_count = int32_t(p_cols.size());
-    cmd->color_off = append_all(s.colors, p_cols.ptr(), p_cols.size());
+    cmd->color_off = append_all(s.colors, packed_read(p_cols), p_cols.size());
     cmd->index_count = int32_t(p_indices.size());
-    cmd->index_off = append_all(s.indices, p_indices.ptr(), p_indices.size());
+    cmd->index_off = append_all(s.indices, packed_read(p_indices), p_indices.size());
 }
 
 void DrawRec::record_circle(const Vector2 &p_centre, float p_radius, const Color &p_col, bool p_antialiased) {

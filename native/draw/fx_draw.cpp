@@ -1,6 +1,7 @@
 #include "draw/fx_draw.hpp"
 
 #include "draw/draw_rec.hpp"
+#include "frame/packed_access.hpp"
 #include "frame/saturate.hpp"
 
 #include <godot_cpp/classes/canvas_item.hpp>
@@ -37,7 +38,7 @@ SpriteEntry sprite_from_meta(const Array &p_values) {
 }
 
 std::vector<int32_t> copy_sizes(const PackedInt32Array &p_sizes) {
-    return std::vector<int32_t>(p_sizes.ptr(), p_sizes.ptr() + p_sizes.size());
+    return std::vector<int32_t>(packed_read(p_sizes), packed_read(p_sizes) + p_sizes.size());
 }
 
 } // namespace

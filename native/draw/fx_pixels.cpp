@@ -5,6 +5,7 @@
 #include "draw/fx_draw.hpp"
 
 #include "draw/quad_batch.hpp"
+#include "frame/packed_access.hpp"
 #include "frame/saturate.hpp"
 
 #include <algorithm>
@@ -194,7 +195,7 @@ void FxDraw::draw_spans(const RID &p_ci, const SpanList &p_spans, const Vector2 
     if (p_spans.empty()) return;
     const Vector2 origin = p_c.round();
     point_scratch.resize(int64_t(p_spans.size()));
-    Vector2 *out = point_scratch.ptrw();
+    Vector2 *out = packed_write(point_scratch);
     for (size_t i = 0; i < p_spans.size(); i++) out[i] = p_spans[i] + origin;
     add_multiline(p_ci, p_col);
 }
@@ -225,16 +226,16 @@ Array FxDraw::ribbon_mesh(const PackedVector2Array &p_pts, const PackedFloat32Ar
                           double p_min_half) const {
     const int64_t n = p_pts.size();
     if (n < 2 || p_wd.size() < n || p_al.size() < n) return Array();
-    const Vector2 *pts = p_pts.ptr();
-    const float *wd = p_wd.ptr();
-    const float *al = p_al.ptr();
+    const Vector2 *pts = packed_read(p_pts);
+    const float *wd = packed_read(p_wd);
+    const float *al = packed_read(p_al);
 
     PackedVector2Array vertices;
     PackedColorArray colors;
     vertices.resize(n * 3);
     colors.resize(n * 3);
-    Vector2 *v = vertices.ptrw();
-    Color *c = colors.ptrw();
+    Vector2 *v = packed_write(vertices);
+    Color *c = packed_write(colors);
     for (int64_t i = 0; i < n; i++) {
         Vector2 tangent;
         if (p_closed) {
@@ -259,7 +260,7 @@ Array FxDraw::ribbon_mesh(const PackedVector2Array &p_pts, const PackedFloat32Ar
     const int64_t segments = p_closed ? n : n - 1;
     PackedInt32Array indices;
     indices.resize(segments * 12);
-    int32_t *idx = indices.ptrw();
+    int32_t *idx = packed_write(indices);
     for (int64_t s = 0; s < segments; s++) {
         const int32_t a = int32_t(3 * s);
         const int32_t b = int32_t(3 * ((s + 1) % n));

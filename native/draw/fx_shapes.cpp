@@ -4,6 +4,7 @@
 
 #include "draw/fx_draw.hpp"
 
+#include "frame/packed_access.hpp"
 #include "frame/saturate.hpp"
 
 #include <algorithm>
@@ -246,7 +247,7 @@ void FxDraw::bolt(Object *p_ci, const PackedVector2Array &p_pts, const Color &p_
     const int64_t count = p_pts.size();
     if (count < 2) return;
     const RID target = canvas_target(p_ci);
-    const Vector2 *pts = p_pts.ptr();
+    const Vector2 *pts = packed_read(p_pts);
     const int32_t w = std::max(1, sat_round_i32(p_wd * 1.6));
     const int32_t halo_w = int32_t(std::min<int64_t>(int64_t(w) + 2, INT32_MAX));
     const Color halo = with_alpha(p_col, 0.3 * p_k);
@@ -274,7 +275,7 @@ void FxDraw::tendril(Object *p_ci, const PackedVector2Array &p_pts, const Color 
     const int64_t count = p_pts.size();
     if (count < 2) return;
     const RID target = canvas_target(p_ci);
-    const Vector2 *pts = p_pts.ptr();
+    const Vector2 *pts = packed_read(p_pts);
     const double root_w = p_root_w;
     for (int64_t i = 0; i + 1 < count; i++) {
         const Vector2 a = pts[i];
@@ -317,7 +318,7 @@ void FxDraw::patches(Object *p_ci, const PackedFloat64Array &p_data) {
     const double sw = e ? e->w : 1;
     const double sh = e ? e->h : 1;
     const RID target = canvas_target(p_ci);
-    const double *data = p_data.ptr();
+    const double *data = packed_read(p_data);
     const int64_t records = p_data.size() / record_size;
     for (int64_t rec = 0; rec < records; rec++) {
         const double *f = data + rec * record_size;

@@ -1,6 +1,7 @@
 #include "draw/quad_batch.hpp"
 
 #include "draw/draw_rec.hpp"
+#include "frame/packed_access.hpp"
 #include "frame/prof_zones.hpp"
 #include "frame/saturate.hpp"
 
@@ -277,7 +278,7 @@ static inline void write_transform(float *r_w, const BatchQuad &p_quad, float p_
 // negated for a rimmed sprite, whose alpha carries rim alpha + 1); a dithered flat quad's level with its row
 // phase in quarters, the column phase of its left edge and its width; zeros for a solid one.
 void QuadBatch::write_instances(int32_t p_visible, Rect2 &r_bounds) {
-    float *w = buffer.ptrw();
+    float *w = packed_write(buffer);
     InstanceBounds bounds;
     if (tex.is_valid()) {
         for (const BatchQuad &q : quads) {

@@ -1,5 +1,6 @@
 #include "draw/shape_gen.hpp"
 
+#include "frame/packed_access.hpp"
 #include "frame/saturate.hpp"
 
 #include <algorithm>
@@ -92,9 +93,9 @@ PackedByteArray ShapeGen::blend_tiles(PackedByteArray p_dst, int32_t p_dw, int32
 
     const int64_t records = p_ops.size() / TILE_RECORD_INTS; // a trailing partial record is ignored
     if (records == 0) return p_dst;
-    const int32_t *ops = p_ops.ptr();
-    const uint8_t *src = p_src.ptr();
-    uint8_t *dst = p_dst.ptrw(); // detaches this copy from the caller's array
+    const int32_t *ops = packed_read(p_ops);
+    const uint8_t *src = packed_read(p_src);
+    uint8_t *dst = packed_write(p_dst); // detaches this copy from the caller's array
     const int64_t k = p_k, sw = p_sw, sh = p_sh, dw = p_dw, dh = p_dh;
     for (int64_t i = 0; i < records; i++) {
         const int32_t *op = ops + i * TILE_RECORD_INTS;
@@ -158,7 +159,7 @@ PackedByteArray ShapeGen::ui_frame(int32_t p_w, int32_t p_h, double p_R, double 
     PackedByteArray out;
     if (p_w < 1 || p_w > MAX_FRAME_SIDE || p_h < 1 || p_h > MAX_FRAME_SIDE) return out;
     out.resize(int64_t(rgba_size(p_w, p_h)));
-    uint8_t *pixels = out.ptrw();
+    uint8_t *pixels = packed_write(out);
     std::memset(pixels, 0, size_t(out.size()));
 
     const float R = float(p_R), rr = float(p_rr), per = float(p_per);
@@ -320,7 +321,7 @@ static SilhouetteGrid build_silhouette(const PackedByteArray &p_rgba, int32_t p_
     grid.height = int64_t(p_h) + 2 * p_pad;
     const int64_t gw = grid.width;
     std::vector<uint8_t> mask(size_t(gw * grid.height), CELL_EMPTY);
-    const uint8_t *rgba = p_rgba.ptr();
+    const uint8_t *rgba = packed_read(p_rgba);
     for (int64_t y = 0; y < p_h; y++) {
         const uint8_t *alpha = rgba + ((p_sy + y) * p_page_w + p_sx) * 4 + 3;
         uint8_t *cell = mask.data() + (y + p_pad) * gw + p_pad;
@@ -361,7 +362,7 @@ PackedByteArray ShapeGen::elite_ring(const PackedByteArray &p_rgba, int32_t p_pa
     const SilhouetteGrid grid = build_silhouette(p_rgba, p_page_w, p_sx, p_sy, p_w, p_h, p_amin, ELITE_PAD);
     const int64_t ow = int64_t(p_w) + 2, oh = int64_t(p_h) + 2;
     out.resize(ow * oh * 4);
-    uint8_t *px = out.ptrw();
+    uint8_t *px = packed_write(out);
     for (int64_t oy = 0; oy < oh; oy++) {
         for (int64_t ox = 0; ox < ow; ox++, px += 4) {
             const int64_t x = ox + 1, y = oy + 1;
@@ -391,7 +392,7 @@ PackedByteArray ShapeGen::outline_ring(const PackedByteArray &p_rgba, int32_t p_
         }
     }
     out.resize(ow * oh * 2);
-    uint8_t *px = out.ptrw();
+    uint8_t *px = packed_write(out);
     for (int64_t oy = 0; oy < oh; oy++) {
         for (int64_t ox = 0; ox < ow; ox++, px += 2) {
             const int64_t x = ox + 1, y = oy + 1;

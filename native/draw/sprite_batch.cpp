@@ -1,5 +1,6 @@
 #include "draw/sprite_batch.hpp"
 
+#include "frame/packed_access.hpp"
 #include "frame/prof_zones.hpp"
 
 #include <algorithm>
@@ -30,7 +31,7 @@ template <typename T>
 static void copy_contents(T &r_to, const T &p_from) {
     const int64_t n = p_from.size();
     r_to.resize(n);
-    if (n > 0) std::copy(p_from.ptr(), p_from.ptr() + n, r_to.ptrw());
+    if (n > 0) std::copy(packed_read(p_from), packed_read(p_from) + n, packed_write(r_to));
 }
 
 // Keys as unsigned integers in the same order: positive floats above negative ones, negative ones reversed.
@@ -90,11 +91,11 @@ bool SpriteBatch::sprite_at(int64_t p_index, int64_t p_pass, Sprite &r_sprite) c
     const int64_t entry = pass_entry(p_index, p_pass);
     if (entry < 0 || entry >= int64_t(tex.size()) || entry >= mods.size()) return false;
     if (!tex[size_t(entry)].is_valid()) return false;
-    const float *q = rects.ptr() + QUAD_FLOATS * p_index;
+    const float *q = packed_read(rects) + QUAD_FLOATS * p_index;
     r_sprite.dst = rect_at(q);
     r_sprite.src = rect_at(q + 4);
     r_sprite.tex = tex[size_t(entry)];
-    r_sprite.mod = mods.ptr()[entry];
+    r_sprite.mod = packed_read(mods)[entry];
     return true;
 }
 
@@ -198,22 +199,22 @@ void SpriteBatch::sort_by_keys() {
 PackedInt32Array SpriteBatch::order(const PackedFloat32Array &p_keys) const {
     std::vector<int32_t> sorted;
     std::vector<uint64_t> scratch, scratch2;
-    stable_key_order(p_keys.ptr(), p_keys.size(), sorted, scratch, scratch2);
+    stable_key_order(packed_read(p_keys), p_keys.size(), sorted, scratch, scratch2);
     PackedInt32Array out;
     out.resize(int64_t(sorted.size()));
-    if (!sorted.empty()) std::copy(sorted.begin(), sorted.end(), out.ptrw());
+    if (!sorted.empty()) std::copy(sorted.begin(), sorted.end(), packed_write(out));
     return out;
 }
 
 void SpriteBatch::sort_keys(const PackedFloat32Array &p_keys) {
-    keys.assign(p_keys.ptr(), p_keys.ptr() + p_keys.size());
+    keys.assign(packed_read(p_keys), packed_read(p_keys) + p_keys.size());
     sort_by_keys();
 }
 
 void SpriteBatch::set_rims(const PackedFloat32Array &p_alpha, const PackedVector2Array &p_offsets,
                            const Color &p_rim) {
-    rim_alpha.assign(p_alpha.ptr(), p_alpha.ptr() + p_alpha.size());
-    rim_offsets.assign(p_offsets.ptr(), p_offsets.ptr() + p_offsets.size());
+    rim_alpha.assign(packed_read(p_alpha), packed_read(p_alpha) + p_alpha.size());
+    rim_offsets.assign(packed_read(p_offsets), packed_read(p_offsets) + p_offsets.size());
     rim = p_rim;
     derive_rims();
 }
@@ -224,7 +225,7 @@ int64_t SpriteBatch::emit_shown(const RID &p_ci, int64_t p_pass, const Color &p_
     int64_t shown = 0;
     for (const int32_t i : draw_order) {
         const int64_t entry = pass_entry(i, p_pass);
-        if (entry < 0 || entry >= mods.size() || !(mods.ptr()[entry].a > 0)) continue;
+        if (entry < 0 || entry >= mods.size() || !(packed_read(mods)[entry].a > 0)) continue;
         draw_any(rs, p_ci, i, p_pass, p_tint);
         shown++;
     }
@@ -284,7 +285,7 @@ int64_t SpriteBatch::emit_quads(const RID &p_ci, const RID &p_texture, const Pac
     ProfZoneScope zone(PROF_ZONE_SB_EMIT);
     RenderingServer *rs = RenderingServer::get_singleton();
     const int64_t n = p_quads.size() / QUAD_FLOATS;
-    const float *q = p_quads.ptr();
+    const float *q = packed_read(p_quads);
     for (int64_t i = 0; i < n; i++, q += QUAD_FLOATS) {
         if (instanced) {
             batch.push_quad(rs, p_ci, p_texture, rect_at(q), rect_at(q + 4), 0, WHITE);
@@ -328,11 +329,11 @@ int64_t SpriteBatch::piece_count(const Array &p_tex, const PackedVector2Array &p
 SpriteBatch::Piece SpriteBatch::piece_at(const Array &p_tex, const PackedVector2Array &p_place,
                                          const PackedFloat32Array &p_src, const PackedColorArray &p_tint,
                                          const Vector2 &p_top, float p_k, bool p_flip, int64_t p_index) {
-    const Rect2 src = rect_at(p_src.ptr() + 4 * p_index);
-    const Vector2 at = p_top + p_place.ptr()[p_index];
+    const Rect2 src = rect_at(packed_read(p_src) + 4 * p_index);
+    const Vector2 at = p_top + packed_read(p_place)[p_index];
     const float w = src.size.x * p_k;
     return Piece{p_tex[p_index], Rect2(at.x, at.y, p_flip ? -w : w, src.size.y * p_k), src,
-                 p_tint.ptr()[p_index]};
+                 packed_read(p_tint)[p_index]};
 }
 
 void SpriteBatch::emit_pieces(const RID &p_ci, const Array &p_tex, const PackedVector2Array &p_place,
@@ -349,9 +350,9 @@ void SpriteBatch::emit_pieces(const RID &p_ci, const Array &p_tex, const PackedV
             draw_sprite_region(rs, p_ci, piece.dst, piece.tex, piece.src, col);
             continue;
         }
-        for (const Vector2 &o : p_offs) {
-            draw_sprite_region(rs, p_ci, Rect2(piece.dst.position + o, piece.dst.size), piece.tex, piece.src,
-                               col);
+        for (int64_t k = 0; k < p_offs.size(); k++) {
+            draw_sprite_region(rs, p_ci, Rect2(piece.dst.position + p_offs[k], piece.dst.size), piece.tex,
+                               piece.src, col);
         }
     }
 }
@@ -371,7 +372,8 @@ int64_t SpriteBatch::emit(const RID &p_ci, const PackedInt32Array &p_idx, int64_
     if (p_pass < 0 || p_pass >= PASSES) return 0;
     RenderingServer *rs = RenderingServer::get_singleton();
     int64_t drawn = 0;
-    for (const int32_t i : p_idx) {
+    for (int64_t k = 0; k < p_idx.size(); k++) {
+        const int32_t i = p_idx[k];
         Sprite sprite;
         if (!sprite_at(i, p_pass, sprite)) continue;
         draw_sprite_region(rs, p_ci, sprite.dst, sprite.tex, sprite.src, sprite.mod * p_tint);
@@ -410,7 +412,7 @@ void SpriteBatch::prepare(const PackedFloat32Array &p_rects, const PackedColorAr
     keys.assign(p_keys.begin(), p_keys.end());
     rim_alpha.assign(p_rim_alpha.begin(), p_rim_alpha.end());
     rim = p_rim;
-    rim_offsets.assign(p_rim_offsets.ptr(), p_rim_offsets.ptr() + p_rim_offsets.size());
+    rim_offsets.assign(packed_read(p_rim_offsets), packed_read(p_rim_offsets) + p_rim_offsets.size());
     derive_rims();
     sort_by_keys();
 }

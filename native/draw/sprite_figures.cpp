@@ -2,6 +2,7 @@
 
 #include "draw/sprite_batch.hpp"
 
+#include "frame/packed_access.hpp"
 #include "frame/prof_zones.hpp"
 
 #include <algorithm>
@@ -23,7 +24,7 @@ void SpriteBatch::list_set(int64_t p_id, const PackedFloat32Array &p_quads, cons
     const int64_t n = std::min(p_tex.size(), p_quads.size() / QUAD_FLOATS);
     list_tex.resize(size_t(n));
     for (int64_t j = 0; j < n; j++) list_tex[size_t(j)] = p_tex[j];
-    list->build(RenderingServer::get_singleton(), p_quads.ptr(), list_tex.data(), int32_t(n), p_mod);
+    list->build(RenderingServer::get_singleton(), packed_read(p_quads), list_tex.data(), int32_t(n), p_mod);
 }
 
 int64_t SpriteBatch::list_emit(const RID &p_ci, int64_t p_id) const {

@@ -1,6 +1,7 @@
 #include "draw/sprite_list.hpp"
 
 #include "draw/quad_batch.hpp"
+#include "frame/packed_access.hpp"
 
 #include <godot_cpp/variant/aabb.hpp>
 #include <godot_cpp/variant/vector3.hpp>
@@ -95,7 +96,7 @@ void SpriteList::fill_slot(RenderingServer *p_rs, int32_t p_slot, const SpriteRu
                                       RenderingServer::MULTIMESH_TRANSFORM_2D, true, true, false);
     }
     r_buffer.resize(int64_t(entry.capacity) * INSTANCE_FLOATS);
-    float *w = r_buffer.ptrw();
+    float *w = packed_write(r_buffer);
 
     float min_x = std::numeric_limits<float>::infinity();
     float min_y = min_x;

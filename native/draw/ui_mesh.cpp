@@ -1,4 +1,5 @@
 #include "draw/ui_mesh.hpp"
+#include "frame/packed_access.hpp"
 
 #include <godot_cpp/classes/canvas_item.hpp>
 #include <godot_cpp/classes/rendering_server.hpp>
@@ -59,7 +60,7 @@ void UiMeshN::draw_rect(const Rect2 &p_rect, const Color &p_color, bool p_filled
 void UiMeshN::draw_colored_polygon(const PackedVector2Array &p_points, const Color &p_color) {
     const int64_t count = p_points.size();
     if (count < 3) return;
-    const Vector2 *points = p_points.ptr();
+    const Vector2 *points = packed_read(p_points);
     const int32_t base = add_vertex(points[0], p_color);
     for (int64_t i = 1; i < count; i++) add_vertex(points[i], p_color);
     // A fan from the first point: exact for the convex panels and badges this is meant for.
@@ -118,9 +119,9 @@ void UiMeshN::flush(Object *p_ci) {
         points.resize(int64_t(vertices.size()));
         point_colors.resize(int64_t(colors.size()));
         point_indices.resize(int64_t(indices.size()));
-        std::memcpy(points.ptrw(), vertices.data(), vertices.size() * sizeof(Vector2));
-        std::memcpy(point_colors.ptrw(), colors.data(), colors.size() * sizeof(Color));
-        std::memcpy(point_indices.ptrw(), indices.data(), indices.size() * sizeof(int32_t));
+        std::memcpy(packed_write(points), vertices.data(), vertices.size() * sizeof(Vector2));
+        std::memcpy(packed_write(point_colors), colors.data(), colors.size() * sizeof(Color));
+        std::memcpy(packed_write(point_indices), indices.data(), indices.size() * sizeof(int32_t));
         RenderingServer::get_singleton()->canvas_item_add_triangle_array(
             canvas_item->get_canvas_item(), point_indices, points, point_colors, PackedVector2Array(),
             PackedInt32Array(), PackedFloat32Array(), RID(), -1);

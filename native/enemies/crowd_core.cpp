@@ -1,4 +1,5 @@
 #include "enemies/crowd_core.hpp"
+#include "frame/packed_access.hpp"
 
 #include <godot_cpp/core/class_db.hpp>
 
@@ -113,7 +114,7 @@ Vector2 CrowdCore::hero_settle(const Vector2 &p_pos, const Vector2 &p_np, float 
                                const PackedVector2Array &p_solids) const {
     const float gap = SETTLE_SOLID_GAP + p_r;
     Vector2 np = p_np;
-    const Vector2 *solids = p_solids.ptr();
+    const Vector2 *solids = packed_read(p_solids);
     for (int64_t i = 0; i < p_solids.size(); ++i) {
         const Vector2 s = solids[i];
         if ((np - s).length() < gap) np = s + (np - s).normalized() * gap; // on s itself np stays s
@@ -149,7 +150,7 @@ void CrowdCore::set_room(const PackedByteArray &p_cells, int32_t p_cols, int32_t
     const size_t count = usable ? size_t(n) : 0;
     cells.assign(count, RoomCell::PASSABLE);
     const size_t copied = std::min(count, size_t(p_cells.size()));
-    if (copied > 0) std::memcpy(cells.data(), p_cells.ptr(), copied);
+    if (copied > 0) std::memcpy(cells.data(), packed_read(p_cells), copied);
     compute_clear3();
 }
 
@@ -214,7 +215,7 @@ PackedInt32Array CrowdCore::near(const Vector2 &p_p, float p_r) const {
     query_radius(found, p_p, p_r);
     PackedInt32Array result;
     result.resize(int64_t(found.size()));
-    if (!found.empty()) std::memcpy(result.ptrw(), found.data(), found.size() * sizeof(int32_t));
+    if (!found.empty()) std::memcpy(packed_write(result), found.data(), found.size() * sizeof(int32_t));
     return result;
 }
 
@@ -264,15 +265,16 @@ PackedVector2Array CrowdCore::_separate_all(const PackedVector2Array &p_pos, con
     result.resize(n);
     // Mismatched columns give n zero pushes.
     if (n == 0 || p_r.size() != n || p_flags.size() != n || n > INT32_MAX) return result;
-    separate_all(p_pos.ptr(), p_r.ptr(), p_flags.ptr(), int32_t(n), p_dt, result.ptrw());
+    separate_all(packed_read(p_pos), packed_read(p_r), packed_read(p_flags), int32_t(n), p_dt,
+                 packed_write(result));
     return result;
 }
 
 void CrowdCore::_build_query(const PackedVector2Array &p_pos, const PackedFloat32Array &p_reach,
                              const PackedInt32Array &p_flags, float p_cell) {
     auto clamp_size = [](int64_t p_size) { return int32_t(std::min<int64_t>(p_size, INT32_MAX)); };
-    build_query(p_pos.ptr(), clamp_size(p_pos.size()), p_reach.ptr(), clamp_size(p_reach.size()),
-                p_flags.ptr(), clamp_size(p_flags.size()), p_cell);
+    build_query(packed_read(p_pos), clamp_size(p_pos.size()), packed_read(p_reach),
+                clamp_size(p_reach.size()), packed_read(p_flags), clamp_size(p_flags.size()), p_cell);
 }
 
 void CrowdCore::_bind_methods() {

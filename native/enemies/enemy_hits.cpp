@@ -14,6 +14,7 @@
 #include "enemies/enemy_fields.hpp"
 #include "enemies/enemy_store.hpp"
 #include "enemies/sim_enemies.hpp"
+#include "frame/packed_access.hpp"
 
 #include <godot_cpp/classes/random_number_generator.hpp>
 
@@ -291,11 +292,11 @@ PackedInt32Array SimEnemies::dot_hits(const PackedInt32Array &p_handles, const P
 
     EnemyStore &store = enemy_store();
     RandomNumberGenerator *rng = p_rng.ptr();
-    const double *st = p_st.ptr();
-    const int32_t *handles = p_handles.ptr();
-    const float *dmgs = p_dmgs.ptr();
+    const double *st = packed_read(p_st);
+    const int32_t *handles = packed_read(p_handles);
+    const float *dmgs = packed_read(p_dmgs);
     const int64_t n_dmgs = p_dmgs.size();
-    int32_t *out = records.ptrw();
+    int32_t *out = packed_write(records);
     // Carried from element to element: with a positive gap at most one element of a call leeches.
     double next_leech = st[7];
     for (int64_t i = 0; i < n; ++i) {
@@ -344,7 +345,7 @@ int64_t SimEnemies::hit_sum(int64_t p_h, double p_dmg, const Dictionary &p_opts,
                             const PackedFloat64Array &p_st) {
     if (p_rng.is_null() || p_st.size() < 8 || !hit_plain(p_h)) return -1;
     return sum_hit(enemy_store(), size_t(p_h), p_dmg, read_options(p_opts), p_forced, p_k1, p_k2, p_rng.ptr(),
-                   p_st.ptr());
+                   packed_read(p_st));
 }
 
 PackedInt64Array SimEnemies::hit_many(const PackedInt32Array &p_handles, const PackedFloat64Array &p_dmgs,
@@ -365,13 +366,13 @@ PackedInt64Array SimEnemies::hit_many(const PackedInt32Array &p_handles, const P
     EnemyStore &store = enemy_store();
     const HitOptions opts = read_options(p_opts);
     RandomNumberGenerator *rng = p_rng.ptr();
-    const double *st = p_st.ptr();
-    const int32_t *handles = p_handles.ptr();
-    const double *dmgs = p_dmgs.ptr();
-    const Vector2 *dirs = p_dirs.ptr();
-    const uint8_t *forced = p_forced.ptr();
-    const double *ks = p_ks.ptr();
-    int64_t *out = records.ptrw();
+    const double *st = packed_read(p_st);
+    const int32_t *handles = packed_read(p_handles);
+    const double *dmgs = packed_read(p_dmgs);
+    const Vector2 *dirs = packed_read(p_dirs);
+    const uint8_t *forced = packed_read(p_forced);
+    const double *ks = packed_read(p_ks);
+    int64_t *out = packed_write(records);
     // Carried from element to element, as in dot_hits; the scripts keep the time itself.
     double next_leech = p_leech_t;
     for (int64_t i = 0; i < n; ++i) {
@@ -407,7 +408,7 @@ bool SimEnemies::apply_hit_status(int64_t p_h, const Dictionary &p_opts, const V
                                   const PackedFloat64Array &p_st, double p_now_time) {
     if (p_rng.is_null() || p_st.size() < 8) return false;
     return status_hit(enemy_store(), p_h, read_options(p_opts), p_dir, p_kb, p_kb_max, p_rng.ptr(),
-                      p_st.ptr(), p_now_time);
+                      packed_read(p_st), p_now_time);
 }
 
 void free_hit_keys() {

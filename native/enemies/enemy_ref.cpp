@@ -3,6 +3,7 @@
 #include "enemies/enemy_fields.hpp"
 #include "enemies/enemy_store.hpp"
 #include "enemies/sim_enemies.hpp"
+#include "frame/packed_access.hpp"
 
 #include <godot_cpp/core/class_db.hpp>
 
@@ -94,7 +95,7 @@ void EnemyRef::hurt_set(const PackedFloat32Array &p_xyrk) {
     EnemyStore &store = enemy_store();
     if (!is_valid_in(store)) return;
     const int64_t count = std::min<int64_t>(p_xyrk.size() / 4, HIT_SHAPE_MAX_CIRCLES);
-    store.set_hit_shape(handle, p_xyrk.ptr(), int32_t(count));
+    store.set_hit_shape(handle, packed_read(p_xyrk), int32_t(count));
 }
 
 PackedFloat32Array EnemyRef::hurt_get() const {
@@ -103,7 +104,7 @@ PackedFloat32Array EnemyRef::hurt_get() const {
         const HitShape *shape = s.hit_shape_of(int64_t(i));
         if (!shape) return out;
         out.resize(4 * shape->count);
-        float *w = out.ptrw();
+        float *w = packed_write(out);
         for (int32_t c = 0; c < shape->count; ++c) {
             const HitCircle &circle = shape->circles[c];
             w[4 * c] = circle.x;

@@ -6,6 +6,7 @@
 #include "enemies/enemy_store.hpp"
 #include "enemies/hit_shape.hpp"
 #include "enemies/sim_enemies.hpp"
+#include "frame/packed_access.hpp"
 
 #include <algorithm>
 #include <cmath>
@@ -104,7 +105,7 @@ static PackedInt32Array packed_hits() {
     const std::vector<int32_t> &hits = foe_hits();
     PackedInt32Array result;
     result.resize(int64_t(hits.size()));
-    if (!hits.empty()) std::copy(hits.begin(), hits.end(), result.ptrw());
+    if (!hits.empty()) std::copy(hits.begin(), hits.end(), packed_write(result));
     return result;
 }
 

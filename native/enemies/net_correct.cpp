@@ -6,6 +6,7 @@
 #include "enemies/enemy_ref.hpp"
 #include "enemies/enemy_store.hpp"
 #include "enemies/sim_enemies.hpp"
+#include "frame/packed_access.hpp"
 
 #include <algorithm>
 #include <vector>
@@ -77,7 +78,7 @@ int64_t SimEnemies::net_correct(const Array &p_enemies, const PackedInt32Array &
                      [](const NetIdSlot &p_a, const NetIdSlot &p_b) { return p_a.net_id < p_b.net_id; });
 
     const float snap_sq = p_snap_px * p_snap_px;
-    const int32_t *cx = p_cx.ptr();
+    const int32_t *cx = packed_read(p_cx);
     int64_t snapped = 0;
     for (int64_t k = 0; k < pairs; ++k) {
         const int32_t net_id = cx[2 * k];

@@ -1,4 +1,5 @@
 #include "frame/combat_sim.hpp"
+#include "frame/packed_access.hpp"
 
 #include <godot_cpp/classes/canvas_item.hpp>
 #include <godot_cpp/core/class_db.hpp>
@@ -84,10 +85,10 @@ double CombatSim::alpha() const {
 Array CombatSim::take_events() {
     PackedInt32Array ints;
     ints.resize(static_cast<int64_t>(int_event_stream.size()));
-    std::copy(int_event_stream.begin(), int_event_stream.end(), ints.ptrw());
+    std::copy(int_event_stream.begin(), int_event_stream.end(), packed_write(ints));
     PackedFloat32Array floats;
     floats.resize(static_cast<int64_t>(float_event_stream.size()));
-    std::copy(float_event_stream.begin(), float_event_stream.end(), floats.ptrw());
+    std::copy(float_event_stream.begin(), float_event_stream.end(), packed_write(floats));
     int_event_stream.clear();
     float_event_stream.clear();
     Array result;
@@ -100,7 +101,7 @@ PackedInt32Array CombatSim::query(Vector2 p_pos, double p_r) const {
     body_store.gather(p_pos, p_r, BODY_FLAG_LIVE | BODY_FLAG_QUERYABLE, query_ids);
     PackedInt32Array result;
     result.resize(static_cast<int64_t>(query_ids.size()));
-    std::copy(query_ids.begin(), query_ids.end(), result.ptrw());
+    std::copy(query_ids.begin(), query_ids.end(), packed_write(result));
     return result;
 }
 

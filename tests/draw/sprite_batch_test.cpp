@@ -101,7 +101,7 @@ protected:
 
 // The script face
 
-struct MethodSpec {
+struct ExpectedMethod {
     std::string name;
     std::vector<std::string> args;
     std::vector<Variant::Type> types;
@@ -111,7 +111,7 @@ struct MethodSpec {
 
 TEST_F(SpriteBatchTest, ScriptFaceIsTheMethodTableAndTheInstancedProperty) {
     using V = Variant;
-    const std::vector<MethodSpec> table = {
+    const std::vector<ExpectedMethod> table = {
         {"order", {"keys"}, {V::PACKED_FLOAT32_ARRAY}, V::PACKED_INT32_ARRAY, true},
         {"sort_keys", {"keys"}, {V::PACKED_FLOAT32_ARRAY}, V::NIL, false},
         {"set_rims",
@@ -613,8 +613,9 @@ TEST_F(SpriteBatchTest, EmitPiecesPlacesEachPieceOncePerOffset) {
             const float w = piece_src.size.x * 1.5f;
             const Rect2 dst(top + place[j], Vector2(c.flip ? -w : w, piece_src.size.y * 1.5f));
             if (c.offs.is_empty()) want.push_back({dst, piece_tex[j], piece_src, mod * tint[j]});
-            for (const Vector2 &o : c.offs) {
-                want.push_back({Rect2(dst.position + o, dst.size), piece_tex[j], piece_src, mod * tint[j]});
+            for (int64_t k = 0; k < c.offs.size(); k++) {
+                want.push_back(
+                    {Rect2(dst.position + c.offs[k], dst.size), piece_tex[j], piece_src, mod * tint[j]});
             }
         }
         EXPECT_EQ(regions(), want);
@@ -651,7 +652,9 @@ TEST_F(SpriteBatchTest, RimMirroringAndPadFollowTheOffsets) {
         EXPECT_EQ(sb->is_rim_mirrored(), c.mirrored) << c.offsets.size();
         EXPECT_EQ(sb->get_batch().rim_pad, c.pad);
         EXPECT_EQ(sb->get_batch().rim_color, rim);
-        EXPECT_EQ(sb->get_batch().rim_offsets, std::vector<Vector2>(c.offsets.begin(), c.offsets.end()));
+        std::vector<Vector2> offsets;
+        for (int64_t k = 0; k < c.offsets.size(); k++) offsets.push_back(c.offsets[k]);
+        EXPECT_EQ(sb->get_batch().rim_offsets, offsets);
     }
 }
 

@@ -102,10 +102,14 @@ inline godot::PackedInt32Array packed(const std::vector<int32_t> &p_values) {
     return out;
 }
 inline std::vector<int32_t> unpacked(const godot::PackedInt32Array &p_values) {
-    return std::vector<int32_t>(p_values.ptr(), p_values.ptr() + p_values.size());
+    std::vector<int32_t> out;
+    for (int64_t i = 0; i < p_values.size(); i++) out.push_back(p_values[i]);
+    return out;
 }
 inline std::vector<godot::Vector2> unpacked(const godot::PackedVector2Array &p_values) {
-    return std::vector<godot::Vector2>(p_values.ptr(), p_values.ptr() + p_values.size());
+    std::vector<godot::Vector2> out;
+    for (int64_t i = 0; i < p_values.size(); i++) out.push_back(p_values[i]);
+    return out;
 }
 
 } // namespace crowdtest

@@ -214,6 +214,24 @@ TEST(Containers, MisuseReportsAnEngineErrorAndKeepsRunning) {
     kit::clear_engine_errors();
 }
 
+// The bindings reach packed data through the engine's checked element lookup at index 0, so raw access to
+// an empty array is an engine error every time, iterators included.
+TEST(Containers, RawAccessToAnEmptyPackedArrayIsAnEngineError) {
+    kit::clear_engine_errors();
+    PackedFloat32Array empty;
+    const PackedFloat32Array &read_only = empty;
+    EXPECT_EQ(read_only.ptr(), nullptr);
+    EXPECT_EQ(empty.ptrw(), nullptr);
+    for (float value : read_only) ADD_FAILURE() << value;
+    EXPECT_EQ(kit::engine_errors().size(), 4u);
+    kit::clear_engine_errors();
+
+    PackedFloat32Array one;
+    one.push_back(1.5f);
+    EXPECT_EQ(one.ptr()[0], 1.5f);
+    EXPECT_TRUE(kit::engine_errors().empty());
+}
+
 TEST(Containers, EqualityAndHashAreByContent) {
     Array a;
     a.push_back(int64_t(1));

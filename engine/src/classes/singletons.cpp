@@ -39,7 +39,7 @@ Geometry2D *Geometry2D::get_singleton() {
 
 PackedInt32Array Geometry2D::triangulate_polygon(const PackedVector2Array &p_polygon) {
     std::vector<int32_t> triangles;
-    if (!standin::triangulate(p_polygon.ptr(), int32_t(p_polygon.size()), triangles))
+    if (!standin::triangulate(p_polygon._standin_data(), int32_t(p_polygon.size()), triangles))
         return PackedInt32Array();
     PackedInt32Array out;
     out.resize(int64_t(triangles.size()));

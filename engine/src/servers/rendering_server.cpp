@@ -270,7 +270,7 @@ void RenderingServer::canvas_item_add_polygon(const RID &p_item, const PackedVec
     // The engine draws a polygon through its triangulation, and refuses one it cannot triangulate.
     std::vector<int32_t> &triangles = server().scratch_triangles;
     triangles.clear();
-    if (!standin::triangulate(p_points.ptr(), int32_t(n), triangles) || triangles.empty()) {
+    if (!standin::triangulate(p_points._standin_data(), int32_t(n), triangles) || triangles.empty()) {
         _err_print_error(CALL, __FILE__, __LINE__, "Condition \"indices.is_empty()\" is true.",
                          "Invalid polygon data, triangulation failed.");
         return;
@@ -309,7 +309,7 @@ void RenderingServer::canvas_item_add_triangle_array(
         fail(CALL, "p_indices.size() % 3 != 0");
         return;
     }
-    const int32_t *idx = p_indices.ptr();
+    const int32_t *idx = p_indices._standin_data();
     for (int64_t i = 0; i < p_indices.size(); i++) {
         if (idx[i] < 0 || idx[i] >= n) {
             _err_print_index_error(CALL, __FILE__, __LINE__, idx[i], n, "p_indices[i]", "vertex_count");
@@ -403,7 +403,7 @@ void RenderingServer::multimesh_allocate_data(const RID &p_multimesh, int32_t p_
                  (p_custom_data_format ? 4 : 0);
     mm->buffer = PackedFloat32Array();
     mm->buffer.resize(int64_t(p_instances) * mm->stride);
-    if (p_instances > 0) std::fill(mm->buffer.ptrw(), mm->buffer.ptrw() + mm->buffer.size(), 0.0f);
+    if (mm->buffer.size() > 0) std::fill(mm->buffer._standin_data_w(), mm->buffer._standin_data_w() + mm->buffer.size(), 0.0f);
     if (mm->visible_instances > p_instances) mm->visible_instances = p_instances;
 }
 

@@ -111,7 +111,7 @@ P to_packed(const Variant &p_value) {
     }
     P out;
     out.resize(source.size());
-    E *w = out.ptrw();
+    E *w = out._standin_data_w();
     for (int64_t i = 0; i < source.size(); i++) w[i] = element_cast<E>(source[i]);
     return out;
 }

@@ -38,15 +38,31 @@ public:
 
     int64_t size() const { return _d ? int64_t(_d->size()) : 0; }
     bool is_empty() const { return size() == 0; }
-    const T *ptr() const { return _d && !_d->empty() ? _d->data() : nullptr; }
+    // The bindings reach the data through the engine's element lookup at index 0, which the engine checks:
+    // on an empty array it reports an index error and answers null, every time.
+    const T *ptr() const {
+        if (!_d || _d->empty()) {
+            _err_print_index_error("ptr", __FILE__, __LINE__, 0, 0, "p_index", "size()");
+            return nullptr;
+        }
+        return _d->data();
+    }
     T *ptrw() {
-        if (!_d || _d->empty()) return nullptr;
+        if (!_d || _d->empty()) {
+            _err_print_index_error("ptrw", __FILE__, __LINE__, 0, 0, "p_index", "size()");
+            return nullptr;
+        }
         return _write().data();
     }
+    // The bindings' iterators start from ptr() and ptrw(), so they report the same error on an empty array.
     const T *begin() const { return ptr(); }
     const T *end() const { return ptr() + size(); }
     T *begin() { return ptrw(); }
     T *end() { return ptrw() + size(); }
+
+    // Stand-in only: the engine's own unchecked access to the data, null when empty.
+    const T *_standin_data() const { return _d && !_d->empty() ? _d->data() : nullptr; }
+    T *_standin_data_w() { return _d && !_d->empty() ? _write().data() : nullptr; }
 
     const T &operator[](int64_t p_index) const {
         if (p_index < 0 || p_index >= size()) {
