@@ -1,6 +1,5 @@
 #include "frame/register_types.hpp"
 
-#include <gdextension_interface.h>
 #include <godot_cpp/core/defs.hpp>
 #include <godot_cpp/godot.hpp>
 
