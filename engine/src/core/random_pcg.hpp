@@ -48,7 +48,13 @@ public:
         }
     }
     // A 32-bit float in [0, 1).
-    float randf() { return float(std::ldexp(double(rand() >> 8), -24)); }
+    // Every representable float in [0, 1] is reachable: the exponent comes from the leading zeros of one
+    // draw, the mantissa from a second, as the engine's generator does.
+    float randf() {
+        const uint32_t proto_exp_offset = rand();
+        if (proto_exp_offset == 0) return 0;
+        return std::ldexp(float(rand() | 0x80000001u), -32 - __builtin_clz(proto_exp_offset));
+    }
     double randd() { return std::ldexp(double(rand()), -32); }
     double random(double p_from, double p_to) { return randd() * (p_to - p_from) + p_from; }
     float random(float p_from, float p_to) { return randf() * (p_to - p_from) + p_from; }
