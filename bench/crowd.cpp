@@ -13,6 +13,8 @@
 #include "enemies/bucket_grid.hpp"
 #include "enemies/crowd_core.hpp"
 
+#include "alloc_counter.hpp"
+
 #include "kit/call.hpp"
 #include "kit/host.hpp"
 
@@ -24,29 +26,9 @@
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
-#include <atomic>
 #include <cmath>
 #include <cstdint>
-#include <cstdlib>
-#include <new>
 #include <vector>
-
-namespace {
-std::atomic<int64_t> heap_allocations{0};
-} // namespace
-
-// Every heap allocation of the program is counted, so a benchmark can report how many its loop made.
-void *operator new(std::size_t p_size) {
-    heap_allocations.fetch_add(1, std::memory_order_relaxed);
-    if (void *block = std::malloc(p_size ? p_size : 1)) return block;
-    std::abort();
-}
-void operator delete(void *p_block) noexcept {
-    std::free(p_block);
-}
-void operator delete(void *p_block, std::size_t) noexcept {
-    std::free(p_block);
-}
 
 namespace {
 
@@ -123,8 +105,8 @@ CrowdCore *crowd_core() {
 }
 
 void report_allocations(benchmark::State &p_state, int64_t p_before) {
-    p_state.counters["allocs/iter"] =
-        benchmark::Counter(double(heap_allocations.load() - p_before) / double(p_state.iterations()));
+    p_state.counters["allocs/iter"] = benchmark::Counter(
+        double(alloc_counter::heap_allocations() - p_before) / double(p_state.iterations()));
 }
 
 // Pairs that the separation examines per enemy: the other non-swarm members in its 3 x 3 cells.
@@ -149,7 +131,7 @@ void run_separation(benchmark::State &p_state, const Crowd &p_c) {
     std::vector<Vector2> push(static_cast<size_t>(n));
     cc->separate_all(p_c.pos.data(), p_c.r.data(), p_c.sep_flags.data(), n, DT,
                      push.data()); // the growing frame
-    const int64_t before = heap_allocations.load();
+    const int64_t before = alloc_counter::heap_allocations();
     for (auto _ : p_state) {
         cc->separate_all(p_c.pos.data(), p_c.r.data(), p_c.sep_flags.data(), n, DT, push.data());
         benchmark::DoNotOptimize(push.data());
@@ -240,7 +222,7 @@ void BM_BuildQueryAnd300Queries(benchmark::State &p_state) {
     std::vector<int32_t> found;
     found.reserve(size_t(n));
     cc->build_query(c.pos.data(), n, c.reach.data(), n, c.query_flags.data(), n, 16.0f);
-    const int64_t before = heap_allocations.load();
+    const int64_t before = alloc_counter::heap_allocations();
     int64_t hits = 0;
     for (auto _ : p_state) {
         cc->build_query(c.pos.data(), n, c.reach.data(), n, c.query_flags.data(), n, 16.0f);
@@ -302,7 +284,7 @@ void BM_Resolve2000Points(benchmark::State &p_state) {
     CrowdCore *cc = crowd_core();
     cc->set_room(make_room_cells(), ROOM_COLS, ROOM_ROWS, ROOM_X1, ROOM_Y1);
     const std::vector<Vector2> points = make_room_points();
-    const int64_t before = heap_allocations.load();
+    const int64_t before = alloc_counter::heap_allocations();
     for (auto _ : p_state) {
         for (const Vector2 &p : points) benchmark::DoNotOptimize(cc->resolve(p, 8.0f, false));
     }
@@ -315,7 +297,7 @@ void BM_Walkable2000Points(benchmark::State &p_state) {
     CrowdCore *cc = crowd_core();
     cc->set_room(make_room_cells(), ROOM_COLS, ROOM_ROWS, ROOM_X1, ROOM_Y1);
     const std::vector<Vector2> points = make_room_points();
-    const int64_t before = heap_allocations.load();
+    const int64_t before = alloc_counter::heap_allocations();
     for (auto _ : p_state) {
         for (const Vector2 &p : points) benchmark::DoNotOptimize(cc->walkable(p));
     }
@@ -329,7 +311,7 @@ void BM_BuildField60x40(benchmark::State &p_state) {
     CrowdCore *cc = crowd_core();
     cc->set_room(make_room_cells(), ROOM_COLS, ROOM_ROWS, ROOM_X1, ROOM_Y1);
     cc->build_field(30, 20);
-    const int64_t before = heap_allocations.load();
+    const int64_t before = alloc_counter::heap_allocations();
     int32_t frame = 0;
     for (auto _ : p_state) {
         cc->build_field(28 + frame % 5, 18 + frame % 3);
@@ -351,7 +333,7 @@ void BM_StrayMember(benchmark::State &p_state) {
     std::vector<Vector2> push(static_cast<size_t>(n));
     cc->separate_all(c.pos.data(), c.r.data(), c.sep_flags.data(), n, DT, push.data());
     cc->build_query(c.pos.data(), n, c.reach.data(), n, c.query_flags.data(), n, 16.0f);
-    const int64_t before = heap_allocations.load();
+    const int64_t before = alloc_counter::heap_allocations();
     for (auto _ : p_state) {
         cc->separate_all(c.pos.data(), c.r.data(), c.sep_flags.data(), n, DT, push.data());
         cc->build_query(c.pos.data(), n, c.reach.data(), n, c.query_flags.data(), n, 16.0f);

@@ -6,6 +6,8 @@
 #include "enemies/enemy_store.hpp"
 #include "enemies/enemy_fields.hpp"
 
+#include "alloc_counter.hpp"
+
 #include "kit/host.hpp"
 
 #include <godot_cpp/variant/string_name.hpp>
@@ -13,28 +15,8 @@
 
 #include <benchmark/benchmark.h>
 
-#include <atomic>
 #include <cstdint>
-#include <cstdlib>
-#include <new>
 #include <vector>
-
-namespace {
-std::atomic<int64_t> heap_allocations{0};
-} // namespace
-
-// Every heap allocation of the program is counted, so a benchmark can report how many its loop made.
-void *operator new(std::size_t p_size) {
-    heap_allocations.fetch_add(1, std::memory_order_relaxed);
-    if (void *block = std::malloc(p_size ? p_size : 1)) return block;
-    std::abort();
-}
-void operator delete(void *p_block) noexcept {
-    std::free(p_block);
-}
-void operator delete(void *p_block, std::size_t) noexcept {
-    std::free(p_block);
-}
 
 namespace {
 
@@ -113,13 +95,13 @@ void BM_FieldByName(benchmark::State &p_state) {
     const int32_t slot = store.alloc(nullptr, nullptr);
     const godot::StringName name(enemy_field_specs(nullptr)[p_state.range(0)].name);
     enemy_field_id(name); // the first call builds the name list
-    const int64_t before = heap_allocations.load();
+    const int64_t before = alloc_counter::heap_allocations();
     for (auto _ : p_state) {
         godot::Variant value = store.get_by_name(slot, name);
         benchmark::DoNotOptimize(value);
     }
-    p_state.counters["allocs_per_read"] =
-        benchmark::Counter(double(heap_allocations.load() - before), benchmark::Counter::kAvgIterations);
+    p_state.counters["allocs_per_read"] = benchmark::Counter(
+        double(alloc_counter::heap_allocations() - before), benchmark::Counter::kAvgIterations);
     store.release(slot);
 }
 BENCHMARK(BM_FieldByName)->Arg(FIELD_HP)->Arg(FIELD_LOOK);
@@ -129,13 +111,13 @@ void BM_Baseline_FieldById(benchmark::State &p_state) {
     EnemyStore &store = enemy_store();
     const int32_t slot = store.alloc(nullptr, nullptr);
     const int64_t id = p_state.range(0);
-    const int64_t before = heap_allocations.load();
+    const int64_t before = alloc_counter::heap_allocations();
     for (auto _ : p_state) {
         godot::Variant value = store.get_field(slot, id);
         benchmark::DoNotOptimize(value);
     }
-    p_state.counters["allocs_per_read"] =
-        benchmark::Counter(double(heap_allocations.load() - before), benchmark::Counter::kAvgIterations);
+    p_state.counters["allocs_per_read"] = benchmark::Counter(
+        double(alloc_counter::heap_allocations() - before), benchmark::Counter::kAvgIterations);
     store.release(slot);
 }
 BENCHMARK(BM_Baseline_FieldById)->Arg(FIELD_HP)->Arg(FIELD_LOOK);

@@ -8,6 +8,8 @@
 
 #include "draw/fx_draw.hpp"
 
+#include "alloc_counter.hpp"
+
 #include "kit/call.hpp"
 #include "kit/canvas.hpp"
 #include "kit/host.hpp"
@@ -19,44 +21,8 @@
 
 #include <benchmark/benchmark.h>
 
-#include <atomic>
-#include <cstdlib>
 #include <cstring>
-#include <new>
 #include <vector>
-
-namespace {
-
-std::atomic<int64_t> allocations{0};
-std::atomic<bool> counting{false};
-
-void *counted_alloc(size_t p_size) {
-    if (counting.load(std::memory_order_relaxed)) allocations.fetch_add(1, std::memory_order_relaxed);
-    void *p = std::malloc(p_size ? p_size : 1);
-    if (!p) std::abort();
-    return p;
-}
-
-} // namespace
-
-void *operator new(size_t p_size) {
-    return counted_alloc(p_size);
-}
-void *operator new[](size_t p_size) {
-    return counted_alloc(p_size);
-}
-void operator delete(void *p_ptr) noexcept {
-    std::free(p_ptr);
-}
-void operator delete[](void *p_ptr) noexcept {
-    std::free(p_ptr);
-}
-void operator delete(void *p_ptr, size_t) noexcept {
-    std::free(p_ptr);
-}
-void operator delete[](void *p_ptr, size_t) noexcept {
-    std::free(p_ptr);
-}
 
 namespace {
 
@@ -251,12 +217,10 @@ void BM_FxFrameWarm(benchmark::State &p_state) {
     part();
     const size_t lists_before = bench.lists();
     const int64_t commands_before = kit::command_count();
-    allocations = 0;
-    counting = true;
+    const int64_t allocations_before = alloc_counter::heap_allocations();
     for (auto _ : p_state) part();
-    counting = false;
-    report(p_state, elements, allocations.load(), kit::command_count() - commands_before,
-           int64_t(bench.lists()) - int64_t(lists_before));
+    report(p_state, elements, alloc_counter::heap_allocations() - allocations_before,
+           kit::command_count() - commands_before, int64_t(bench.lists()) - int64_t(lists_before));
 }
 BENCHMARK(BM_FxFrameWarm)->Arg(0)->Arg(1)->Arg(2)->Arg(3)->Unit(benchmark::kMicrosecond);
 
@@ -264,19 +228,18 @@ BENCHMARK(BM_FxFrameWarm)->Arg(0)->Arg(1)->Arg(2)->Arg(3)->Unit(benchmark::kMicr
 void BM_FxFrameCold(benchmark::State &p_state) {
     Bench bench;
     int64_t lists = 0;
-    allocations = 0;
+    int64_t allocations = 0; // the frames' own, without the renewals
     const int64_t commands_before = kit::command_count();
     for (auto _ : p_state) {
         p_state.PauseTiming();
         bench.renew();
         p_state.ResumeTiming();
-        counting = true;
+        const int64_t allocations_before = alloc_counter::heap_allocations();
         bench.frame();
-        counting = false;
+        allocations += alloc_counter::heap_allocations() - allocations_before;
         lists += int64_t(bench.lists());
     }
-    report(p_state, PRIMITIVES + LINES + BLITS, allocations.load(), kit::command_count() - commands_before,
-           lists);
+    report(p_state, PRIMITIVES + LINES + BLITS, allocations, kit::command_count() - commands_before, lists);
 }
 BENCHMARK(BM_FxFrameCold)->Unit(benchmark::kMicrosecond);
 

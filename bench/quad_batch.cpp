@@ -7,6 +7,8 @@
 
 #include "draw/quad_batch.hpp"
 
+#include "alloc_counter.hpp"
+
 #include "kit/call.hpp"
 #include "kit/canvas.hpp"
 #include "kit/clock.hpp"
@@ -19,79 +21,8 @@
 
 #include <benchmark/benchmark.h>
 
-#include <atomic>
 #include <cstddef>
-#include <cstdlib>
-#include <new>
 #include <vector>
-
-namespace {
-
-std::atomic<int64_t> allocations{0};
-
-} // namespace
-
-// Every heap allocation of the process is counted, so a steady frame can show what it allocates. All the
-// replaceable forms go through malloc and free, so that memory never changes hands between two allocators.
-static void *counted_alloc(size_t p_size, size_t p_align = alignof(std::max_align_t)) {
-    allocations.fetch_add(1, std::memory_order_relaxed);
-    if (p_size == 0) p_size = 1;
-    if (p_align <= alignof(std::max_align_t)) return std::malloc(p_size);
-    void *p = nullptr;
-    return posix_memalign(&p, p_align, p_size) == 0 ? p : nullptr;
-}
-static void *counted_alloc_or_abort(size_t p_size, size_t p_align = alignof(std::max_align_t)) {
-    if (void *p = counted_alloc(p_size, p_align)) return p;
-    std::abort();
-}
-void *operator new(size_t p_size) {
-    return counted_alloc_or_abort(p_size);
-}
-void *operator new[](size_t p_size) {
-    return counted_alloc_or_abort(p_size);
-}
-void *operator new(size_t p_size, const std::nothrow_t &) noexcept {
-    return counted_alloc(p_size);
-}
-void *operator new[](size_t p_size, const std::nothrow_t &) noexcept {
-    return counted_alloc(p_size);
-}
-void *operator new(size_t p_size, std::align_val_t p_align) {
-    return counted_alloc_or_abort(p_size, size_t(p_align));
-}
-void *operator new[](size_t p_size, std::align_val_t p_align) {
-    return counted_alloc_or_abort(p_size, size_t(p_align));
-}
-void operator delete(void *p_ptr) noexcept {
-    std::free(p_ptr);
-}
-void operator delete[](void *p_ptr) noexcept {
-    std::free(p_ptr);
-}
-void operator delete(void *p_ptr, size_t) noexcept {
-    std::free(p_ptr);
-}
-void operator delete[](void *p_ptr, size_t) noexcept {
-    std::free(p_ptr);
-}
-void operator delete(void *p_ptr, const std::nothrow_t &) noexcept {
-    std::free(p_ptr);
-}
-void operator delete[](void *p_ptr, const std::nothrow_t &) noexcept {
-    std::free(p_ptr);
-}
-void operator delete(void *p_ptr, std::align_val_t) noexcept {
-    std::free(p_ptr);
-}
-void operator delete[](void *p_ptr, std::align_val_t) noexcept {
-    std::free(p_ptr);
-}
-void operator delete(void *p_ptr, size_t, std::align_val_t) noexcept {
-    std::free(p_ptr);
-}
-void operator delete[](void *p_ptr, size_t, std::align_val_t) noexcept {
-    std::free(p_ptr);
-}
 
 using namespace godot;
 using oskel::QuadBatch;
@@ -176,7 +107,7 @@ void BM_EffectFrame(benchmark::State &p_state) {
     kit::advance_process_frames();
     draw_effects(batch, target, spans);
     const int64_t commands_before = kit::command_count();
-    const int64_t allocations_before = allocations.load();
+    const int64_t allocations_before = alloc_counter::heap_allocations();
     for (auto _ : p_state) {
         kit::advance_process_frames();
         draw_effects(batch, target, spans);
@@ -185,7 +116,8 @@ void BM_EffectFrame(benchmark::State &p_state) {
     p_state.counters["quads_per_frame"] = double(quads);
     p_state.counters["commands_per_batch"] =
         double(kit::command_count() - commands_before) / (frames * EFFECTS);
-    p_state.counters["allocs_per_frame"] = double(allocations.load() - allocations_before) / frames;
+    p_state.counters["allocs_per_frame"] =
+        double(alloc_counter::heap_allocations() - allocations_before) / frames;
     p_state.counters["ns_per_quad"] =
         benchmark::Counter(double(quads) * frames, benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
     QuadBatch::rows_px = 0;
@@ -212,11 +144,12 @@ void BM_TexturedFlush(benchmark::State &p_state) {
     };
     frame();
     const int64_t commands_before = kit::command_count();
-    const int64_t allocations_before = allocations.load();
+    const int64_t allocations_before = alloc_counter::heap_allocations();
     for (auto _ : p_state) frame();
     const double frames = double(p_state.iterations());
     p_state.counters["commands_per_batch"] = double(kit::command_count() - commands_before) / frames;
-    p_state.counters["allocs_per_frame"] = double(allocations.load() - allocations_before) / frames;
+    p_state.counters["allocs_per_frame"] =
+        double(alloc_counter::heap_allocations() - allocations_before) / frames;
     p_state.counters["ns_per_quad"] = benchmark::Counter(
         double(TEXTURED) * frames, benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
 }

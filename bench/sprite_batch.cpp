@@ -13,6 +13,8 @@
 
 #include "draw/sprite_batch.hpp"
 
+#include "alloc_counter.hpp"
+
 #include "kit/call.hpp"
 #include "kit/canvas.hpp"
 #include "kit/clock.hpp"
@@ -26,53 +28,8 @@
 
 #include <benchmark/benchmark.h>
 
-#include <atomic>
-#include <cstdlib>
 #include <cstring>
-#include <new>
 #include <vector>
-
-namespace {
-
-std::atomic<int64_t> allocations{0};
-
-} // namespace
-
-// Every heap allocation of the process is counted, so a steady frame can show it allocates nothing.
-void *operator new(size_t p_size) {
-    allocations.fetch_add(1, std::memory_order_relaxed);
-    if (void *p = std::malloc(p_size == 0 ? 1 : p_size)) return p;
-    std::abort();
-}
-void *operator new[](size_t p_size) {
-    return operator new(p_size);
-}
-void operator delete(void *p_ptr) noexcept {
-    std::free(p_ptr);
-}
-void operator delete[](void *p_ptr) noexcept {
-    std::free(p_ptr);
-}
-void operator delete(void *p_ptr, size_t) noexcept {
-    std::free(p_ptr);
-}
-void operator delete[](void *p_ptr, size_t) noexcept {
-    std::free(p_ptr);
-}
-// The library's sorts may ask for temporary buffers through the nothrow forms; they must pair up too.
-void *operator new(size_t p_size, const std::nothrow_t &) noexcept {
-    allocations.fetch_add(1, std::memory_order_relaxed);
-    return std::malloc(p_size == 0 ? 1 : p_size);
-}
-void *operator new[](size_t p_size, const std::nothrow_t &p_tag) noexcept {
-    return operator new(p_size, p_tag);
-}
-void operator delete(void *p_ptr, const std::nothrow_t &) noexcept {
-    std::free(p_ptr);
-}
-void operator delete[](void *p_ptr, const std::nothrow_t &) noexcept {
-    std::free(p_ptr);
-}
 
 using namespace godot;
 using oskel::SpriteBatch;
@@ -181,7 +138,7 @@ void BM_SpriteFrame(benchmark::State &p_state) {
     kit::advance_process_frames();
     draw_frame(*batch.ptr(), f, target.ci, keys);
     const int64_t commands_before = kit::command_count();
-    const int64_t allocations_before = allocations.load();
+    const int64_t allocations_before = alloc_counter::heap_allocations();
     for (auto _ : p_state) {
         kit::advance_process_frames();
         draw_frame(*batch.ptr(), f, target.ci, keys);
@@ -189,7 +146,8 @@ void BM_SpriteFrame(benchmark::State &p_state) {
     const double frames = double(p_state.iterations());
     p_state.counters["commands_per_frame"] = double(kit::command_count() - commands_before) / frames;
     p_state.counters["texture_runs"] = double(f.texture_runs);
-    p_state.counters["allocs_per_frame"] = double(allocations.load() - allocations_before) / frames;
+    p_state.counters["allocs_per_frame"] =
+        double(alloc_counter::heap_allocations() - allocations_before) / frames;
     p_state.counters["ns_per_sprite"] = benchmark::Counter(
         double(SPRITES) * frames, benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
 }
@@ -204,13 +162,13 @@ void BM_Prepare(benchmark::State &p_state) {
         batch->set_shadows(f.shadows, f.shadow_tex);
     };
     hand_over();
-    const int64_t allocations_before = allocations.load();
+    const int64_t allocations_before = alloc_counter::heap_allocations();
     for (auto _ : p_state) {
         hand_over();
         benchmark::DoNotOptimize(batch->get_draw_order().data());
     }
     p_state.counters["allocs_per_frame"] =
-        double(allocations.load() - allocations_before) / double(p_state.iterations());
+        double(alloc_counter::heap_allocations() - allocations_before) / double(p_state.iterations());
     p_state.counters["ns_per_sprite"] =
         benchmark::Counter(double(SPRITES) * double(p_state.iterations()),
                            benchmark::Counter::kIsRate | benchmark::Counter::kInvert);

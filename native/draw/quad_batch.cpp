@@ -23,8 +23,6 @@ namespace oskel {
 bool QuadBatch::inst_off = false;
 int32_t QuadBatch::rows_px = 0;
 
-// The canvas material reads a textured instance's source position shifted by this much.
-static constexpr float SOURCE_SHIFT = 2048.0f;
 static constexpr float MAX_SOURCE_POS = 4096.0f;
 static constexpr float MAX_SOURCE_SIZE = 2048.0f;
 // rows_px: spans up to this width count as narrow.
@@ -167,7 +165,7 @@ void QuadBatch::draw_textured_direct(RenderingServer *p_rs, const RID &p_ci, con
 
 // Instances up to the visible count move in coarse steps, a quarter of the largest power of two below the
 // quad count, so the engine's visible count changes rarely; the surplus instances are zero-scaled.
-static int64_t visible_count(int64_t p_count, int64_t p_capacity) {
+int64_t QuadBatch::visible_count(int64_t p_count, int64_t p_capacity) {
     if (p_count <= 8) return p_count;
     int64_t below = 1;
     while (below * 2 < p_count) below *= 2;
@@ -175,8 +173,8 @@ static int64_t visible_count(int64_t p_count, int64_t p_capacity) {
     return std::min((p_count + step - 1) / step * step, p_capacity);
 }
 
-static int64_t capacity_for(int64_t p_count) {
-    int64_t capacity = QuadBatch::MIN_CAPACITY;
+int64_t QuadBatch::capacity_for(int64_t p_count) {
+    int64_t capacity = MIN_CAPACITY;
     while (capacity < p_count) capacity *= 2;
     return capacity;
 }

@@ -64,6 +64,8 @@ public:
     static constexpr int32_t MAX_POOL_PER_FRAME = 512;
     static constexpr int32_t MIN_CAPACITY = 16;
     static constexpr int32_t MAX_LEVEL = 15;
+    // The canvas material reads a textured instance's source position shifted by this much.
+    static constexpr float SOURCE_SHIFT = 2048.0f;
 
     // Process-wide switches, written only through SpriteBatch.
     // While true every push flushes at once and every flush draws quad by quad; no MultiMesh is used.
@@ -102,6 +104,10 @@ public:
     void draw_direct(godot::RenderingServer *p_rs);
     // Builds the unit quad mesh (0, 0)-(1, 1), texture coordinates equal to the vertices.
     static godot::RID make_unit_quad(godot::RenderingServer *p_rs);
+    // Instances to allocate for p_count quads: powers of two from MIN_CAPACITY, so growth rarely reallocates.
+    static int64_t capacity_for(int64_t p_count);
+    // Instances to show for p_count quads: coarse steps, so the engine's visible count changes rarely.
+    static int64_t visible_count(int64_t p_count, int64_t p_capacity);
 
 private:
     void start_batch(godot::RenderingServer *p_rs, const godot::RID &p_ci, const godot::RID &p_tex);

@@ -14,29 +14,6 @@ using namespace godot;
 
 namespace oskel {
 
-// The canvas material reads an instance's source position shifted by this much.
-static constexpr float SOURCE_SHIFT = 2048.0f;
-static constexpr int64_t MIN_CAPACITY = 16;
-// Runs up to this length show exactly their instances.
-static constexpr int64_t EXACT_VISIBLE = 8;
-
-// Capacities double from 16, so a run that grows a little does not reallocate every build.
-static int64_t run_capacity(int64_t p_count) {
-    int64_t capacity = MIN_CAPACITY;
-    while (capacity < p_count) capacity *= 2;
-    return capacity;
-}
-
-// The visible count moves in steps of a quarter of the largest power of two below the run length, so the
-// engine's count changes rarely; the surplus instances are zero-scaled.
-static int64_t run_visible_count(int64_t p_count, int64_t p_capacity) {
-    if (p_count <= EXACT_VISIBLE) return p_count;
-    int64_t below = 1;
-    while (below * 2 < p_count) below *= 2;
-    const int64_t step = below / 4;
-    return std::min((p_count + step - 1) / step * step, p_capacity);
-}
-
 Rect2 SpriteList::record_dst(int32_t p_index) const {
     const float *q = &quads[size_t(p_index) * RECORD_FLOATS];
     return Rect2(q[0], q[1], q[2], q[3]);
@@ -91,7 +68,7 @@ void SpriteList::fill_slot(RenderingServer *p_rs, int32_t p_slot, const SpriteRu
     }
     MultimeshSlot &entry = pool[size_t(p_slot)];
     if (entry.capacity < p_run.count) {
-        entry.capacity = int32_t(run_capacity(p_run.count));
+        entry.capacity = int32_t(QuadBatch::capacity_for(p_run.count));
         p_rs->multimesh_allocate_data(entry.multimesh, entry.capacity,
                                       RenderingServer::MULTIMESH_TRANSFORM_2D, true, true, false);
     }
@@ -119,8 +96,8 @@ void SpriteList::fill_slot(RenderingServer *p_rs, int32_t p_slot, const SpriteRu
         w[9] = modulate.g;
         w[10] = modulate.b;
         w[11] = modulate.a;
-        w[12] = src.position.x - SOURCE_SHIFT;
-        w[13] = src.position.y - SOURCE_SHIFT;
+        w[12] = src.position.x - QuadBatch::SOURCE_SHIFT;
+        w[13] = src.position.y - QuadBatch::SOURCE_SHIFT;
         w[14] = src.size.x;
         w[15] = src.size.y;
         // Widened by the width on both sides, so the box holds the record mirrored or not.
@@ -129,7 +106,7 @@ void SpriteList::fill_slot(RenderingServer *p_rs, int32_t p_slot, const SpriteRu
         min_y = std::min(min_y, dst.position.y);
         max_y = std::max(max_y, dst.position.y + dst.size.y);
     }
-    const int64_t visible = run_visible_count(p_run.count, entry.capacity);
+    const int64_t visible = QuadBatch::visible_count(p_run.count, entry.capacity);
     for (int64_t j = p_run.count; j < visible; j++, w += INSTANCE_FLOATS) {
         w[0] = 0;
         w[5] = 0;

@@ -101,8 +101,15 @@ static int32_t hittable_slot(const Array &p_enemies, int32_t p_e, const EnemySto
     return s;
 }
 
-static PackedInt32Array packed_hits() {
-    const std::vector<int32_t> &hits = foe_hits();
+// The gathered candidates whose enemy may be hit now and whose slot passes p_hit, in candidate order.
+template <typename HitTest>
+static PackedInt32Array hit_candidates(const Array &p_enemies, const EnemyStore &p_store, HitTest &&p_hit) {
+    std::vector<int32_t> &hits = foe_hits();
+    hits.clear();
+    for (int32_t e : foe_candidates()) {
+        const int32_t s = hittable_slot(p_enemies, e, p_store);
+        if (s >= 0 && p_hit(s)) hits.push_back(e);
+    }
     PackedInt32Array result;
     result.resize(int64_t(hits.size()));
     if (!hits.empty()) std::copy(hits.begin(), hits.end(), packed_write(result));
@@ -146,22 +153,13 @@ PackedInt32Array SimEnemies::foes_in(const Array &p_enemies, Object *p_query, co
                                      double p_r) {
     gather_foe_candidates(p_enemies, p_query, p_c, p_r / FOE_Y_SCALE);
     const EnemyStore &store = enemy_store();
-    std::vector<int32_t> &hits = foe_hits();
-    hits.clear();
-    for (int32_t e : foe_candidates()) {
-        const int32_t s = hittable_slot(p_enemies, e, store);
-        if (s < 0) continue;
-        bool hit;
-        if (store.hit_shape_of(s)) {
-            hit = store.shape_hit(s, nullptr, nullptr, p_c, p_r, FOE_Y_SCALE);
-        } else {
-            const Vector2 d = store.pos[size_t(s)] - p_c;
-            const double dy = double(d.y) / FOE_Y_SCALE;
-            hit = std::sqrt(double(d.x) * double(d.x) + dy * dy) < double(store.r[size_t(s)]) + p_r;
-        }
-        if (hit) hits.push_back(e);
-    }
-    return packed_hits();
+    return hit_candidates(p_enemies, store, [&](int32_t p_slot) {
+        if (store.hit_shape_of(p_slot))
+            return store.shape_hit(p_slot, nullptr, nullptr, p_c, p_r, FOE_Y_SCALE);
+        const Vector2 d = store.pos[size_t(p_slot)] - p_c;
+        const double dy = double(d.y) / FOE_Y_SCALE;
+        return std::sqrt(double(d.x) * double(d.x) + dy * dy) < double(store.r[size_t(p_slot)]) + p_r;
+    });
 }
 
 PackedInt32Array SimEnemies::foes_on(const Array &p_enemies, Object *p_query, const Vector2 &p_a,
@@ -175,23 +173,13 @@ PackedInt32Array SimEnemies::foes_on(const Array &p_enemies, Object *p_query, co
 
     gather_foe_candidates(p_enemies, p_query, (p_a + p_b) / 2.0f, double(reach) + p_half);
     const EnemyStore &store = enemy_store();
-    std::vector<int32_t> &hits = foe_hits();
-    hits.clear();
-    for (int32_t e : foe_candidates()) {
-        const int32_t s = hittable_slot(p_enemies, e, store);
-        if (s < 0) continue;
-        bool hit;
-        if (store.hit_shape_of(s)) {
-            hit = store.shape_hit_segment(s, p_a, p_b, p_half);
-        } else {
-            const Vector2 p = store.pos[size_t(s)];
-            const float t = std::clamp((p - p_a).dot(ab) / len_sq, 0.0f, 1.0f);
-            const Vector2 q = p_a + ab * t;
-            hit = double((q - p).length()) < double(store.r[size_t(s)]) + p_half;
-        }
-        if (hit) hits.push_back(e);
-    }
-    return packed_hits();
+    return hit_candidates(p_enemies, store, [&](int32_t p_slot) {
+        if (store.hit_shape_of(p_slot)) return store.shape_hit_segment(p_slot, p_a, p_b, p_half);
+        const Vector2 p = store.pos[size_t(p_slot)];
+        const float t = std::clamp((p - p_a).dot(ab) / len_sq, 0.0f, 1.0f);
+        const Vector2 q = p_a + ab * t;
+        return double((q - p).length()) < double(store.r[size_t(p_slot)]) + p_half;
+    });
 }
 
 } // namespace oskel

@@ -19,32 +19,16 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
-#include <initializer_list>
 #include <string>
-#include <utility>
 #include <vector>
 
 using namespace godot;
 using namespace oskel;
+using enemytest::array;
+using enemytest::dict;
+using enemytest::text;
 
 namespace {
-
-Dictionary dict(std::initializer_list<std::pair<Variant, Variant>> p_entries) {
-    Dictionary d;
-    for (const auto &entry : p_entries) d[entry.first] = entry.second;
-    return d;
-}
-
-Array array(std::initializer_list<Variant> p_items) {
-    Array a;
-    for (const Variant &item : p_items) a.push_back(item);
-    return a;
-}
-
-std::string text(const Variant &p_value) {
-    const String s = p_value;
-    return std::string(s.utf8().get_data());
-}
 
 class EnemyFieldsTest : public enemytest::SimEnemiesTest {
 protected:

@@ -31,25 +31,18 @@
 #include <cmath>
 #include <cstdint>
 #include <functional>
-#include <initializer_list>
 #include <limits>
 #include <string>
-#include <utility>
 #include <vector>
 
 using namespace godot;
 using namespace oskel;
+using enemytest::dict;
 using standin::RngHook;
 
 namespace {
 
 constexpr double NaN = std::numeric_limits<double>::quiet_NaN();
-
-Dictionary dict(std::initializer_list<std::pair<Variant, Variant>> p_entries) {
-    Dictionary d;
-    for (const auto &entry : p_entries) d[entry.first] = entry.second;
-    return d;
-}
 
 template <typename Packed, typename T>
 Packed packed(const std::vector<T> &p_items) {

@@ -35,36 +35,17 @@
 
 using namespace godot;
 using namespace oskel;
+using enemytest::array;
+using enemytest::dict;
+using enemytest::ints;
+using enemytest::text;
 
 namespace {
-
-Dictionary dict(std::initializer_list<std::pair<Variant, Variant>> p_entries) {
-    Dictionary d;
-    for (const auto &entry : p_entries) d[entry.first] = entry.second;
-    return d;
-}
-
-Array array(std::initializer_list<Variant> p_items) {
-    Array a;
-    for (const Variant &item : p_items) a.push_back(item);
-    return a;
-}
-
-PackedInt32Array ints(std::initializer_list<int64_t> p_items) {
-    PackedInt32Array a;
-    for (int64_t item : p_items) a.push_back(int32_t(item));
-    return a;
-}
 
 PackedFloat32Array floats(std::initializer_list<float> p_items) {
     PackedFloat32Array a;
     for (float item : p_items) a.push_back(item);
     return a;
-}
-
-std::string text(const Variant &p_value) {
-    const String s = p_value;
-    return std::string(s.utf8().get_data());
 }
 
 Object *object_of(const Variant &p_value) {

@@ -1,7 +1,7 @@
 #pragma once
 
-// Shared pieces of the enemy tests: a SimEnemies made by name as a script makes it, and a way to run a test
-// body in a process of its own.
+// Shared pieces of the enemy tests: a SimEnemies made by name as a script makes it, a way to run a test
+// body in a process of its own, and the literals that build script arguments.
 //
 // The enemy store is process-wide and closes for good at shutdown, so a test that needs a store nobody has
 // used yet, or that shuts the library down, runs its body in a fresh copy of this test program
@@ -13,14 +13,21 @@
 #include "kit/call.hpp"
 #include "kit/host.hpp"
 
+#include <godot_cpp/variant/array.hpp>
+#include <godot_cpp/variant/dictionary.hpp>
+#include <godot_cpp/variant/packed_int32_array.hpp>
 #include <godot_cpp/variant/string.hpp>
 #include <godot_cpp/variant/variant.hpp>
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <initializer_list>
 #include <ostream>
+#include <string>
+#include <utility>
 
 namespace godot {
 // Failed expectations show Variants as the engine prints them.
@@ -32,6 +39,30 @@ inline void PrintTo(const Variant &p_value, std::ostream *r_out) {
 } // namespace godot
 
 namespace enemytest {
+
+inline godot::Dictionary dict(std::initializer_list<std::pair<godot::Variant, godot::Variant>> p_entries) {
+    godot::Dictionary d;
+    for (const auto &entry : p_entries) d[entry.first] = entry.second;
+    return d;
+}
+
+inline godot::Array array(std::initializer_list<godot::Variant> p_items) {
+    godot::Array a;
+    for (const godot::Variant &item : p_items) a.push_back(item);
+    return a;
+}
+
+inline godot::PackedInt32Array ints(std::initializer_list<int64_t> p_items) {
+    godot::PackedInt32Array a;
+    for (int64_t item : p_items) a.push_back(int32_t(item));
+    return a;
+}
+
+// A value as the engine converts it to text.
+inline std::string text(const godot::Variant &p_value) {
+    const godot::String s = p_value;
+    return std::string(s.utf8().get_data());
+}
 
 // The child's failures, written where the parent shows them.
 inline void report_child_failures() {

@@ -19,11 +19,11 @@
 
 #include <cmath>
 #include <cstdint>
-#include <initializer_list>
 #include <vector>
 
 using namespace godot;
 using namespace oskel;
+using enemytest::ints;
 
 namespace {
 
@@ -34,12 +34,6 @@ int32_t pack(double p_x, double p_y) {
         return uint32_t(uint16_t(int16_t(q)));
     };
     return int32_t(quarter(p_x) | (quarter(p_y) << 16));
-}
-
-PackedInt32Array ints(std::initializer_list<int64_t> p_items) {
-    PackedInt32Array a;
-    for (int64_t item : p_items) a.push_back(int32_t(item));
-    return a;
 }
 
 class NetCorrectTest : public enemytest::SimEnemiesTest {
