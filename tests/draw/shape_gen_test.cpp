@@ -433,7 +433,9 @@ TEST_F(ShapeGenTest, DegenerateBandUnitAndPeriodGiveDefinedImages) {
         SCOPED_TRACE(c.name);
         const PackedByteArray out = frame(40, 40, c.R, 4, fill, gold, c.bright, false, 0, true, c.per);
         ASSERT_EQ(out.size(), 40 * 40 * 4);
-        if (c.per == 0) EXPECT_EQ(pixel(out, 40, 20, 20), (Pixel{51, 102, 153, 255}));
+        if (c.per == 0) {
+            EXPECT_EQ(pixel(out, 40, 20, 20), (Pixel{51, 102, 153, 255}));
+        }
         // Every covered pixel is opaque (fill and gold alpha 1) and the corners stay clear.
         EXPECT_EQ(pixel(out, 40, 20, 0)[3], 255);
         EXPECT_EQ(pixel(out, 40, 0, 0), (Pixel{0, 0, 0, 0}));
