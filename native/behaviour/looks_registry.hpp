@@ -1,9 +1,9 @@
 #pragma once
 
 // LooksRegistry: the process-wide table of enemy looks (look records, swarm looks, shadow regions and the
-// reused sprite-list buffers of enemy drawing). It is made on first use and destroyed by the enemy store's
-// shutdown, so that none of the engine values it will hold outlives the engine. Its members arrive with the
-// look resolution and the drawing passes that fill them.
+// reused sprite-list buffers of enemy drawing). It is made on first use and destroyed by the behaviour
+// subsystem's shutdown, so that none of the engine values it will hold outlives the engine. Its members
+// arrive with the look resolution and the drawing passes that fill them.
 
 namespace oskel {
 
@@ -14,7 +14,7 @@ extern LooksRegistry *looks_registry_instance;
 
 LooksRegistry &looks_registry();
 
-// Destroys the registry with all its members; called by shutdown_enemy_store().
+// Destroys the registry with all its members; part of shutdown_behaviour().
 void free_looks_registry();
 
 } // namespace oskel

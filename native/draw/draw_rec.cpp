@@ -1,6 +1,6 @@
 #include "draw/draw_rec.hpp"
 
-#include "frame/packed_access.hpp"
+#include "core/packed_access.hpp"
 #include "frame/prof_zones.hpp"
 
 #include <godot_cpp/classes/atlas_texture.hpp>

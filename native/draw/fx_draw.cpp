@@ -1,8 +1,8 @@
 #include "draw/fx_draw.hpp"
 
+#include "core/packed_access.hpp"
+#include "core/saturate.hpp"
 #include "draw/draw_rec.hpp"
-#include "frame/packed_access.hpp"
-#include "frame/saturate.hpp"
 
 #include <godot_cpp/classes/canvas_item.hpp>
 #include <godot_cpp/classes/rendering_server.hpp>

@@ -3,7 +3,7 @@
 
 #include "draw/fx_draw.hpp"
 
-#include "frame/saturate.hpp"
+#include "core/saturate.hpp"
 
 #include <godot_cpp/classes/time.hpp>
 

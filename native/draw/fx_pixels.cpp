@@ -4,9 +4,10 @@
 
 #include "draw/fx_draw.hpp"
 
+#include "core/limits.hpp"
+#include "core/packed_access.hpp"
+#include "core/saturate.hpp"
 #include "draw/quad_batch.hpp"
-#include "frame/packed_access.hpp"
-#include "frame/saturate.hpp"
 
 #include <algorithm>
 #include <cmath>
@@ -32,7 +33,7 @@ constexpr int32_t RING_MAX_THICKNESS = 7;
 // runs.
 constexpr int32_t LINE_STEP_LIMIT = 600;
 // Wider lines draw nothing, like radii of MAX_RADIUS and more; the run count times the width bounds the list.
-constexpr int32_t MAX_LINE_WIDTH = 4096;
+constexpr int32_t MAX_LINE_WIDTH = MAX_SCRIPT_COUNT;
 
 // Half-width of row i (centre line y = i + 0.5) of the ellipse with integer radii rx, ry.
 int32_t row_half_width(int32_t p_rx, int32_t p_ry, int32_t p_i) {

@@ -4,8 +4,9 @@
 
 #include "draw/fx_draw.hpp"
 
-#include "frame/packed_access.hpp"
-#include "frame/saturate.hpp"
+#include "core/limits.hpp"
+#include "core/packed_access.hpp"
+#include "core/saturate.hpp"
 
 #include <algorithm>
 #include <cmath>
@@ -23,7 +24,7 @@ constexpr double GOLDEN_ANGLE = 2.39996;
 constexpr float STRIP_TILE = 16;
 // A strip longer than this many tiles is cut there: far beyond any screen, and an infinite length would
 // otherwise never finish.
-constexpr int32_t MAX_STRIP_TILES = 4096;
+constexpr int32_t MAX_STRIP_TILES = MAX_SCRIPT_COUNT;
 
 constexpr float TRACER_LENGTH = 16;
 constexpr int32_t MAX_SMEARS = 14;

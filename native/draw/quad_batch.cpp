@@ -1,9 +1,9 @@
 #include "draw/quad_batch.hpp"
 
+#include "core/packed_access.hpp"
+#include "core/saturate.hpp"
 #include "draw/draw_rec.hpp"
-#include "frame/packed_access.hpp"
 #include "frame/prof_zones.hpp"
-#include "frame/saturate.hpp"
 
 #include <godot_cpp/classes/engine.hpp>
 #include <godot_cpp/variant/aabb.hpp>

@@ -1,7 +1,7 @@
 #include "draw/shape_gen.hpp"
 
-#include "frame/packed_access.hpp"
-#include "frame/saturate.hpp"
+#include "core/packed_access.hpp"
+#include "core/saturate.hpp"
 
 #include <algorithm>
 #include <cmath>

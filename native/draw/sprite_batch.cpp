@@ -1,6 +1,6 @@
 #include "draw/sprite_batch.hpp"
 
-#include "frame/packed_access.hpp"
+#include "core/packed_access.hpp"
 #include "frame/prof_zones.hpp"
 
 #include <algorithm>

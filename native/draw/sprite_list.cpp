@@ -1,7 +1,7 @@
 #include "draw/sprite_list.hpp"
 
+#include "core/packed_access.hpp"
 #include "draw/quad_batch.hpp"
-#include "frame/packed_access.hpp"
 
 #include <godot_cpp/variant/aabb.hpp>
 #include <godot_cpp/variant/vector3.hpp>

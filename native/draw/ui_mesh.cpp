@@ -1,5 +1,5 @@
 #include "draw/ui_mesh.hpp"
-#include "frame/packed_access.hpp"
+#include "core/packed_access.hpp"
 
 #include <godot_cpp/classes/canvas_item.hpp>
 #include <godot_cpp/classes/rendering_server.hpp>

@@ -3,6 +3,8 @@
 // UiMeshN: interface shapes in flat colours collected as already transformed triangles, so a whole interface
 // layer reaches the engine as one triangle array per flush instead of one command per shape.
 
+#include "core/limits.hpp"
+
 #include <godot_cpp/classes/ref_counted.hpp>
 #include <godot_cpp/core/class_db.hpp>
 #include <godot_cpp/variant/color.hpp>
@@ -22,8 +24,8 @@ class UiMeshN : public godot::RefCounted {
 public:
     // Sample counts above these are drawn with the cap: far past visible smoothness, and small enough that
     // one call can neither exhaust memory nor push vertex indices past 32 bits.
-    static constexpr int32_t MAX_ARC_POINTS = 4096;
-    static constexpr int32_t MAX_CIRCLE_SEGMENTS = 4096;
+    static constexpr int32_t MAX_ARC_POINTS = MAX_SCRIPT_COUNT;
+    static constexpr int32_t MAX_CIRCLE_SEGMENTS = MAX_SCRIPT_COUNT;
     static constexpr int32_t DEFAULT_CIRCLE_SEGMENTS = 48;
 
     bool is_empty() const;

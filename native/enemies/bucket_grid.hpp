@@ -18,7 +18,7 @@
 // Every position becomes a cell through grid_floor(), which is defined for every float (NaN, infinities,
 // 1e30 from a flung enemy).
 
-#include "frame/saturate.hpp"
+#include "core/saturate.hpp"
 
 #include <godot_cpp/variant/vector2.hpp>
 

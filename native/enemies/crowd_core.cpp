@@ -1,5 +1,5 @@
 #include "enemies/crowd_core.hpp"
-#include "frame/packed_access.hpp"
+#include "core/packed_access.hpp"
 
 #include <godot_cpp/core/class_db.hpp>
 

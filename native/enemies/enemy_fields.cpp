@@ -1,7 +1,8 @@
 #include "enemies/enemy_fields.hpp"
 
+#include "core/engine_names.hpp"
+#include "core/saturate.hpp"
 #include "enemies/enemy_store.hpp"
-#include "frame/saturate.hpp"
 
 #include <godot_cpp/variant/variant.hpp>
 
@@ -108,8 +109,7 @@ const char *const AFFIX_NAMES[5] = {"hasted", "armored", "splitting", "vampiric"
 // The basic behaviours, ids 1-4.
 const char *const BASIC_BEHAVIOUR_NAMES[4] = {"chase", "weave", "hop", "ranged"};
 
-// The engine strings the field code compares with or uses as keys, made once on first use and freed at
-// shutdown, so that the lookups allocate nothing and no engine value outlives the engine.
+// The engine strings the field code compares with or uses as keys.
 struct EnemyKeys {
     String field_names[ENEMY_FIELD_COUNT];
     String kind_flailer = "flailer", kind_wisp = "wisp", kind_haunt = "haunt", kind_blinker = "blinker";
@@ -139,11 +139,8 @@ struct EnemyKeys {
     }
 };
 
-EnemyKeys *enemy_keys_instance = nullptr;
-
 const EnemyKeys &keys() {
-    if (!enemy_keys_instance) enemy_keys_instance = new EnemyKeys();
-    return *enemy_keys_instance;
+    return engine_names<EnemyKeys>();
 }
 
 // The engine's conversions, with float-to-int made total: a float value is truncated toward zero with
@@ -339,7 +336,14 @@ const BehaviourName behaviour_names[BEHAVIOUR_NAME_COUNT] = {
     {"treant", 56},        {"forgemaster", 57}, {"bishop", 58},    {"seraph", 59},     {"hulk", 60},
 };
 
-std::vector<StringName> *enemy_field_names = nullptr;
+// The field names as StringNames, so a lookup by name compares interned pointers and allocates nothing.
+struct EnemyFieldNames {
+    StringName names[ENEMY_FIELD_COUNT];
+
+    EnemyFieldNames() {
+        for (int32_t id = 0; id < ENEMY_FIELD_COUNT; ++id) names[id] = StringName(field_specs[id].name);
+    }
+};
 
 const EnemyFieldSpec *enemy_field_specs(int32_t *r_count) {
     if (r_count) *r_count = ENEMY_FIELD_COUNT;
@@ -347,12 +351,7 @@ const EnemyFieldSpec *enemy_field_specs(int32_t *r_count) {
 }
 
 int32_t enemy_field_id(const StringName &p_name) {
-    if (!enemy_field_names) {
-        enemy_field_names = new std::vector<StringName>();
-        enemy_field_names->reserve(ENEMY_FIELD_COUNT);
-        for (const EnemyFieldSpec &spec : field_specs) enemy_field_names->push_back(StringName(spec.name));
-    }
-    const StringName *names = enemy_field_names->data();
+    const StringName *names = engine_names<EnemyFieldNames>().names;
     for (int32_t id = 0; id < ENEMY_FIELD_COUNT; ++id) {
         if (names[id] == p_name) return id;
     }
@@ -374,13 +373,6 @@ Array enemy_field_name_array(bool p_replicated_only) {
         if (!p_replicated_only || field_specs[id].replicated) names.push_back(k.field_names[id]);
     }
     return names;
-}
-
-void free_enemy_field_tables() {
-    delete enemy_field_names;
-    enemy_field_names = nullptr;
-    delete enemy_keys_instance;
-    enemy_keys_instance = nullptr;
 }
 
 Variant EnemyStore::get_field(int64_t p_slot, int64_t p_id) const {

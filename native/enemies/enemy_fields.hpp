@@ -189,7 +189,5 @@ int32_t behaviour_id(const godot::String &p_name);
 godot::Array enemy_field_name_array(bool p_replicated_only);
 
 // Frees the field-name list and the other engine strings the field code keeps for the life of the library.
-// Part of shutdown_enemy_store().
-void free_enemy_field_tables();
 
 } // namespace oskel

@@ -11,10 +11,11 @@
 // Columns are indexed afresh on every access: writing into an enemy's `m` may drop a value whose
 // destructor changes the store.
 
+#include "core/engine_names.hpp"
+#include "core/packed_access.hpp"
 #include "enemies/enemy_fields.hpp"
 #include "enemies/enemy_store.hpp"
 #include "enemies/sim_enemies.hpp"
-#include "frame/packed_access.hpp"
 
 #include <godot_cpp/classes/random_number_generator.hpp>
 
@@ -81,8 +82,7 @@ double sane_damage(double p_damage, double p_cap) {
     return std::min(p_damage, p_cap);
 }
 
-// Keys of the options, `m` and `def` dictionaries. Made on first use and freed by the store's shutdown:
-// an engine value destroyed at process exit would outlive the engine.
+// Keys of the options, `m` and `def` dictionaries.
 struct HitKeys {
     Variant flash_at = String("flash_at"), plate = String("plate"), plate_floor = String("plate_floor"),
             hv_in = String("hv_in"), hv_out = String("hv_out"), hv_n = String("hv_n"),
@@ -92,11 +92,8 @@ struct HitKeys {
             poison = String("poison"), curse = String("curse"), stun = String("stun");
 };
 
-HitKeys *hit_keys_instance = nullptr;
-
 const HitKeys &hit_keys() {
-    if (hit_keys_instance == nullptr) hit_keys_instance = new HitKeys();
-    return *hit_keys_instance;
+    return engine_names<HitKeys>();
 }
 
 // The options dictionary of hit_sum, hit_status and hit_many, read once per call; a missing key counts as
@@ -409,11 +406,6 @@ bool SimEnemies::apply_hit_status(int64_t p_h, const Dictionary &p_opts, const V
     if (p_rng.is_null() || p_st.size() < 8) return false;
     return status_hit(enemy_store(), p_h, read_options(p_opts), p_dir, p_kb, p_kb_max, p_rng.ptr(),
                       packed_read(p_st), p_now_time);
-}
-
-void free_hit_keys() {
-    delete hit_keys_instance;
-    hit_keys_instance = nullptr;
 }
 
 } // namespace oskel

@@ -1,9 +1,9 @@
 #include "enemies/enemy_ref.hpp"
 
+#include "core/packed_access.hpp"
 #include "enemies/enemy_fields.hpp"
 #include "enemies/enemy_store.hpp"
 #include "enemies/sim_enemies.hpp"
-#include "frame/packed_access.hpp"
 
 #include <godot_cpp/core/class_db.hpp>
 

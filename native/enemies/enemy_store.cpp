@@ -1,6 +1,5 @@
 #include "enemies/enemy_store.hpp"
 
-#include "behaviour/looks_registry.hpp"
 #include "enemies/enemy_fields.hpp"
 #include "enemies/sim_enemies.hpp"
 
@@ -198,10 +197,6 @@ void EnemyStore::give_back_shape(int32_t p_slot) {
 }
 
 void shutdown_enemy_store() {
-    free_enemy_field_tables();
-    free_hit_keys();
-    free_looks_registry();
-    SimEnemies::clear_once_clips();
     // Straight to the store: shutdown must not create the reserved slots it is about to remove.
     the_store.clear();
 }

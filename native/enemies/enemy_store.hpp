@@ -262,8 +262,7 @@ extern bool enemy_store_closing;
 // The process-wide store, with its reserved slots made on first use.
 EnemyStore &enemy_store();
 
-// Called once by the module deinitialise callback: frees the field-name list and the process-wide keys, the
-// look registry and the once-clip table, then empties and closes the store.
+// Part of the entry's shutdown list: empties and closes the store.
 void shutdown_enemy_store();
 
 } // namespace oskel

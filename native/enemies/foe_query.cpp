@@ -1,12 +1,12 @@
 #include "enemies/foe_query.hpp"
 
+#include "core/packed_access.hpp"
 #include "enemies/crowd_core.hpp"
 #include "enemies/enemy_fields.hpp"
 #include "enemies/enemy_ref.hpp"
 #include "enemies/enemy_store.hpp"
 #include "enemies/hit_shape.hpp"
 #include "enemies/sim_enemies.hpp"
-#include "frame/packed_access.hpp"
 
 #include <algorithm>
 #include <cmath>

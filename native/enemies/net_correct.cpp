@@ -2,11 +2,11 @@
 // picks itself (mirrored movement) and corrects them from the host's positions: far off, an enemy snaps to
 // the host position; near, the difference is kept as a residual for the movement to work off.
 
+#include "core/packed_access.hpp"
 #include "enemies/enemy_fields.hpp"
 #include "enemies/enemy_ref.hpp"
 #include "enemies/enemy_store.hpp"
 #include "enemies/sim_enemies.hpp"
-#include "frame/packed_access.hpp"
 
 #include <algorithm>
 #include <vector>

@@ -133,14 +133,8 @@ public:
                                  const godot::Ref<godot::RandomNumberGenerator> &p_rng,
                                  const godot::PackedFloat64Array &p_st, double p_now_time);
 
-    // Empties the process-wide once-clip table; part of shutdown_enemy_store().
-    static void clear_once_clips();
-
 protected:
     static void _bind_methods();
 };
-
-// Frees the hit methods' dictionary keys; the enemy store's shutdown calls it.
-void free_hit_keys();
 
 } // namespace oskel

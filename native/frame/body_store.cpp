@@ -1,6 +1,6 @@
 #include "frame/body_store.hpp"
 
-#include "frame/saturate.hpp"
+#include "core/saturate.hpp"
 
 #include <algorithm>
 #include <cmath>

@@ -1,5 +1,5 @@
 #include "frame/combat_sim.hpp"
-#include "frame/packed_access.hpp"
+#include "core/packed_access.hpp"
 
 #include <godot_cpp/classes/canvas_item.hpp>
 #include <godot_cpp/core/class_db.hpp>

@@ -5,6 +5,7 @@
 
 #include "behaviour/looks_registry.hpp"
 #include "behaviour/once_clip_table.hpp"
+#include "core/engine_names.hpp"
 #include "enemies/enemy_fields.hpp"
 #include "enemies/enemy_store.hpp"
 
@@ -208,7 +209,7 @@ TEST(EnemyStore, ShutdownEmptiesEveryColumnAndIgnoresLaterReleases) {
             once_clip_table.names.push_back("leaper_air");
             once_clip_table.lens.push_back(0.5f);
         }
-        ASSERT_NE(enemy_field_names, nullptr);
+        ASSERT_GT(engine_name_groups_made(), 0);
 
         kit::library().stop();
 
@@ -219,7 +220,7 @@ TEST(EnemyStore, ShutdownEmptiesEveryColumnAndIgnoresLaterReleases) {
         EXPECT_TRUE(store.shapes.empty());
         EXPECT_TRUE(store.free_list.empty());
         EXPECT_EQ(store.live_count, 0);
-        EXPECT_EQ(enemy_field_names, nullptr);
+        EXPECT_EQ(engine_name_groups_made(), 0) << "the field names and keys are freed";
         EXPECT_EQ(looks_registry_instance, nullptr);
         EXPECT_TRUE(once_clip_table.names.empty());
         EXPECT_TRUE(once_clip_table.lens.empty());

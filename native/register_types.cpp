@@ -1,5 +1,7 @@
-#include "frame/register_types.hpp"
+#include "register_types.hpp"
 
+#include "behaviour/behaviour_shutdown.hpp"
+#include "core/engine_names.hpp"
 #include "draw/draw_rec.hpp"
 #include "draw/fx_draw.hpp"
 #include "draw/shape_gen.hpp"
@@ -17,6 +19,8 @@
 #include "frame/sim_module.hpp"
 
 #include <godot_cpp/core/class_db.hpp>
+
+#include <iterator>
 
 namespace oskel {
 
@@ -52,11 +56,23 @@ void register_classes() {
     GDREGISTER_CLASS(SimFx);
 }
 
-// The sampler goes first so that no sample can arrive while the stores are being emptied. Then the enemy
-// store, the pickup store and the shot store, in that order.
-void shut_down_stores() {
-    stop_sampling();
-    shutdown_enemy_store();
+// The sampler goes first, so that no sample can arrive while the stores are being emptied. Then each
+// subsystem empties its process-wide state, the enemy behaviour caches before the enemy store and later the
+// pickup and shot stores; the engine names go last, since the steps before may still compare with them.
+const ShutdownStep SHUTDOWN_STEPS[] = {
+    {"sampler", stop_sampling},
+    {"behaviour caches", shutdown_behaviour},
+    {"enemy store", shutdown_enemy_store},
+    {"engine names", free_engine_names},
+};
+
+const ShutdownStep *shutdown_steps(int *r_count) {
+    *r_count = int(std::size(SHUTDOWN_STEPS));
+    return SHUTDOWN_STEPS;
+}
+
+void shut_down() {
+    for (const ShutdownStep &step : SHUTDOWN_STEPS) step.run();
 }
 
 } // namespace oskel

@@ -1,4 +1,4 @@
-#include "frame/register_types.hpp"
+#include "register_types.hpp"
 
 #include <godot_cpp/core/defs.hpp>
 #include <godot_cpp/godot.hpp>
@@ -14,7 +14,7 @@ void initialize_module(ModuleInitializationLevel p_level) {
 
 void uninitialize_module(ModuleInitializationLevel p_level) {
     if (p_level != MODULE_INITIALIZATION_LEVEL_SCENE) return;
-    oskel::shut_down_stores();
+    oskel::shut_down();
 }
 
 } // namespace
