@@ -22,19 +22,11 @@ using preview::Captions;
 
 constexpr uint32_t INK = 0xFFFFFFFF;
 
-int64_t inked_pixels(const kit::Image &p_image) {
-    int64_t n = 0;
-    for (int y = 0; y < p_image.height; y++) {
-        for (int x = 0; x < p_image.width; x++) n += p_image.at(x, y) != 0;
-    }
-    return n;
-}
-
 // Ink of p_text drawn alone on a blank image that holds all of it.
 int64_t ink_of(const std::string &p_text, int p_scale) {
     kit::Image image(preview::text_width(p_text, p_scale), preview::text_height(p_text, p_scale));
     preview::draw_text(image, 0, 0, p_text, INK, p_scale);
-    return inked_pixels(image);
+    return kit::covered_pixels(image);
 }
 
 // p_text with every glyph blanked: the same size, no ink.
@@ -113,8 +105,8 @@ TEST(PixelFont, TextOffTheImageIsClipped) {
     kit::Image image(8, 8);
     for (const auto &[x, y] : {std::make_pair(-4, -6), std::make_pair(5, 3), std::make_pair(-100, 100)})
         preview::draw_text(image, x, y, "Mg\nWW", INK, 2);
-    EXPECT_GT(inked_pixels(image), 0);
-    EXPECT_LT(inked_pixels(image), 64);
+    EXPECT_GT(kit::covered_pixels(image), 0);
+    EXPECT_LT(kit::covered_pixels(image), 64);
 }
 
 // Captions that crowd each other (spans that overlap, texts wider or taller than their spans, a title wider
