@@ -9,6 +9,7 @@
 #include "kit/errors.hpp"
 #include "kit/host.hpp"
 
+#include <godot_cpp/classes/atlas_texture.hpp>
 #include <godot_cpp/classes/rendering_server.hpp>
 
 #include <gtest/gtest.h>
@@ -239,6 +240,24 @@ TEST_F(RasterTest, TexturedPolygonsSampleNormalisedUvs) {
     for (int y = 0; y < 4; y++) {
         for (int x = 0; x < 4; x++) EXPECT_EQ(img.at(x, y), pattern_texel(x, y));
     }
+}
+
+// The empty RID (what an AtlasTexture without an atlas answers) samples as the engine's white default
+// texture, so a region or rect drawn with it shows its modulate colour over its whole extent.
+TEST_F(RasterTest, RegionsWithoutATextureShowTheirModulate) {
+    const Ref<AtlasTexture> no_atlas(memnew(AtlasTexture));
+    const RID none = no_atlas->get_rid();
+    rs->canvas_item_add_texture_rect_region(target.rid, Rect2(1, 1, 3, 2), none, Rect2(0, 0, 8, 8), RED);
+    rs->canvas_item_add_texture_rect(target.rid, Rect2(8, 1, 2, 2), none, true, RED);
+    rs->canvas_item_add_polygon(target.rid, {Vector2(20, 0), Vector2(22, 0), Vector2(22, 2), Vector2(20, 2)},
+                                {RED}, {Vector2(0, 0), Vector2(1, 0), Vector2(1, 1), Vector2(0, 1)}, none);
+    Pixels want = block(1, 1, 3, 2);
+    want.merge(block(8, 1, 2, 2));
+    want.merge(block(20, 0, 2, 2));
+    const kit::Image img = image();
+    EXPECT_EQ(covered(img), want);
+    for (const auto &[x, y] : want) EXPECT_EQ(img.at(x, y), 0xFF0000FFu) << x << ", " << y;
+    EXPECT_TRUE(kit::engine_errors().empty());
 }
 
 // What the engine refuses it does not draw.

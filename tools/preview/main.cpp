@@ -3,7 +3,7 @@
 //
 //     oskel-preview [--lib PATH] --classes
 //     oskel-preview [--lib PATH] --list-scenes
-//     oskel-preview [--lib PATH] --scene NAME --out DIR
+//     oskel-preview [--lib PATH] --scene NAME --out DIR   (exit status 1 when the scene drew nothing)
 //     oskel-preview [--lib PATH] --run FILE
 
 #include "scene.hpp"
@@ -104,6 +104,16 @@ int run_scene(const Options &p_options) {
     ctx.ci = godot::RID(kit::call(ctx.canvas, "get_canvas_item"));
     found->function(ctx);
     kit::free(ctx.canvas);
+    if (ctx.drawn_pixels < 0) {
+        fprintf(stderr, "oskel-preview: scene '%s' saved no picture\n", ctx.name.c_str());
+        return 1;
+    }
+    printf("%s: %lld pixels drawn, %s/%s.png\n", ctx.name.c_str(), (long long)ctx.drawn_pixels,
+           ctx.out_dir.c_str(), ctx.name.c_str());
+    if (ctx.drawn_pixels == 0) {
+        fprintf(stderr, "oskel-preview: scene '%s' drew nothing over its background\n", ctx.name.c_str());
+        return 1;
+    }
     return 0;
 }
 

@@ -3,6 +3,7 @@
 #include "kit/raster.hpp"
 
 #include <algorithm>
+#include <unordered_map>
 
 namespace preview {
 
@@ -11,6 +12,17 @@ namespace {
 std::vector<Scene> &registry() {
     static std::vector<Scene> list;
     return list;
+}
+
+// Pixels that differ from the picture's most common value: what was drawn over its background.
+int64_t pixels_off_background(const kit::Image &p_picture) {
+    std::unordered_map<uint32_t, int64_t> counts;
+    for (int y = 0; y < p_picture.height; y++) {
+        for (int x = 0; x < p_picture.width; x++) counts[p_picture.at(x, y)]++;
+    }
+    int64_t background = 0;
+    for (const auto &entry : counts) background = std::max(background, entry.second);
+    return int64_t(p_picture.width) * p_picture.height - background;
 }
 
 } // namespace
@@ -25,8 +37,19 @@ std::vector<Scene> scenes() {
     return list;
 }
 
-bool SceneContext::save(godot::RID p_ci, int p_width, int p_height) const {
-    return kit::write_png(kit::rasterize(p_ci, p_width, p_height), out_dir + "/" + name + ".png");
+bool SceneContext::save() {
+    return save(kit::rasterize(ci, width, height));
+}
+
+bool SceneContext::save(const kit::QuadMaterial &p_material) {
+    return save(kit::rasterize(ci, width, height, p_material));
+}
+
+bool SceneContext::save(const kit::Image &p_picture) {
+    const int64_t drawn = pixels_off_background(p_picture);
+    if (!kit::write_png(captioned(p_picture, captions), out_dir + "/" + name + ".png")) return false;
+    drawn_pixels = drawn;
+    return true;
 }
 
 } // namespace preview

@@ -1,17 +1,24 @@
 #pragma once
 
 // Preview scenarios: each draws something through the library, called by name as the game's scripts call
-// it, into a canvas item, and saves the picture. Register one in tools/preview/scenes/*.cpp:
+// it, into a canvas item, names what its rows and columns show, and saves the picture. Register one in
+// tools/preview/scenes/*.cpp:
 //
-//     OSKEL_PREVIEW_SCENE(quads) {
-//         godot::Variant batch = kit::make("FxDraw");
-//         kit::call(batch, "draw_disc", ctx.canvas, ...);
+//     OSKEL_PREVIEW_SCENE(discs) {
+//         godot::Variant fx = kit::make("FxDraw");
+//         kit::call(fx, "px_disc", ctx.canvas, ...);
+//         ctx.captions.columns = {{"radius 1", 0, 40}, {"radius 5", 40, 80}};
 //         ctx.save();
 //     }
+
+#include "caption.hpp"
+
+#include "kit/raster.hpp"
 
 #include <godot_cpp/variant/rid.hpp>
 #include <godot_cpp/variant/variant.hpp>
 
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -25,10 +32,18 @@ struct SceneContext {
     // A Node2D made for the scene (a Variant, so it can be handed to kit::call) and its canvas item.
     godot::Variant canvas;
     godot::RID ci;
+    // Painted around the picture in the saved PNG (caption.hpp).
+    Captions captions;
+    // Set by a save that wrote its file: the picture's pixels (captions not counted) that differ from its
+    // background, its most common pixel value; -1 until then.
+    int64_t drawn_pixels = -1;
 
-    // Rasterises the canvas item's recorded commands into out_dir/name.png; false when it cannot be written.
-    bool save() const { return save(ci, width, height); }
-    bool save(godot::RID p_ci, int p_width, int p_height) const;
+    // Rasterises the canvas item's recorded commands at width x height (batched quads through p_material),
+    // captions the picture and writes it to out_dir/name.png; false when it cannot be written.
+    bool save();
+    bool save(const kit::QuadMaterial &p_material);
+    // The same for a picture the scene composed itself.
+    bool save(const kit::Image &p_picture);
 };
 
 using SceneFunction = void (*)(SceneContext &ctx);

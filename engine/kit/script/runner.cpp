@@ -248,25 +248,31 @@ private:
             r_value = Variant(texture.ptr());
             return true;
         }
-        if (p_class == "AtlasTexture") {
-            if (p_args.size() != 2 || p_args[1].get_type() != Variant::RECT2) {
-                return fail("AtlasTexture.new() takes an atlas texture and a Rect2 region.");
-            }
-            Ref<Texture2D> atlas =
-                Ref<Texture2D>(Object::cast_to<Texture2D>(static_cast<Object *>(p_args[0])));
-            if (atlas.is_null()) return fail("AtlasTexture.new() takes an atlas texture and a Rect2 region.");
-            Ref<AtlasTexture> texture;
-            texture.instantiate();
-            texture->set_atlas(atlas);
-            texture->set_region(Rect2(p_args[1]));
-            r_value = Variant(texture.ptr());
-            return true;
-        }
+        if (p_class == "AtlasTexture" && !p_args.empty()) return make_atlas_texture(p_args, r_value);
         if (!p_args.empty()) return fail(p_class + ".new() takes no arguments.");
         size_t errors_before = engine_errors().size();
         r_value = make(p_class);
         if (r_value.get_type() == Variant::NIL)
             return fail_with_engine_error(errors_before, "Cannot instantiate the class \"" + p_class + "\".");
+        return true;
+    }
+
+    // The kit's shortcut for AtlasTexture.new() then setting atlas and region; the atlas may be null, as a
+    // fresh AtlasTexture's is.
+    bool make_atlas_texture(const std::vector<Variant> &p_args, Variant &r_value) {
+        static const char *const USAGE =
+            "AtlasTexture.new() takes no arguments, or an atlas texture (or null) and a Rect2 region.";
+        if (p_args.size() != 2 || p_args[1].get_type() != Variant::RECT2) return fail(USAGE);
+        const Variant::Type atlas_type = p_args[0].get_type();
+        if (atlas_type != Variant::NIL && atlas_type != Variant::OBJECT) return fail(USAGE);
+        Object *object = p_args[0].get_validated_object();
+        Ref<Texture2D> atlas = Ref<Texture2D>(Object::cast_to<Texture2D>(object));
+        if (object != nullptr && atlas.is_null()) return fail(USAGE);
+        Ref<AtlasTexture> texture;
+        texture.instantiate();
+        texture->set_atlas(atlas);
+        texture->set_region(Rect2(p_args[1]));
+        r_value = Variant(texture.ptr());
         return true;
     }
 

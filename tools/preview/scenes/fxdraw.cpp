@@ -416,5 +416,23 @@ OSKEL_PREVIEW_SCENE(fxdraw) {
     rs->canvas_item_add_texture_rect_region(
         ctx.ci, Rect2(4, float(atlas_top), float(ATLAS_W), float(atlas.height)), texture->get_rid(),
         Rect2(0, 0, float(ATLAS_W), float(atlas.height)));
+
+    // Each row caption names the row's families from left to right.
+    const char *const row_captions[] = {
+        "draw: frames,\n turned; at 3x\n hot auto, red,\n none, flipped\ndraw_foot\nset_base, reset",
+        "ring r 6-40,\n flat, round\nring by progress\n 0.1 to 0.85",
+        "glow r 3-50,\n round, flat",
+        "smear\nstar, flares\nbillow\nmark",
+        "beam 1, 2\npillar\ntracer\nsweep, reverse",
+        "tornado, skirt\nrune_ring\npatches\nfill",
+        "bolt\ntendril\nribbon_mesh,\n open, closed",
+        "px_disc\npx_ring 1-3\npx_glow\npx_stipple",
+        "px_line w 1-4\npx_line, long",
+    };
+    ctx.captions.title =
+        "fxdraw: every FxDraw family, left to right in each row, and the atlas they draw from";
+    for (int row = 0; row < 9; row++)
+        ctx.captions.rows.push_back({row_captions[row], row * 84, row * 84 + 82});
+    ctx.captions.rows.push_back({"atlas, 1:1", atlas_top, ctx.height - 8});
     ctx.save();
 }

@@ -132,7 +132,9 @@ OSKEL_PREVIEW_SCENE(quads) {
     }
     kit::call(batch, "set_inst_off", false);
 
+    ctx.captions.title = "quads: SpriteBatch figure quads and rimmed sprites";
+    ctx.captions.columns = {{"batched", 0, int(HALF)}, {"direct", int(HALF), int(2 * HALF)}};
+    ctx.captions.rows = {{"solid", 12, 36}, {"textured", 52, 68}, {"mirrored", 76, 92}, {"rimmed", 112, 128}};
     const kit::QuadMaterial material{{Vector2(-1, 0), Vector2(1, 0), Vector2(0, -1), Vector2(0, 1)}, RIM};
-    kit::write_png(kit::rasterize(ctx.ci, ctx.width, ctx.height, material),
-                   ctx.out_dir + "/" + ctx.name + ".png");
+    ctx.save(material);
 }

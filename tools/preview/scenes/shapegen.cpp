@@ -124,5 +124,12 @@ OSKEL_PREVIEW_SCENE(shapegen) {
     paste(sheet, kit::call(gen, "outline_ring", sprite, 24, 0, 0, 24, 24, 128), 28, 28, 290, 104, 3, true);
     paste(sheet, sprite, 24, 24, 296, 110, 3);
 
-    kit::write_png(sheet, ctx.out_dir + "/" + ctx.name + ".png");
+    // Each row caption names the row's pieces from left to right.
+    ctx.captions.title = "shapegen: ShapeGen's images, left to right";
+    ctx.captions.rows = {
+        {"ui_frame:\n grained, lip\n bright\n small, above\n  plain, tinted\n 24x16 at 3x", 8, 96},
+        {"blend_tiles, 2x\nsilhouette, 3x:\n alone\n elite_ring\n outline_ring", 104, 206},
+        {"tile strip, 2x", 214, 246},
+    };
+    ctx.save(sheet);
 }

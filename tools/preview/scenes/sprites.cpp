@@ -165,8 +165,9 @@ OSKEL_PREVIEW_SCENE(sprites) {
         draw_frame(batch, ctx.ci, crowd(body->get_rid(), flash->get_rid(), x0), body->get_rid());
     }
 
+    ctx.captions.title = "sprites: one SpriteBatch frame at 2x (shadows, order by feet, rims, flash)";
+    ctx.captions.columns = {{"direct", 0, int(HALF * ZOOM)}, {"instanced", int(HALF * ZOOM), ctx.width}};
     const kit::QuadMaterial material{{Vector2(-1, 0), Vector2(1, 0), Vector2(0, -1), Vector2(0, 1)},
                                      Color(1, 0.95f, 0.55f, 1)};
-    kit::write_png(kit::rasterize(ctx.ci, ctx.width, ctx.height, material),
-                   ctx.out_dir + "/" + ctx.name + ".png");
+    ctx.save(material);
 }

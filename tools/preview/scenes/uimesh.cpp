@@ -72,5 +72,12 @@ OSKEL_PREVIEW_SCENE(uimesh) {
     kit::call(mesh, "draw_line", Vector2(110, 220), Vector2(230, 220), glass, 4.0);
 
     kit::call(mesh, "flush", ctx.canvas);
+    ctx.captions.title = "uimesh: one UiMeshN panel, one flush";
+    ctx.captions.rows = {
+        {"bars, one of\nnegative size", 24, 34},
+        {"line fan,\nwidths 1-6;\narcs", 50, 142},
+        {"circles 48, 6\nand 2 -> 48\nsegments;\npolygons", 158, 197},
+        {"turned rect;\nline, width 4", 203, 237},
+    };
     ctx.save();
 }
