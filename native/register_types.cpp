@@ -17,6 +17,7 @@
 #include "frame/sampler.hpp"
 #include "frame/sim_fx.hpp"
 #include "frame/sim_module.hpp"
+#include "net/rep_core.hpp"
 
 #include <godot_cpp/core/class_db.hpp>
 
@@ -44,6 +45,7 @@ void register_classes() {
     GDREGISTER_CLASS(BootPresent);
     GDREGISTER_CLASS(CrowdCore);
     GDREGISTER_CLASS(SpriteBatch);
+    GDREGISTER_CLASS(RepCore);
     GDREGISTER_CLASS(FxDraw);
     GDREGISTER_CLASS(ShapeGen);
     GDREGISTER_CLASS(UiMeshN);

@@ -1,9 +1,9 @@
 #pragma once
 
-// The one place where floating-point values become integers. A plain cast of NaN, an infinity or a value
-// outside the target range is undefined behaviour, and such values do reach the library (a flung enemy, a
-// script's huge radius). These helpers saturate instead: NaN gives 0, out-of-range values give the nearest
-// representable integer.
+// The one place where floating-point values become integers, and where integer arithmetic on script values
+// saturates. A plain cast of NaN, an infinity or a value outside the target range is undefined behaviour, and
+// such values do reach the library (a flung enemy, a script's huge radius). These helpers saturate instead:
+// NaN gives 0, out-of-range values give the nearest representable integer.
 
 #include <cmath>
 #include <cstdint>
@@ -43,6 +43,14 @@ inline int32_t sat_round_i32(double p_value) {
 }
 inline int64_t sat_round_i64(double p_value) {
     return sat_i64(std::round(p_value));
+}
+
+// Integers that scripts hand in may lie anywhere in int64, so arithmetic on them (tick differences) saturates
+// instead of overflowing.
+inline int64_t sat_sub_i64(int64_t p_a, int64_t p_b) {
+    int64_t difference;
+    if (__builtin_sub_overflow(p_a, p_b, &difference)) return p_b < 0 ? INT64_MAX : INT64_MIN;
+    return difference;
 }
 
 } // namespace oskel

@@ -98,6 +98,10 @@ struct Vector2 {
     }
     bool is_zero_approx() const { return Math::is_zero_approx(x) && Math::is_zero_approx(y); }
     bool is_finite() const { return Math::is_finite(x) && Math::is_finite(y); }
+    // Each component to the nearest multiple of the step's component; a step of 0 leaves it unchanged.
+    Vector2 snapped(const Vector2 &p_step) const {
+        return Vector2(Math::snapped(x, p_step.x), Math::snapped(y, p_step.y));
+    }
 
     Vector2 operator+(const Vector2 &p_v) const { return Vector2(x + p_v.x, y + p_v.y); }
     void operator+=(const Vector2 &p_v) { x += p_v.x, y += p_v.y; }

@@ -1,0 +1,44 @@
+#include "net/rep_core.hpp"
+
+namespace oskel {
+
+using namespace godot;
+
+// The method table in registration order. Rows of the codec, the object recorders, the store scanners and
+// the view schedulers join at their places as they are built.
+void RepCore::_bind_methods() {
+    // clang-format off
+    ClassDB::bind_method(D_METHOD("set_tick", "tick"), &RepCore::set_tick);
+    ClassDB::bind_method(D_METHOD("get_tick"), &RepCore::get_tick);
+    ClassDB::bind_method(D_METHOD("has_record", "key"), &RepCore::has_record);
+    ClassDB::bind_method(D_METHOD("create_record", "key"), &RepCore::create_record);
+    ClassDB::bind_method(D_METHOD("erase_record", "key"), &RepCore::erase_record);
+    ClassDB::bind_method(D_METHOD("retain_records", "live_keys"), &RepCore::retain_records);
+    ClassDB::bind_method(D_METHOD("retain_entities", "live_keys", "live_nks"), &RepCore::retain_entities);
+
+    ClassDB::bind_method(D_METHOD("set_sync_events", "on"), &RepCore::set_sync_events);
+    ClassDB::bind_method(D_METHOD("set_sync_rev", "rev"), &RepCore::set_sync_rev);
+
+    ClassDB::bind_method(D_METHOD("top_of", "key"), &RepCore::top_of);
+    ClassDB::bind_method(D_METHOD("set_pos", "key", "pos"), &RepCore::set_pos);
+    ClassDB::bind_method(D_METHOD("get_pos", "key"), &RepCore::get_pos);
+    ClassDB::bind_method(D_METHOD("set_def", "key", "def"), &RepCore::set_def);
+    ClassDB::bind_method(D_METHOD("get_def", "key"), &RepCore::get_def);
+    ClassDB::bind_method(D_METHOD("put", "key", "field", "val", "patch", "patch_pv"), &RepCore::put, DEFVAL(Variant()), DEFVAL(0));
+
+    ClassDB::bind_method(D_METHOD("set_v", "key", "field", "val"), &RepCore::set_v);
+    ClassDB::bind_method(D_METHOD("get_v", "key", "field"), &RepCore::get_v);
+    ClassDB::bind_method(D_METHOD("has_v", "key", "field"), &RepCore::has_v);
+    ClassDB::bind_method(D_METHOD("get_all_v", "key"), &RepCore::get_all_v);
+    ClassDB::bind_method(D_METHOD("init_from_defaults", "key", "defaults"), &RepCore::_init_from_defaults);
+    ClassDB::bind_method(D_METHOD("rec_plain", "key", "field", "raw_val", "snap_step"), &RepCore::rec_plain);
+    ClassDB::bind_method(D_METHOD("check_hash", "key", "field", "h"), &RepCore::check_hash);
+    ClassDB::bind_method(D_METHOD("reckon_clock", "key", "field", "val", "rate", "now_t", "slack"), &RepCore::reckon_clock);
+    ClassDB::bind_method(D_METHOD("push_stream", "key", "field", "elements", "keep_ticks"), &RepCore::push_stream);
+    ClassDB::bind_method(D_METHOD("changes", "key", "kt", "cap"), &RepCore::changes, DEFVAL(32));
+
+    ClassDB::bind_method(D_METHOD("clear"), &RepCore::clear);
+    // clang-format on
+}
+
+} // namespace oskel

@@ -1,0 +1,74 @@
+#pragma once
+
+// Shared by the replication tests: a RepCore made by name as a script makes it, with the native object
+// beside it for the natives that have no script face.
+
+#include "net/rep_core.hpp"
+
+#include "kit/call.hpp"
+#include "kit/host.hpp"
+
+#include <godot_cpp/variant/array.hpp>
+#include <godot_cpp/variant/dictionary.hpp>
+#include <godot_cpp/variant/string.hpp>
+#include <godot_cpp/variant/string_name.hpp>
+#include <godot_cpp/variant/variant.hpp>
+
+#include <gtest/gtest.h>
+
+#include <initializer_list>
+#include <ostream>
+#include <string>
+#include <utility>
+
+namespace godot {
+inline void PrintTo(const Variant &p_value, std::ostream *r_out) {
+    const String text = p_value;
+    *r_out << Variant::get_type_name(p_value.get_type()).utf8().get_data() << "(" << text.utf8().get_data()
+           << ")";
+}
+} // namespace godot
+
+namespace reptest {
+
+inline godot::Dictionary dict(std::initializer_list<std::pair<godot::Variant, godot::Variant>> p_entries) {
+    godot::Dictionary d;
+    for (const auto &entry : p_entries) d[entry.first] = entry.second;
+    return d;
+}
+
+inline godot::Array array(std::initializer_list<godot::Variant> p_items) {
+    godot::Array a;
+    for (const godot::Variant &item : p_items) a.push_back(item);
+    return a;
+}
+
+inline godot::StringName sn(const char *p_text) {
+    return godot::StringName(p_text);
+}
+
+class RepCoreTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        kit::library();
+        rep = kit::make("RepCore");
+        core = godot::Object::cast_to<oskel::RepCore>(rep.operator godot::Object *());
+        ASSERT_NE(core, nullptr);
+    }
+    void TearDown() override { EXPECT_TRUE(core->validate()); }
+
+public:
+    template <typename... Args>
+    godot::Variant call(const std::string &p_method, const Args &...p_args) {
+        const godot::Variant result = kit::call(rep, p_method, p_args...);
+        EXPECT_TRUE(core->validate()) << "after " << p_method;
+        return result;
+    }
+
+    oskel::RepRecord *record(const char *p_key) { return core->find_record(sn(p_key)); }
+
+    godot::Variant rep;
+    oskel::RepCore *core = nullptr;
+};
+
+} // namespace reptest
