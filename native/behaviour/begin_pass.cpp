@@ -15,6 +15,7 @@
 #include "enemies/sim_enemies.hpp"
 
 #include <algorithm>
+#include <vector>
 
 namespace oskel {
 
@@ -33,6 +34,14 @@ constexpr float BERSERK_TEMPO = 1.35f;
 constexpr float HASTED_TEMPO = 1.35f;
 // The step of an enemy that may not act in this frame.
 constexpr float NO_STEP = -1.0f;
+
+// The Array indices of the script-driven enemies of the running call, kept between calls so that the result
+// Array is built once at its final size. Holds plain integers, so its destruction at unload touches no
+// engine value; no pass calls a script, so no second call can start while one fills it.
+std::vector<int32_t> &driven_indices() {
+    static std::vector<int32_t> indices;
+    return indices;
+}
 
 struct BeginPassNames {
     String dying = "dying";
@@ -126,10 +135,10 @@ Array SimEnemies::begin_pass_store(const Array &p_enemies, int64_t p_pass_hero, 
     const int32_t *hero_ids = packed_read(hero_idx);
     const String &dying = engine_names<BeginPassNames>().dying;
 
-    // Sized for every element at once and cut to the script-driven count at the end.
-    Array driven;
+    // The number arrays are sized for every element at once and cut to the script-driven count at the end.
+    std::vector<int32_t> &driven = driven_indices();
+    driven.clear();
     PackedFloat32Array dots, steps, factors;
-    driven.resize(n);
     dots.resize(n);
     steps.resize(n);
     factors.resize(n);
@@ -139,8 +148,7 @@ Array SimEnemies::begin_pass_store(const Array &p_enemies, int64_t p_pass_hero, 
     int32_t k = 0; // the next script-driven enemy's index in the result
 
     for (int64_t i = 0; i < n; ++i) {
-        const Variant &element = p_enemies[i];
-        const int32_t slot = live_enemy_slot(store, element);
+        const int32_t slot = live_enemy_slot(store, p_enemies[i]);
         if (slot == 0) continue;
         const size_t s = size_t(slot);
         if ((store.flags[s] & EnemyFlags::DEAD) || store.swarm[s] > 0) continue;
@@ -168,17 +176,19 @@ Array SimEnemies::begin_pass_store(const Array &p_enemies, int64_t p_pass_hero, 
         const StatusTick tick = tick_statuses(*this, store, slot, p_dt, dot_mul, events, k);
         step_and_factor(store, slot, dying_boss, args, events, k, &step_out[k], &factor_out[k]);
         dot_out[k] = tick.dot;
-        driven[k] = element;
+        driven.push_back(int32_t(i));
         ++k;
     }
 
-    driven.resize(k);
+    Array elements;
+    elements.resize(k);
+    for (int32_t j = 0; j < k; ++j) elements[j] = p_enemies[driven[size_t(j)]];
     dots.resize(k);
     steps.resize(k);
     factors.resize(k);
     Array result;
     result.resize(5);
-    result[0] = driven;
+    result[0] = elements;
     result[1] = dots;
     result[2] = steps;
     result[3] = factors;
