@@ -3,6 +3,7 @@
 
 #include "behaviour_test_kit.hpp"
 
+#include "behaviour/enemy_clocks.hpp"
 #include "behaviour/pass_context.hpp"
 #include "behaviour/pass_events.hpp"
 #include "behaviour/status_tick.hpp"
@@ -17,6 +18,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <limits>
 #include <vector>
 
 using namespace godot;
@@ -273,6 +275,37 @@ TEST_F(PassContext, ActiveStatusesAreTheOnesThatTick) {
     }
     set(slot(i), "stun", 1.0);
     EXPECT_FALSE(has_active_status(store(), slot(i))) << "stun is counted down by the movement";
+}
+
+} // namespace
+
+namespace {
+
+// Script numbers that no frame should carry still leave the store and the buffers whole, with live enemies
+// of every kind in the Array.
+TEST_F(PassContext, HostileNumbersWithLiveEnemiesAreAbsorbed) {
+    const double nan = std::numeric_limits<double>::quiet_NaN(),
+                 inf = std::numeric_limits<double>::infinity();
+    spawn({{"ai", BEHAVIOUR_CHASE}, {"pos", Vector2(nan, 1)}, {"burn", 1.0}});
+    spawn(
+        {{"ai", BEHAVIOUR_NONE}, {"flags", EnemyFlags::BOSS}, {"hp", nan}, {"max_hp", inf}, {"bleed", 1.0}});
+    spawn({{"ai", BEHAVIOUR_NONE}, {"sprite", "ghoul"}, {"slow", inf}, {"slow_k", nan}});
+    add_junk();
+    const Variant crowd = room(crowdtest::Room{{"...."}});
+    const PackedVector2Array heroes =
+        crowdtest::packed(std::vector<Vector2>{{float(nan), 0}, {float(inf), 1}});
+    for (double dt : {nan, inf, -inf, -1.0, 1e30}) {
+        SCOPED_TRACE(dt);
+        call("prepare_frame", enemies, crowd, dt, heroes, enemytest::ints({INT32_MIN, -1, 7}), nan);
+        call("begin_pass_store", enemies, INT64_MAX, dt, INT64_MIN, nan, false, true);
+        call("begin_pass_store", enemies, -1, dt, INT64_MAX, inf, false, false);
+        call("coop_touch_list", enemies, heroes, enemytest::ints({1, 2}), nan, inf);
+        call("run_clocks", enemytest::ints({slot(0), slot(1), slot(2), INT32_MIN, INT32_MAX}), dt);
+        for (int32_t i = 0; i < 3; ++i) pick_anim(store(), slot(i));
+        EXPECT_TRUE(store().validate());
+        EXPECT_TRUE(pass_events().validate());
+        EXPECT_TRUE(sim()->separation.validate());
+    }
 }
 
 } // namespace
