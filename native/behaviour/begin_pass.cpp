@@ -35,12 +35,31 @@ constexpr float HASTED_TEMPO = 1.35f;
 // The step of an enemy that may not act in this frame.
 constexpr float NO_STEP = -1.0f;
 
-// The Array indices of the script-driven enemies of the running call, kept between calls so that the result
-// Array is built once at its final size. Holds plain integers, so its destruction at unload touches no
-// engine value; no pass calls a script, so no second call can start while one fills it.
-std::vector<int32_t> &driven_indices() {
-    static std::vector<int32_t> indices;
-    return indices;
+// The script-driven enemies of the running call: their Array indices and the three numbers each gets,
+// kept between calls so that every result container is built once at its final size. Holds plain numbers,
+// so its destruction at unload touches no engine value; no pass calls a script, so no second call can start
+// while one fills it.
+struct DrivenEnemies {
+    std::vector<int32_t> index;
+    std::vector<float> dot, step, factor;
+
+    void clear() {
+        index.clear();
+        dot.clear();
+        step.clear();
+        factor.clear();
+    }
+    void add(int32_t p_index, float p_dot, float p_step, float p_factor) {
+        index.push_back(p_index);
+        dot.push_back(p_dot);
+        step.push_back(p_step);
+        factor.push_back(p_factor);
+    }
+};
+
+DrivenEnemies &driven_enemies() {
+    static DrivenEnemies driven;
+    return driven;
 }
 
 struct BeginPassNames {
@@ -75,27 +94,20 @@ struct PassArgs {
     bool berserk_now;
 };
 
+struct StepAndFactor {
+    float step;   // NO_STEP when the enemy may not act
+    float factor; // the slow factor
+};
+
 // The script-driven enemy's step and slow factor for this frame; a boss may turn berserk on the way
 // (event under p_index).
-void step_and_factor(EnemyStore &p_store, int32_t p_slot, bool p_dying_boss, const PassArgs &p_args,
-                     PassEvents &r_events, int32_t p_index, float *r_step, float *r_factor) {
+StepAndFactor step_and_factor(EnemyStore &p_store, int32_t p_slot, bool p_dying_boss, const PassArgs &p_args,
+                              PassEvents &r_events, int32_t p_index) {
     const size_t s = size_t(p_slot);
     const bool slowed = p_store.slow[s] > 0;
-    if (p_store.freeze[s] > 0) {
-        *r_step = NO_STEP;
-        *r_factor = 0.0f;
-        return;
-    }
-    if (p_store.stun[s] > 0) {
-        *r_step = NO_STEP;
-        *r_factor = slowed ? p_store.slow_k[s] : 1.0f;
-        return;
-    }
-    if (slowed && p_store.slow_k[s] <= 0) {
-        *r_step = NO_STEP;
-        *r_factor = p_store.slow_k[s];
-        return;
-    }
+    if (p_store.freeze[s] > 0) return {NO_STEP, 0.0f};
+    if (p_store.stun[s] > 0) return {NO_STEP, slowed ? p_store.slow_k[s] : 1.0f};
+    if (slowed && p_store.slow_k[s] <= 0) return {NO_STEP, p_store.slow_k[s]};
     const float factor = slowed ? p_store.slow_k[s] : 1.0f;
 
     uint32_t f = p_store.flags[s];
@@ -114,8 +126,7 @@ void step_and_factor(EnemyStore &p_store, int32_t p_slot, bool p_dying_boss, con
     float step = p_args.dt * tempo;
     // A steady enemy keeps its pace; only its movement is slowed.
     if (!(f & EnemyFlags::STEADY)) step *= factor;
-    *r_step = step;
-    *r_factor = factor;
+    return {step, factor};
 }
 
 } // namespace
@@ -135,17 +146,8 @@ Array SimEnemies::begin_pass_store(const Array &p_enemies, int64_t p_pass_hero, 
     const int32_t *hero_ids = packed_read(hero_idx);
     const String &dying = engine_names<BeginPassNames>().dying;
 
-    // The number arrays are sized for every element at once and cut to the script-driven count at the end.
-    std::vector<int32_t> &driven = driven_indices();
+    DrivenEnemies &driven = driven_enemies();
     driven.clear();
-    PackedFloat32Array dots, steps, factors;
-    dots.resize(n);
-    steps.resize(n);
-    factors.resize(n);
-    float *dot_out = packed_write(dots);
-    float *step_out = packed_write(steps);
-    float *factor_out = packed_write(factors);
-    int32_t k = 0; // the next script-driven enemy's index in the result
 
     for (int64_t i = 0; i < n; ++i) {
         const int32_t slot = live_enemy_slot(store, p_enemies[i]);
@@ -173,25 +175,22 @@ Array SimEnemies::begin_pass_store(const Array &p_enemies, int64_t p_pass_hero, 
 
         const bool dying_boss = (store.flags[s] & EnemyFlags::BOSS) && store.state[s] == dying;
         guard_statuses(store, s, dying_boss);
+        // The enemy's index in the result.
+        const int32_t k = int32_t(driven.index.size());
         const StatusTick tick = tick_statuses(*this, store, slot, p_dt, dot_mul, events, k);
-        step_and_factor(store, slot, dying_boss, args, events, k, &step_out[k], &factor_out[k]);
-        dot_out[k] = tick.dot;
-        driven.push_back(int32_t(i));
-        ++k;
+        const StepAndFactor pace = step_and_factor(store, slot, dying_boss, args, events, k);
+        driven.add(int32_t(i), tick.dot, pace.step, pace.factor);
     }
 
     Array elements;
-    elements.resize(k);
-    for (int32_t j = 0; j < k; ++j) elements[j] = p_enemies[driven[size_t(j)]];
-    dots.resize(k);
-    steps.resize(k);
-    factors.resize(k);
+    elements.resize(int64_t(driven.index.size()));
+    for (size_t j = 0; j < driven.index.size(); ++j) elements[int64_t(j)] = p_enemies[driven.index[j]];
     Array result;
     result.resize(5);
     result[0] = elements;
-    result[1] = dots;
-    result[2] = steps;
-    result[3] = factors;
+    result[1] = packed_copy_of<PackedFloat32Array>(driven.dot);
+    result[2] = packed_copy_of<PackedFloat32Array>(driven.step);
+    result[3] = packed_copy_of<PackedFloat32Array>(driven.factor);
     result[4] = events.packed_pairs();
     return result;
 }

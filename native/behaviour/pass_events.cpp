@@ -2,8 +2,6 @@
 
 #include "core/packed_access.hpp"
 
-#include <algorithm>
-
 namespace oskel {
 
 using namespace godot;
@@ -15,17 +13,11 @@ PassEvents &pass_events() {
 }
 
 PackedInt32Array PassEvents::packed_pairs() const {
-    PackedInt32Array out;
-    out.resize(int64_t(pairs.size()));
-    std::copy(pairs.begin(), pairs.end(), packed_write(out));
-    return out;
+    return packed_copy_of<PackedInt32Array>(pairs);
 }
 
 PackedFloat32Array PassEvents::packed_dots() const {
-    PackedFloat32Array out;
-    out.resize(int64_t(dots.size()));
-    std::copy(dots.begin(), dots.end(), packed_write(out));
-    return out;
+    return packed_copy_of<PackedFloat32Array>(dots);
 }
 
 bool PassEvents::validate() const {
