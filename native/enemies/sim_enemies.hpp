@@ -178,8 +178,8 @@ public:
 
     // The ai, flags and motion half of the rule that picks the enemies the native passes move: a special
     // kind owned by no host-only flag, or a basic movement without host-only flags in one of the motion
-    // states. Liveness, the dead bit and swarm membership are for the caller to test
-    // (enemies/net_correct.cpp).
+    // states. Liveness, the dead bit and swarm membership are the caller's to test. It lives beside
+    // net_local, which applies the same rule.
     static bool natively_stepped(const EnemyStore &p_store, int32_t p_slot);
 
 protected:
