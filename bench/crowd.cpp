@@ -14,6 +14,7 @@
 #include "enemies/crowd_core.hpp"
 
 #include "alloc_counter.hpp"
+#include "room_scene.hpp"
 
 #include "kit/call.hpp"
 #include "kit/host.hpp"
@@ -35,23 +36,15 @@ namespace {
 using namespace godot;
 using namespace oskel;
 
-constexpr float DT = 1.0f / 60.0f;
-constexpr int32_t ROOM_COLS = 60, ROOM_ROWS = 40;
-constexpr float ROOM_X1 = 16.0f + 16.0f * ROOM_COLS, ROOM_Y1 = 40.0f + 16.0f * ROOM_ROWS;
+using benchscene::DT;
+using benchscene::make_room_cells;
+using benchscene::Rng;
+using benchscene::ROOM_COLS;
+using benchscene::ROOM_ROWS;
+using benchscene::ROOM_X1;
+using benchscene::ROOM_Y1;
 constexpr int QUERIES_PER_FRAME = 300;
 constexpr int ROOM_POINTS = 2000;
-
-struct Rng {
-    uint64_t state = 0x2545F4914F6CDD1Dull;
-    uint64_t next() {
-        state ^= state >> 12;
-        state ^= state << 25;
-        state ^= state >> 27;
-        return state * 0x2545F4914F6CDD1Dull;
-    }
-    float unit() { return float(next() >> 40) / float(1 << 24); }
-    float range(float p_lo, float p_hi) { return p_lo + (p_hi - p_lo) * unit(); }
-};
 
 struct Crowd {
     std::vector<Vector2> pos;
@@ -79,22 +72,6 @@ Crowd make_crowd(int32_t p_n, float p_scale = 1.0f) {
         c.query_flags.push_back(rng.unit() < 0.05f ? CrowdQueryFlags::GONE : 0);
     }
     return c;
-}
-
-// A room with a wall ring around a pillar every 8 cells and walk blocks between them.
-PackedByteArray make_room_cells() {
-    PackedByteArray cells;
-    cells.resize(ROOM_COLS * ROOM_ROWS);
-    uint8_t *w = cells.ptrw();
-    for (int32_t cy = 0; cy < ROOM_ROWS; ++cy) {
-        for (int32_t cx = 0; cx < ROOM_COLS; ++cx) {
-            const bool edge = cx == 0 || cy == 0 || cx == ROOM_COLS - 1 || cy == ROOM_ROWS - 1;
-            const bool pillar = cx % 8 == 4 && cy % 8 == 4;
-            const bool block = cx % 8 == 0 && cy % 8 == 4;
-            w[cy * ROOM_COLS + cx] = edge || pillar ? 1 : block ? 2 : 0;
-        }
-    }
-    return cells;
 }
 
 // The CrowdCore as scripts make it, held for the whole program.

@@ -17,8 +17,8 @@ using namespace godot;
 
 namespace {
 
-// Enemies with any of these bits are never simulated by a client. Named kinds: boss, raid, part, steady,
-// goal. Basic kinds: those and elite and biome too.
+// Enemies with any of these bits are never simulated by a client, nor moved by the native passes on the
+// host. Named kinds: boss, raid, part, steady, goal. Basic kinds: those and elite and biome too.
 constexpr uint32_t NAMED_KIND_HOST_BITS =
     EnemyFlags::BOSS | EnemyFlags::RAID | EnemyFlags::PART | EnemyFlags::STEADY | EnemyFlags::GOAL;
 constexpr uint32_t BASIC_KIND_HOST_BITS = NAMED_KIND_HOST_BITS | EnemyFlags::ELITE | EnemyFlags::BIOME;
@@ -40,17 +40,20 @@ struct NetIdSlot {
 
 } // namespace
 
+bool SimEnemies::natively_stepped(const EnemyStore &p_store, int32_t p_slot) {
+    const size_t s = size_t(p_slot);
+    const int32_t ai = p_store.ai[s];
+    const uint32_t flags = p_store.flags[s];
+    if (ai >= BEHAVIOUR_FIRST_NAMED && ai <= BEHAVIOUR_LAST_NAMED) return (flags & NAMED_KIND_HOST_BITS) == 0;
+    return (flags & BASIC_KIND_HOST_BITS) == 0 && ai >= BEHAVIOUR_CHASE && ai <= BEHAVIOUR_RANGED &&
+           p_store.motion[s] != MOTION_OTHER;
+}
+
 bool SimEnemies::net_local(int64_t p_h) {
     const EnemyStore &store = enemy_store();
     // Neither the generation nor the dead bit is tested.
     if (p_h <= ENEMY_WRITE_SINK || p_h >= store.capacity() || !store.alive[size_t(p_h)]) return false;
-    const size_t s = size_t(p_h);
-    if (store.swarm[s] > 0) return true;
-    const int32_t ai = store.ai[s];
-    const uint32_t flags = store.flags[s];
-    if (ai >= BEHAVIOUR_FIRST_NAMED && ai <= BEHAVIOUR_LAST_NAMED) return (flags & NAMED_KIND_HOST_BITS) == 0;
-    return (flags & BASIC_KIND_HOST_BITS) == 0 && ai >= BEHAVIOUR_CHASE && ai <= BEHAVIOUR_RANGED &&
-           store.motion[s] != MOTION_OTHER;
+    return store.swarm[size_t(p_h)] > 0 || natively_stepped(store, int32_t(p_h));
 }
 
 bool SimEnemies::net_local_ref(Object *p_o) {

@@ -33,6 +33,7 @@
 namespace oskel {
 
 class CrowdCore;
+struct EnemyStore;
 
 class SimEnemies : public SimModule {
     GDCLASS(SimEnemies, SimModule)
@@ -65,6 +66,21 @@ public:
     godot::Array mb_non_batch;
     godot::Array mb_flash_other;
 
+    // prepare_frame's separation input and output, one entry per element of its enemies Array. Resized
+    // every frame, so they grow to the largest Array seen and then allocate no more.
+    struct SeparationBuffers {
+        std::vector<godot::Vector2> pos;
+        std::vector<float> r;
+        std::vector<int32_t> flags; // CrowdSepFlags
+        std::vector<int32_t> slots; // the element's live slot, 0 for any other element
+        std::vector<godot::Vector2> push;
+
+        void resize(size_t p_n);
+        // Every column holds the same number of entries.
+        bool validate() const;
+    };
+    SeparationBuffers separation;
+
     SimEnemies();
 
     // The module hooks: the enemies' work is done through the script methods below.
@@ -92,6 +108,7 @@ public:
     void set_by_name(int64_t p_h, const godot::StringName &p_name, const godot::Variant &p_val);
     void apply_dict(int64_t p_h, const godot::Dictionary &p_d);
     godot::Dictionary snapshot_dict(int64_t p_h, bool p_full);
+    void run_clocks(const godot::PackedInt32Array &p_handles, float p_dt);
     void init_enemy(int64_t p_h, const godot::String &p_kind, const godot::Dictionary &p_def,
                     const godot::Vector2 &p_pos, float p_max_hp, float p_speed, float p_t, float p_seed,
                     float p_cd, double p_born_time);
@@ -103,6 +120,15 @@ public:
                                      const godot::PackedFloat32Array &p_dmgs,
                                      const godot::Ref<godot::RandomNumberGenerator> &p_rng,
                                      const godot::PackedFloat64Array &p_st, double p_now_time);
+    void prepare_frame(const godot::Array &p_enemies, godot::Object *p_crowd_core, float p_dt,
+                       const godot::PackedVector2Array &p_hero_pos, const godot::PackedInt32Array &p_hero_idx,
+                       double p_now_time);
+    godot::Array begin_pass_store(const godot::Array &p_enemies, int64_t p_pass_hero, float p_dt,
+                                  int64_t p_depth, float p_depth_tempo, bool p_mirror, bool p_berserk_now);
+    godot::PackedInt32Array coop_touch_list(const godot::Array &p_enemies,
+                                            const godot::PackedVector2Array &p_hero_pos,
+                                            const godot::PackedInt32Array &p_hero_idx, float p_reach,
+                                            double p_now_time);
     void compact_live(const godot::Array &p_enemies);
     godot::Array regulars_of(const godot::Array &p_enemies);
     void build_query_list(const godot::Array &p_enemies, godot::Object *p_crowd_core, float p_cell);
@@ -126,12 +152,35 @@ public:
                                     const godot::Vector2 &p_c, double p_r);
     godot::PackedInt32Array foes_on(const godot::Array &p_enemies, godot::Object *p_query,
                                     const godot::Vector2 &p_a, const godot::Vector2 &p_b, double p_half);
+    void set_pass_ctx(const godot::Vector2 &p_vel, const godot::Vector2 &p_face, bool p_marks_empty,
+                      double p_time);
 
     // hit_status as native callers see it: damage's result, true when the enemy's hp is <= 0 afterwards.
     static bool apply_hit_status(int64_t p_h, const godot::Dictionary &p_opts, const godot::Vector2 &p_dir,
                                  double p_kb, float p_kb_max,
                                  const godot::Ref<godot::RandomNumberGenerator> &p_rng,
                                  const godot::PackedFloat64Array &p_st, double p_now_time);
+
+    // The behaviours' random numbers (behaviour/pass_context.cpp). One xorshift64* step on `rng`: a float
+    // in [0, 1) with 24 random bits.
+    float next_random();
+    // The chance test of an event of p_rate per second in a frame of p_dt: exactly one draw, also when the
+    // event cannot fire, so the order of the tests fixes the sequence of draws.
+    bool chance(float p_rate, float p_dt);
+    // The number of heroes in parallel position and id arrays: an entry missing from either means no hero
+    // there, so no reader goes past the shorter array.
+    static int32_t hero_count(const godot::PackedVector2Array &p_pos, const godot::PackedInt32Array &p_ids) {
+        const int64_t n = p_ids.size() < p_pos.size() ? p_ids.size() : p_pos.size();
+        return int32_t(n < INT32_MAX ? n : INT32_MAX);
+    }
+    // The heroes of the frame context.
+    int32_t hero_count() const { return hero_count(hero_pos, hero_idx); }
+
+    // The ai, flags and motion half of the rule that picks the enemies the native passes move: a special
+    // kind owned by no host-only flag, or a basic movement without host-only flags in one of the motion
+    // states. Liveness, the dead bit and swarm membership are the caller's to test. It lives beside
+    // net_local, which applies the same rule.
+    static bool natively_stepped(const EnemyStore &p_store, int32_t p_slot);
 
 protected:
     static void _bind_methods();

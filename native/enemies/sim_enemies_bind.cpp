@@ -35,12 +35,18 @@ void SimEnemies::_bind_methods() {
     SE_BIND(set_by_name, "h", "name", "val");
     SE_BIND(apply_dict, "h", "d");
     ClassDB::bind_method(D_METHOD("snapshot_dict", "h", "full"), &SimEnemies::snapshot_dict, DEFVAL(true));
+    SE_BIND(run_clocks, "handles", "dt");
     SE_BIND(init_enemy, "h", "kind", "def", "pos", "max_hp", "speed", "t", "seed", "cd", "born_time");
 
     // Knockback and damage.
     SE_BIND(knock, "h", "impulse", "kb_max");
     SE_BIND(damage, "h", "amount", "dir", "kb", "kb_max", "status_mask", "freeze_dur", "curse_dur", "stun_dur", "now_time");
     SE_BIND(dot_hits, "handles", "dmgs", "rng", "st", "now_time");
+
+    // Enemy passes.
+    SE_BIND(prepare_frame, "enemies", "crowd_core", "dt", "hero_pos", "hero_idx", "now_time");
+    SE_BIND(begin_pass_store, "enemies", "pass_hero", "dt", "depth", "depth_tempo", "mirror", "berserk_now");
+    SE_BIND(coop_touch_list, "enemies", "hero_pos", "hero_idx", "reach", "now_time");
 
     // Enemy lists.
     SE_BIND(compact_live, "enemies");
@@ -61,6 +67,9 @@ void SimEnemies::_bind_methods() {
     // Foe queries.
     SE_BIND(foes_in, "enemies", "query", "c", "r");
     SE_BIND(foes_on, "enemies", "query", "a", "b", "half");
+
+    // Behaviour context.
+    SE_BIND(set_pass_ctx, "vel", "face", "marks_empty", "time");
     // clang-format on
 }
 

@@ -57,6 +57,7 @@ const std::vector<MethodRow> &method_table() {
         {"set_by_name", {"h", "name", "val"}, {}},
         {"apply_dict", {"h", "d"}, {}},
         {"snapshot_dict", {"h", "full"}, {true}},
+        {"run_clocks", {"handles", "dt"}, {}},
         {"init_enemy", {"h", "kind", "def", "pos", "max_hp", "speed", "t", "seed", "cd", "born_time"}, {}},
         {"knock", {"h", "impulse", "kb_max"}, {}},
         {"damage",
@@ -64,6 +65,11 @@ const std::vector<MethodRow> &method_table() {
           "now_time"},
          {}},
         {"dot_hits", {"handles", "dmgs", "rng", "st", "now_time"}, {}},
+        {"prepare_frame", {"enemies", "crowd_core", "dt", "hero_pos", "hero_idx", "now_time"}, {}},
+        {"begin_pass_store",
+         {"enemies", "pass_hero", "dt", "depth", "depth_tempo", "mirror", "berserk_now"},
+         {}},
+        {"coop_touch_list", {"enemies", "hero_pos", "hero_idx", "reach", "now_time"}, {}},
         {"compact_live", {"enemies"}, {}},
         {"regulars_of", {"enemies"}, {}},
         {"build_query_list", {"enemies", "crowd_core", "cell"}, {}},
@@ -79,6 +85,7 @@ const std::vector<MethodRow> &method_table() {
         {"hit_status", {"h", "opts", "dir", "kb", "kb_max", "rng", "st", "now_time"}, {}},
         {"foes_in", {"enemies", "query", "c", "r"}, {}},
         {"foes_on", {"enemies", "query", "a", "b", "half"}, {}},
+        {"set_pass_ctx", {"vel", "face", "marks_empty", "time"}, {}},
     };
     return rows;
 }

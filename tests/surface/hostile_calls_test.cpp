@@ -3,6 +3,10 @@
 // library must absorb all of it: no crash, no hang, no memory error (the sanitizer build runs this too).
 // Engine errors are allowed; they are what the engine would print for such calls.
 
+#include "behaviour/pass_events.hpp"
+#include "enemies/enemy_store.hpp"
+#include "enemies/sim_enemies.hpp"
+
 #include "kit/call.hpp"
 #include "kit/classes.hpp"
 #include "kit/errors.hpp"
@@ -125,6 +129,14 @@ std::vector<Variant> values_for(Variant::Type p_type, const Targets &p_targets, 
     }
 }
 
+// The process-wide stores and caches, and the called object's own, after a call: whatever the arguments,
+// they must still hold together.
+bool state_valid(const Variant &p_self) {
+    const oskel::SimEnemies *se = Object::cast_to<oskel::SimEnemies>(p_self.get_validated_object());
+    return oskel::enemy_store().validate() && oskel::pass_events().validate() &&
+           (!se || se->separation.validate());
+}
+
 // Calls one method with each argument running through its hostile values while the others stay at their
 // first (harmless) value, so every value meets every position without a combinatorial blow-up.
 void call_hostile(const kit::ClassRow &p_class, const kit::MethodRow &p_method, const Variant &p_self,
@@ -133,8 +145,11 @@ void call_hostile(const kit::ClassRow &p_class, const kit::MethodRow &p_method, 
     std::vector<std::vector<Variant>> choices(n);
     for (size_t i = 0; i < n; i++) choices[i] = values_for(p_method.arg_types[i], p_targets, p_self);
     auto call = [&](const std::vector<Variant> &p_args) {
-        return p_method.is_static ? kit::try_call_staticv(p_class.name, p_method.name, p_args)
-                                  : kit::try_callv(p_self, p_method.name, p_args);
+        const kit::CallResult result = p_method.is_static
+                                           ? kit::try_call_staticv(p_class.name, p_method.name, p_args)
+                                           : kit::try_callv(p_self, p_method.name, p_args);
+        EXPECT_TRUE(state_valid(p_self));
+        return result;
     };
     std::vector<Variant> args(n);
     for (size_t i = 0; i < n; i++) args[i] = choices[i][0];
