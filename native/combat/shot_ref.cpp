@@ -40,12 +40,6 @@ ShotRef::~ShotRef() {
     shot_store().release(handle, generation, this);
 }
 
-int32_t ShotRef::read_slot(const ShotStore &p_store) const {
-    const bool valid =
-        handle >= 1 && handle < p_store.slot_count() && p_store.generation[size_t(handle)] == generation;
-    return valid ? handle : 0;
-}
-
 int32_t ShotRef::resolve_write_slot(ShotStore &p_store) const {
     const int32_t slot = read_slot(p_store);
     if (slot == 0) p_store.reset_record(0);

@@ -61,7 +61,12 @@ public:
     int32_t bound_generation() const { return generation; }
     // The slot this ref reads: its own while the handle rule holds, else 0. Only after shutdown is 0 not a
     // record of the store (slot_count() is then 0); callers treat that as "no record".
-    int32_t read_slot(const ShotStore &p_store) const;
+    // Inline: list walks call it once per shot.
+    int32_t read_slot(const ShotStore &p_store) const {
+        const bool valid =
+            handle >= 1 && handle < p_store.slot_count() && p_store.generation[size_t(handle)] == generation;
+        return valid ? handle : 0;
+    }
     // The slot this ref writes: its own while the handle rule holds; else record 0 is reset to the
     // defaults and 0 is answered. After shutdown it resets nothing and answers 0, which is then no record.
     int32_t resolve_write_slot(ShotStore &p_store) const;

@@ -3,6 +3,7 @@
 #include "combat/shot_ref.hpp"
 #include "core/engine_names.hpp"
 
+#include <new>
 #include <utility>
 
 namespace oskel {
@@ -81,9 +82,12 @@ void ShotStore::reset_record(int64_t p_slot) {
 }
 
 ShotRecord ShotStore::renew_record(int32_t p_slot) {
-    // Moving engine values drops no last reference, so no destructor runs here.
-    ShotRecord old = std::move(records[size_t(p_slot)]);
-    records[size_t(p_slot)] = ShotRecord();
+    // Moving engine values drops no last reference, so no destructor of a shot runs here. The moved-from
+    // record is rebuilt in place rather than assigned a temporary default, which saves a third record.
+    ShotRecord &record = records[size_t(p_slot)];
+    ShotRecord old = std::move(record);
+    record.~ShotRecord();
+    new (&record) ShotRecord;
     return old;
 }
 
