@@ -3,6 +3,8 @@
 // library must absorb all of it: no crash, no hang, no memory error (the sanitizer build runs this too).
 // Engine errors are allowed; they are what the engine would print for such calls.
 
+#include "combat/shot_store.hpp"
+
 #include "kit/call.hpp"
 #include "kit/classes.hpp"
 #include "kit/errors.hpp"
@@ -171,6 +173,8 @@ TEST(HostileCalls, EveryBoundMethodAbsorbsHostileArguments) {
             if (skipped(cls.name, method.name)) continue;
             SCOPED_TRACE(method.name);
             call_hostile(cls, method, self, targets);
+            // The stores must stay consistent whatever a script throws at them.
+            EXPECT_TRUE(oskel::shot_store().validate());
             methods++;
         }
         if (is_plain_object) kit::free(self);
