@@ -65,48 +65,49 @@ struct SweepSum {
     }
 };
 
-void report_allocations(benchmark::State &p_state, int64_t p_before) {
-    p_state.counters["allocs_per_sweep"] = benchmark::Counter(
-        double(alloc_counter::heap_allocations() - p_before), benchmark::Counter::kAvgIterations);
-}
-
-void BM_SweepThroughReadSlot(benchmark::State &p_state) {
-    kit::library();
+// 5 000 live shots made as scripts make them, each with its own life.
+std::vector<godot::Ref<ShotRef>> make_live_shots() {
     std::vector<godot::Ref<ShotRef>> refs;
     for (int i = 0; i < SWEEP_SHOTS; ++i) {
         refs.push_back(godot::Ref<ShotRef>(memnew(ShotRef)));
         refs.back()->set_life(1.0 + i);
     }
+    return refs;
+}
+
+// Runs one sweep per iteration and reports the heap allocations the sweeps made.
+template <typename F>
+void measure_sweeps(benchmark::State &p_state, F p_sweep) {
     const int64_t before = alloc_counter::heap_allocations();
     for (auto _ : p_state) {
-        const ShotStore &store = shot_store();
         SweepSum sum;
-        for (const godot::Ref<ShotRef> &ref : refs) sum.add(store.records[size_t(ref->read_slot(store))]);
+        p_sweep(sum);
         benchmark::DoNotOptimize(sum);
     }
-    report_allocations(p_state, before);
+    p_state.counters["allocs_per_sweep"] = benchmark::Counter(
+        double(alloc_counter::heap_allocations() - before), benchmark::Counter::kAvgIterations);
     p_state.SetItemsProcessed(int64_t(p_state.iterations()) * SWEEP_SHOTS);
+}
+
+void BM_SweepThroughReadSlot(benchmark::State &p_state) {
+    kit::library();
+    const std::vector<godot::Ref<ShotRef>> refs = make_live_shots();
+    measure_sweeps(p_state, [&](SweepSum &r_sum) {
+        const ShotStore &store = shot_store();
+        for (const godot::Ref<ShotRef> &ref : refs) r_sum.add(store.records[size_t(ref->read_slot(store))]);
+    });
 }
 BENCHMARK(BM_SweepThroughReadSlot);
 
 void BM_SweepBySlotNumbers(benchmark::State &p_state) {
     kit::library();
-    std::vector<godot::Ref<ShotRef>> refs;
+    const std::vector<godot::Ref<ShotRef>> refs = make_live_shots();
     std::vector<int32_t> slots;
-    for (int i = 0; i < SWEEP_SHOTS; ++i) {
-        refs.push_back(godot::Ref<ShotRef>(memnew(ShotRef)));
-        refs.back()->set_life(1.0 + i);
-        slots.push_back(refs.back()->slot());
-    }
-    const int64_t before = alloc_counter::heap_allocations();
-    for (auto _ : p_state) {
+    for (const godot::Ref<ShotRef> &ref : refs) slots.push_back(ref->slot());
+    measure_sweeps(p_state, [&](SweepSum &r_sum) {
         const ShotStore &store = shot_store();
-        SweepSum sum;
-        for (int32_t slot : slots) sum.add(store.records[size_t(slot)]);
-        benchmark::DoNotOptimize(sum);
-    }
-    report_allocations(p_state, before);
-    p_state.SetItemsProcessed(int64_t(p_state.iterations()) * SWEEP_SHOTS);
+        for (int32_t slot : slots) r_sum.add(store.records[size_t(slot)]);
+    });
 }
 BENCHMARK(BM_SweepBySlotNumbers);
 
@@ -114,14 +115,9 @@ void BM_Baseline_SweepPlainRecords(benchmark::State &p_state) {
     kit::library();
     std::vector<ShotRecord> records(SWEEP_SHOTS);
     for (int i = 0; i < SWEEP_SHOTS; ++i) records[size_t(i)].life = 1.0 + i;
-    const int64_t before = alloc_counter::heap_allocations();
-    for (auto _ : p_state) {
-        SweepSum sum;
-        for (const ShotRecord &record : records) sum.add(record);
-        benchmark::DoNotOptimize(sum);
-    }
-    report_allocations(p_state, before);
-    p_state.SetItemsProcessed(int64_t(p_state.iterations()) * SWEEP_SHOTS);
+    measure_sweeps(p_state, [&](SweepSum &r_sum) {
+        for (const ShotRecord &record : records) r_sum.add(record);
+    });
 }
 BENCHMARK(BM_Baseline_SweepPlainRecords);
 

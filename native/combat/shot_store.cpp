@@ -95,8 +95,7 @@ void ShotStore::clear() {
     shot_store_closing = true;
     // The arrays are emptied before the records die: ShotRef destructors that dying records trigger find
     // the store closed and empty.
-    const std::vector<ShotRecord> old_records = std::move(records);
-    records = std::vector<ShotRecord>();
+    const std::vector<ShotRecord> old_records = std::move(records); // leaves `records` empty
     std::vector<uint8_t>().swap(alive);
     std::vector<int32_t>().swap(generation);
     std::vector<ShotRef *>().swap(owner_ref);
