@@ -1,6 +1,6 @@
 // The shot store's hot paths, each beside a baseline in the same program so the figures read as ratios:
-//   10 000 alloc/release cycles               vs building and destroying two default records per cycle
-//                                               (a cycle resets its record twice: at release and at reuse);
+//   10 000 alloc/release cycles, with 1 and     vs building and destroying two default records per cycle
+//   with 10 000 shots alive at once              (a cycle resets its record twice: at release and at reuse);
 //   a sweep of pos, vel and life over 5 000    vs the same sweep over a plain array of the same records
 //   live shots through ShotRef::read_slot        (and the heap allocations per sweep); the same sweep by
 //                                                bare slot numbers tells the store's share from the cost
@@ -28,17 +28,21 @@ using namespace oskel;
 constexpr int CYCLE_SLOTS = 10000;
 constexpr int SWEEP_SHOTS = 5000;
 
+// Arg: how many shots are alive at once. With 1, every cycle reuses one hot slot; with 10 000, 10 000 shots
+// are made and then dropped, and each reset meets a record (and its Dictionary) that has gone cold.
 void BM_AllocReleaseCycles(benchmark::State &p_state) {
     kit::library();
     ShotStore store;
-    std::vector<ShotHandle> handles(CYCLE_SLOTS);
+    std::vector<ShotHandle> handles(size_t(p_state.range(0)));
     for (auto _ : p_state) {
-        for (ShotHandle &handle : handles) handle = store.alloc(nullptr);
-        for (const ShotHandle &handle : handles) store.release(handle.slot, handle.generation, nullptr);
+        for (int done = 0; done < CYCLE_SLOTS; done += int(handles.size())) {
+            for (ShotHandle &handle : handles) handle = store.alloc(nullptr);
+            for (const ShotHandle &handle : handles) store.release(handle.slot, handle.generation, nullptr);
+        }
     }
     p_state.SetItemsProcessed(int64_t(p_state.iterations()) * CYCLE_SLOTS);
 }
-BENCHMARK(BM_AllocReleaseCycles);
+BENCHMARK(BM_AllocReleaseCycles)->Arg(1)->Arg(CYCLE_SLOTS);
 
 void BM_Baseline_TwoDefaultRecords(benchmark::State &p_state) {
     kit::library();

@@ -3,7 +3,6 @@
 #include "combat/shot_ref.hpp"
 #include "core/engine_names.hpp"
 
-#include <new>
 #include <utility>
 
 namespace oskel {
@@ -81,13 +80,18 @@ void ShotStore::reset_record(int64_t p_slot) {
     renew_record(int32_t(p_slot));
 }
 
-ShotRecord ShotStore::renew_record(int32_t p_slot) {
-    // Moving engine values drops no last reference, so no destructor of a shot runs here. The moved-from
-    // record is rebuilt in place rather than assigned a temporary default, which saves a third record.
+ShotEngineValues ShotStore::renew_record(int32_t p_slot) {
+    // Moving engine values out drops no last reference, so no destructor of a shot runs here; the values
+    // left behind are moved-from and are then overwritten with the defaults.
     ShotRecord &record = records[size_t(p_slot)];
-    ShotRecord old = std::move(record);
-    record.~ShotRecord();
-    new (&record) ShotRecord;
+#define OSKEL_SHOT_TAKE_ENGINE_VALUE(p_name, p_script, p_storage, p_default, p_replicated, p_visible)        \
+    OSKEL_SHOT_ENGINE_##p_script(std::move(record.p_name), )
+    ShotEngineValues old{OSKEL_SHOT_FIELDS(OSKEL_SHOT_TAKE_ENGINE_VALUE)};
+#undef OSKEL_SHOT_TAKE_ENGINE_VALUE
+#define OSKEL_SHOT_WRITE_DEFAULT(p_name, p_script, p_storage, p_default, p_replicated, p_visible)            \
+    record.p_name = p_default;
+    OSKEL_SHOT_FIELDS(OSKEL_SHOT_WRITE_DEFAULT)
+#undef OSKEL_SHOT_WRITE_DEFAULT
     return old;
 }
 

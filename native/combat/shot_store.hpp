@@ -135,6 +135,26 @@ struct ShotRecord {
 #undef OSKEL_SHOT_DECLARE_FIELD
 };
 
+// Expands its arguments only for the script types whose values are engine objects (Strings, the `hit`
+// Dictionary, the `target` Variant): the fields whose destruction may reach other shots.
+#define OSKEL_SHOT_ENGINE_VECTOR2(...)
+#define OSKEL_SHOT_ENGINE_FLOAT(...)
+#define OSKEL_SHOT_ENGINE_INT(...)
+#define OSKEL_SHOT_ENGINE_BOOL(...)
+#define OSKEL_SHOT_ENGINE_STRING(...) __VA_ARGS__
+#define OSKEL_SHOT_ENGINE_DICTIONARY(...) __VA_ARGS__
+#define OSKEL_SHOT_ENGINE_COLOR(...)
+#define OSKEL_SHOT_ENGINE_OBJECT(...) __VA_ARGS__
+#define OSKEL_SHOT_ENGINE_NIL(...)
+
+// The engine values of one record, taken out when the record is reset so that they can die last.
+struct ShotEngineValues {
+#define OSKEL_SHOT_DECLARE_ENGINE_VALUE(p_name, p_script, p_storage, p_default, p_replicated, p_visible)     \
+    OSKEL_SHOT_ENGINE_##p_script(p_storage p_name;)
+    OSKEL_SHOT_FIELDS(OSKEL_SHOT_DECLARE_ENGINE_VALUE)
+#undef OSKEL_SHOT_DECLARE_ENGINE_VALUE
+};
+
 // The replicated field names in record order: the script fields without `hit` and `ended`.
 #define OSKEL_SHOT_REPLICATED_NAME(p_name, p_script, p_storage, p_default, p_replicated, p_visible)          \
     OSKEL_SHOT_WHEN_##p_replicated(#p_name, )
@@ -184,8 +204,9 @@ struct ShotStore {
     bool validate() const;
 
 private:
-    // Puts a default record into the slot and hands back the old one, for the caller to drop last.
-    ShotRecord renew_record(int32_t p_slot);
+    // Writes the defaults into the slot's record and hands back its old engine values, for the caller to
+    // drop last.
+    ShotEngineValues renew_record(int32_t p_slot);
 };
 
 // Set by clear() at shutdown and never cleared: every release is ignored from then on, and the store takes
