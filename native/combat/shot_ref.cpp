@@ -94,19 +94,22 @@ Array ShotRef::replicated_fields() {
 
 // A setter swaps the new value in and drops the old one only after the record's last use: dropping a
 // `target` or a `hit` Dictionary may destroy a ShotRef, whose release may reallocate the records.
+// clang-format off
 #define OSKEL_SHOT_DEFINE_ACCESSORS(p_name, p_script, p_storage, p_default, p_replicated, p_visible)         \
     OSKEL_SHOT_WHEN_##p_visible(                                                                             \
         OSKEL_SHOT_GET_##p_script ShotRef::get_##p_name() const {                                            \
             return read([](const ShotRecord &r) -> OSKEL_SHOT_GET_##p_script {                               \
                 return OSKEL_SHOT_OUT_##p_script(r.p_name);                                                  \
             });                                                                                              \
-        } void ShotRef::set_##p_name(OSKEL_SHOT_ARG_##p_script p_v) {                                        \
+        }                                                                                                    \
+        void ShotRef::set_##p_name(OSKEL_SHOT_ARG_##p_script p_v) {                                          \
             write([&p_v](ShotStore &s, size_t i) {                                                           \
                 p_storage value = OSKEL_SHOT_IN_##p_script(p_v);                                             \
                 std::swap(s.records[i].p_name, value);                                                       \
                 after_write<&ShotRecord::p_name>(s.records[i]);                                              \
             });                                                                                              \
         })
+// clang-format on
 OSKEL_SHOT_FIELDS(OSKEL_SHOT_DEFINE_ACCESSORS)
 #undef OSKEL_SHOT_DEFINE_ACCESSORS
 

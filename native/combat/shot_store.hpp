@@ -135,8 +135,8 @@ struct ShotRecord {
 #undef OSKEL_SHOT_DECLARE_FIELD
 };
 
-// Expands its arguments only for the script types whose values are engine objects (Strings, the `hit`
-// Dictionary, the `target` Variant): the fields whose destruction may reach other shots.
+// Expands its arguments only for the script types held as engine values (the Strings, the `hit`
+// Dictionary, the `target` Variant); dropping the last two may destroy other shots.
 #define OSKEL_SHOT_ENGINE_VECTOR2(...)
 #define OSKEL_SHOT_ENGINE_FLOAT(...)
 #define OSKEL_SHOT_ENGINE_INT(...)
