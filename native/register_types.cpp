@@ -1,6 +1,8 @@
 #include "register_types.hpp"
 
 #include "behaviour/behaviour_shutdown.hpp"
+#include "combat/shot_ref.hpp"
+#include "combat/shot_store.hpp"
 #include "core/engine_names.hpp"
 #include "draw/draw_rec.hpp"
 #include "draw/fx_draw.hpp"
@@ -55,6 +57,7 @@ void register_classes() {
     GDREGISTER_ABSTRACT_CLASS(SimModule);
     GDREGISTER_CLASS(EnemyRef);
     GDREGISTER_CLASS(SimEnemies);
+    GDREGISTER_CLASS(ShotRef);
     GDREGISTER_CLASS(SimFx);
 }
 
@@ -65,6 +68,7 @@ const ShutdownStep SHUTDOWN_STEPS[] = {
     {"sampler", stop_sampling},
     {"behaviour caches", shutdown_behaviour},
     {"enemy store", shutdown_enemy_store},
+    {"shot store", shutdown_shot_store},
     {"engine names", free_engine_names},
 };
 

@@ -6,6 +6,7 @@
 
 #include "behaviour/looks_registry.hpp"
 #include "behaviour/once_clip_table.hpp"
+#include "combat/shot_store.hpp"
 #include "core/engine_names.hpp"
 #include "enemies/enemy_store.hpp"
 #include "frame/sampler.hpp"
@@ -35,13 +36,15 @@ std::vector<std::string> step_names() {
 }
 
 TEST(Shutdown, StepsRunInTheirFixedOrder) {
-    EXPECT_EQ(step_names(),
-              (std::vector<std::string>{"sampler", "behaviour caches", "enemy store", "engine names"}));
+    EXPECT_EQ(step_names(), (std::vector<std::string>{"sampler", "behaviour caches", "enemy store",
+                                                      "shot store", "engine names"}));
 }
 
 // Fills every piece of process-wide state the shutdown empties.
-void fill_process_state(Variant &p_sim_enemies) {
+void fill_process_state(Variant &p_sim_enemies, Variant &p_shot) {
     p_sim_enemies = kit::make("SimEnemies");
+    p_shot = kit::make("ShotRef");
+    kit::set(p_shot, "el", "fire"); // makes the element names
     for (int i = 0; i < 3; ++i) kit::call(p_sim_enemies, "alloc_handle");
     kit::call(p_sim_enemies, "get_by_name", 2, "hp"); // makes the field names
     looks_registry();
@@ -57,7 +60,8 @@ TEST(Shutdown, EachStepEmptiesItsOwnStateAndLeavesTheRestForLaterSteps) {
         {
             kit::library();
             Variant sim_enemies;
-            fill_process_state(sim_enemies);
+            Variant shot;
+            fill_process_state(sim_enemies, shot);
             int count = 0;
             const ShutdownStep *steps = shutdown_steps(&count);
 
@@ -76,9 +80,16 @@ TEST(Shutdown, EachStepEmptiesItsOwnStateAndLeavesTheRestForLaterSteps) {
             EXPECT_TRUE(enemy_store_closing);
             EXPECT_EQ(enemy_store().capacity(), 0);
             EXPECT_TRUE(enemy_store().validate());
+            EXPECT_GT(shot_store().live_count, 0);
+            EXPECT_FALSE(shot_store_closing);
+
+            steps[3].run(); // shot store
+            EXPECT_TRUE(shot_store_closing);
+            EXPECT_EQ(shot_store().slot_count(), 0);
+            EXPECT_TRUE(shot_store().validate());
             EXPECT_GT(engine_name_groups_made(), 0) << "the names outlive the stores";
 
-            steps[3].run(); // engine names
+            steps[4].run(); // engine names
             EXPECT_EQ(engine_name_groups_made(), 0);
             std::_Exit(::testing::Test::HasFailure() ? 1 : 0);
         },
@@ -92,13 +103,15 @@ TEST(Shutdown, DeinitialisingTheLibraryRunsEveryStep) {
             {
                 kit::library();
                 Variant sim_enemies;
-                fill_process_state(sim_enemies);
+            Variant shot;
+                fill_process_state(sim_enemies, shot);
             }
             kit::library().stop();
             EXPECT_FALSE(sampling_running());
             EXPECT_EQ(looks_registry_instance, nullptr);
             EXPECT_TRUE(once_clip_table.names.empty());
             EXPECT_TRUE(enemy_store_closing);
+            EXPECT_TRUE(shot_store_closing);
             EXPECT_EQ(engine_name_groups_made(), 0);
             std::_Exit(::testing::Test::HasFailure() ? 1 : 0);
         },

@@ -4,8 +4,10 @@
 // Engine errors are allowed; they are what the engine would print for such calls.
 
 #include "behaviour/pass_events.hpp"
+#include "combat/shot_store.hpp"
 #include "enemies/enemy_store.hpp"
 #include "enemies/sim_enemies.hpp"
+#include "net/rep_core.hpp"
 
 #include "kit/call.hpp"
 #include "kit/classes.hpp"
@@ -133,8 +135,9 @@ std::vector<Variant> values_for(Variant::Type p_type, const Targets &p_targets, 
 // they must still hold together.
 bool state_valid(const Variant &p_self) {
     const oskel::SimEnemies *se = Object::cast_to<oskel::SimEnemies>(p_self.get_validated_object());
+    const oskel::RepCore *rep = Object::cast_to<oskel::RepCore>(p_self.get_validated_object());
     return oskel::enemy_store().validate() && oskel::pass_events().validate() &&
-           (!se || se->separation.validate());
+           oskel::shot_store().validate() && (!se || se->separation.validate()) && (!rep || rep->validate());
 }
 
 // Calls one method with each argument running through its hostile values while the others stay at their

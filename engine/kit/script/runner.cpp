@@ -578,6 +578,9 @@ private:
                 r_value = dict.values();
             else if (p_method == "has" && p_args.size() == 1)
                 r_value = dict.has(p_args[0]);
+            else if (p_method == "merge" && (p_args.size() == 1 || p_args.size() == 2) &&
+                     p_args[0].get_type() == Variant::DICTIONARY)
+                dict.merge(p_args[0], p_args.size() == 2 && bool(p_args[1]));
             else
                 return fail("Invalid call. Nonexistent function '" + p_method + "' in base 'Dictionary'.");
             return true;

@@ -4,13 +4,13 @@
 // insertion order. A String key and a StringName key with the same text are the same key; keys of other
 // different types are different keys (1 and 1.0 are two keys).
 
-#include <godot_cpp/variant/array.hpp>
-
 #include <cstdint>
 #include <memory>
 
 namespace godot {
 
+// Complete once the Variant header below is in: it brings Array along, so this header works first too.
+class Array;
 class Variant;
 struct _DictionaryData;
 
