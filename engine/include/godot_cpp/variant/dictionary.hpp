@@ -4,13 +4,15 @@
 // insertion order. A String key and a StringName key with the same text are the same key; keys of other
 // different types are different keys (1 and 1.0 are two keys).
 
-#include <godot_cpp/variant/array.hpp>
-
 #include <cstdint>
 #include <memory>
 
 namespace godot {
 
+// Declared only: the Array header includes the Variant header, which needs this class complete, so a
+// file that includes this header first would otherwise see Variant before Dictionary. Both arrive with
+// the Variant header at the end.
+class Array;
 class Variant;
 struct _DictionaryData;
 
