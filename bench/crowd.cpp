@@ -14,6 +14,7 @@
 #include "enemies/crowd_core.hpp"
 
 #include "alloc_counter.hpp"
+#include "scene_rng.hpp"
 
 #include "kit/call.hpp"
 #include "kit/host.hpp"
@@ -40,18 +41,6 @@ constexpr int32_t ROOM_COLS = 60, ROOM_ROWS = 40;
 constexpr float ROOM_X1 = 16.0f + 16.0f * ROOM_COLS, ROOM_Y1 = 40.0f + 16.0f * ROOM_ROWS;
 constexpr int QUERIES_PER_FRAME = 300;
 constexpr int ROOM_POINTS = 2000;
-
-struct Rng {
-    uint64_t state = 0x2545F4914F6CDD1Dull;
-    uint64_t next() {
-        state ^= state >> 12;
-        state ^= state << 25;
-        state ^= state >> 27;
-        return state * 0x2545F4914F6CDD1Dull;
-    }
-    float unit() { return float(next() >> 40) / float(1 << 24); }
-    float range(float p_lo, float p_hi) { return p_lo + (p_hi - p_lo) * unit(); }
-};
 
 struct Crowd {
     std::vector<Vector2> pos;

@@ -15,6 +15,7 @@
 #include "enemies/crowd_core.hpp"
 
 #include "alloc_counter.hpp"
+#include "scene_rng.hpp"
 
 #include "kit/host.hpp"
 
@@ -44,18 +45,6 @@ constexpr double DT = 1.0 / 60.0;
 constexpr int RESTORE_EVERY = 64;
 constexpr int32_t ROOM_COLS = 40, ROOM_ROWS = 25;
 constexpr float ROOM_X1 = 16.0f + 16.0f * ROOM_COLS, ROOM_Y1 = 40.0f + 16.0f * ROOM_ROWS;
-
-struct Rng {
-    uint64_t state = 0x2545F4914F6CDD1Dull;
-    uint64_t next() {
-        state ^= state >> 12;
-        state ^= state << 25;
-        state ^= state >> 27;
-        return state * 0x2545F4914F6CDD1Dull;
-    }
-    float unit() { return float(next() >> 40) / float(1 << 24); }
-    float range(float p_lo, float p_hi) { return p_lo + (p_hi - p_lo) * unit(); }
-};
 
 const Vector2 HERO_POS[2] = {Vector2(250, 240), Vector2(420, 260)};
 
@@ -254,7 +243,7 @@ void BM_Baseline_ListWalk(benchmark::State &p_state) {
     for (auto _ : p_state) {
         int64_t sum = 0;
         for (int64_t i = 0; i < s.list.size(); ++i) {
-            if (const PickupRef *ref = as_pickup_ref(s.list[i])) sum += ref->read_slot(store);
+            sum += live_pickup_slot(s.list[i], store);
         }
         benchmark::DoNotOptimize(sum);
     }

@@ -33,9 +33,7 @@ void SimPickups::drop_step(const Array &p_list, double p_dt, Object *p_room) {
     PickupStore &s = pickup_store();
     const int64_t n = p_list.size();
     for (int64_t i = 0; i < n; ++i) {
-        const PickupRef *ref = as_pickup_ref(p_list[i]);
-        if (!ref) continue;
-        const size_t slot = size_t(ref->read_slot(s));
+        const size_t slot = size_t(live_pickup_slot(p_list[i], s));
         if (slot == PICKUP_DEFAULT_SLOT || s.state[slot] != PickupState::IDLE) continue;
         // Resting; NaN counts as moving.
         if (s.vz[slot] == 0.0 && s.z[slot] <= 0.0) continue;

@@ -89,4 +89,11 @@ private:
 // The PickupRef a Variant holds (its class or a class derived from it), or null.
 PickupRef *as_pickup_ref(const godot::Variant &p_value);
 
+// The rule by which the pickup passes accept an element of a scripts' list: the slot of a PickupRef that
+// passes the handle rule, or 0 for a stale ref and for anything that is no PickupRef.
+inline int32_t live_pickup_slot(const godot::Variant &p_element, const PickupStore &p_store) {
+    const PickupRef *ref = as_pickup_ref(p_element);
+    return ref ? ref->read_slot(p_store) : PICKUP_DEFAULT_SLOT;
+}
+
 } // namespace oskel

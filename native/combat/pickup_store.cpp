@@ -1,6 +1,7 @@
 #include "combat/pickup_store.hpp"
 
 #include "core/engine_names.hpp"
+#include "core/generations.hpp"
 
 #include <algorithm>
 #include <utility>
@@ -39,12 +40,6 @@ KindDerived derive_kind(const String &p_kind) {
     if (p_kind == n.key) return {soul, PickupClass::KEY};
     if (p_kind == n.bomb) return {soul, PickupClass::BOMB};
     return {soul, PickupClass::OTHER};
-}
-
-// Only equality matters, so the count wraps on purpose; 0 is skipped because the unbound ref holds it.
-int32_t next_generation(int32_t p_generation) {
-    const uint32_t next = uint32_t(p_generation) + 1u;
-    return next == 0 ? 1 : int32_t(next);
 }
 
 } // namespace

@@ -119,9 +119,7 @@ void SimPickups::step_native(const Array &p_list, double p_dt, const PickupHeroe
     PickupStore &s = pickup_store();
     const int64_t n = p_list.size();
     for (int64_t i = 0; i < n; ++i) {
-        const PickupRef *ref = as_pickup_ref(p_list[i]);
-        if (!ref) continue;
-        const size_t slot = size_t(ref->read_slot(s));
+        const size_t slot = size_t(live_pickup_slot(p_list[i], s));
         if (slot == PICKUP_DEFAULT_SLOT) continue;
 
         const int32_t state = s.state[slot];
