@@ -3,6 +3,9 @@
 // library must absorb all of it: no crash, no hang, no memory error (the sanitizer build runs this too).
 // Engine errors are allowed; they are what the engine would print for such calls.
 
+#include "combat/pickup_store.hpp"
+#include "enemies/enemy_store.hpp"
+
 #include "kit/call.hpp"
 #include "kit/classes.hpp"
 #include "kit/errors.hpp"
@@ -125,6 +128,13 @@ std::vector<Variant> values_for(Variant::Type p_type, const Targets &p_targets, 
     }
 }
 
+// The process-wide stores keep their invariants through every call.
+::testing::AssertionResult stores_valid() {
+    if (!oskel::enemy_store().validate()) return ::testing::AssertionFailure() << "the enemy store";
+    if (!oskel::pickup_store().validate()) return ::testing::AssertionFailure() << "the pickup store";
+    return ::testing::AssertionSuccess();
+}
+
 // Calls one method with each argument running through its hostile values while the others stay at their
 // first (harmless) value, so every value meets every position without a combinatorial blow-up.
 void call_hostile(const kit::ClassRow &p_class, const kit::MethodRow &p_method, const Variant &p_self,
@@ -133,8 +143,11 @@ void call_hostile(const kit::ClassRow &p_class, const kit::MethodRow &p_method, 
     std::vector<std::vector<Variant>> choices(n);
     for (size_t i = 0; i < n; i++) choices[i] = values_for(p_method.arg_types[i], p_targets, p_self);
     auto call = [&](const std::vector<Variant> &p_args) {
-        return p_method.is_static ? kit::try_call_staticv(p_class.name, p_method.name, p_args)
-                                  : kit::try_callv(p_self, p_method.name, p_args);
+        const kit::CallResult result = p_method.is_static
+                                           ? kit::try_call_staticv(p_class.name, p_method.name, p_args)
+                                           : kit::try_callv(p_self, p_method.name, p_args);
+        EXPECT_TRUE(stores_valid());
+        return result;
     };
     std::vector<Variant> args(n);
     for (size_t i = 0; i < n; i++) args[i] = choices[i][0];
