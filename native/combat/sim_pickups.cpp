@@ -152,8 +152,7 @@ void SimPickups::step_native(const Array &p_list, double p_dt, const PickupHeroe
             const Vector2 b = ctrl + (target - ctrl) * e;
             const Vector2 old_pos = s.pos[slot];
             s.pos[slot] = a + (b - a) * e;
-            const bool b_side = UtilityFunctions::randf() < 0.5;
-            emit(b_side ? PickupEvent::FLIGHT_B : PickupEvent::FLIGHT_A, i, d);
+            emit(UtilityFunctions::randf() < 0.5 ? PickupEvent::FLIGHT_B : PickupEvent::FLIGHT_A, i, d);
             points.push_back(old_pos);
             points.push_back(s.pos[slot]);
             // The state stays FLIGHT: the scripts collect on this event and set GONE.

@@ -38,7 +38,6 @@ constexpr int32_t TOUCH = 2;    // an idle non-magnetic pickup within reach of a
 constexpr int32_t FLIGHT_A = 3; // a flying pickup moved; 3 or 4 with even chance
 constexpr int32_t FLIGHT_B = 4;
 constexpr int32_t ARRIVED = 5; // the flight reached its end, after that step's 3 or 4
-constexpr int32_t WIDTH = 3;
 } // namespace PickupEvent
 
 // The heroes of one step, as the scripts pass them: h entries each, indexed by hero.
