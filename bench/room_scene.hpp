@@ -4,6 +4,8 @@
 // (16, 40)) with a wall ring, a pillar every 8 cells and walk blocks between them, and the fixed-seed
 // generator their scenes are drawn from.
 
+#include "scene_rng.hpp"
+
 #include <godot_cpp/variant/packed_byte_array.hpp>
 
 #include <cstdint>
@@ -14,17 +16,7 @@ constexpr float DT = 1.0f / 60.0f;
 constexpr int32_t ROOM_COLS = 60, ROOM_ROWS = 40;
 constexpr float ROOM_X1 = 16.0f + 16.0f * ROOM_COLS, ROOM_Y1 = 40.0f + 16.0f * ROOM_ROWS;
 
-struct Rng {
-    uint64_t state = 0x2545F4914F6CDD1Dull;
-    uint64_t next() {
-        state ^= state >> 12;
-        state ^= state << 25;
-        state ^= state >> 27;
-        return state * 0x2545F4914F6CDD1Dull;
-    }
-    float unit() { return float(next() >> 40) / float(1 << 24); }
-    float range(float p_lo, float p_hi) { return p_lo + (p_hi - p_lo) * unit(); }
-};
+using Rng = ::Rng;
 
 inline godot::PackedByteArray make_room_cells() {
     godot::PackedByteArray cells;

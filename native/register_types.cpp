@@ -1,8 +1,11 @@
 #include "register_types.hpp"
 
 #include "behaviour/behaviour_shutdown.hpp"
+#include "combat/pickup_ref.hpp"
+#include "combat/pickup_store.hpp"
 #include "combat/shot_ref.hpp"
 #include "combat/shot_store.hpp"
+#include "combat/sim_pickups.hpp"
 #include "core/engine_names.hpp"
 #include "draw/draw_rec.hpp"
 #include "draw/fx_draw.hpp"
@@ -59,6 +62,8 @@ void register_classes() {
     GDREGISTER_CLASS(SimEnemies);
     GDREGISTER_CLASS(ShotRef);
     GDREGISTER_CLASS(SimFx);
+    GDREGISTER_CLASS(SimPickups);
+    GDREGISTER_CLASS(PickupRef);
 }
 
 // The sampler goes first, so that no sample can arrive while the stores are being emptied. Then each
@@ -68,6 +73,7 @@ const ShutdownStep SHUTDOWN_STEPS[] = {
     {"sampler", stop_sampling},
     {"behaviour caches", shutdown_behaviour},
     {"enemy store", shutdown_enemy_store},
+    {"pickup store", shutdown_pickup_store},
     {"shot store", shutdown_shot_store},
     {"engine names", free_engine_names},
 };

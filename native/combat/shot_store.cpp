@@ -1,5 +1,7 @@
 #include "combat/shot_store.hpp"
 
+#include "core/generations.hpp"
+
 #include "combat/shot_ref.hpp"
 #include "core/engine_names.hpp"
 
@@ -14,13 +16,6 @@ namespace {
 // Constructed when the library is loaded, so that it is destroyed only when the library is unloaded, after
 // the deinitialise callback has emptied it.
 ShotStore the_store;
-
-// Generations wrap on purpose (only equality matters), through uint32 so that no signed overflow occurs;
-// 0 is skipped, so the unbound state of a ShotRef made after shutdown (slot 0, generation 0) matches nothing.
-int32_t next_generation(int32_t p_generation) {
-    const uint32_t next = uint32_t(p_generation) + 1u;
-    return next == 0 ? 1 : int32_t(next);
-}
 
 struct ElementNames {
     godot::String fire = "fire", void_ = "void", holy = "holy", storm = "storm";

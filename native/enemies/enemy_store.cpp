@@ -1,5 +1,6 @@
 #include "enemies/enemy_store.hpp"
 
+#include "core/generations.hpp"
 #include "enemies/enemy_fields.hpp"
 #include "enemies/sim_enemies.hpp"
 
@@ -15,13 +16,6 @@ namespace {
 // the deinitialise callback has emptied it (a function-local static made during a script call could be
 // destroyed before that callback runs at process exit).
 EnemyStore the_store;
-
-// Generations wrap on purpose: only equality matters. 0 is skipped so that the unbound EnemyRef state
-// (slot 0, generation 0) can never match a live slot.
-uint32_t next_generation(uint32_t p_generation) {
-    const uint32_t next = p_generation + 1u;
-    return next == 0 ? 1u : next;
-}
 
 // The engine values of one slot, held while the slot gets new ones. Dropping a Dictionary or Array can
 // destroy an EnemyRef kept inside it, and that destructor re-enters the store; holding the old values until

@@ -6,6 +6,7 @@
 
 #include "behaviour/looks_registry.hpp"
 #include "behaviour/once_clip_table.hpp"
+#include "combat/pickup_store.hpp"
 #include "combat/shot_store.hpp"
 #include "core/engine_names.hpp"
 #include "enemies/enemy_store.hpp"
@@ -14,6 +15,8 @@
 #include "kit/call.hpp"
 #include "kit/host.hpp"
 
+#include <godot_cpp/core/object.hpp>
+#include <godot_cpp/variant/dictionary.hpp>
 #include <godot_cpp/variant/variant.hpp>
 
 #include <gtest/gtest.h>
@@ -25,6 +28,7 @@
 namespace {
 
 using namespace oskel;
+using godot::Dictionary;
 using godot::Variant;
 
 std::vector<std::string> step_names() {
@@ -37,16 +41,33 @@ std::vector<std::string> step_names() {
 
 TEST(Shutdown, StepsRunInTheirFixedOrder) {
     EXPECT_EQ(step_names(), (std::vector<std::string>{"sampler", "behaviour caches", "enemy store",
-                                                      "shot store", "engine names"}));
+                                                      "pickup store", "shot store", "engine names"}));
 }
 
+// What the shutdown must destroy on its way: a pickup whose item holds the last reference to an enemy, and
+// a live shot.
+struct HeldRefs {
+    Variant pickup;
+    uint64_t enemy_id = 0;
+    Variant shot;
+};
+
 // Fills every piece of process-wide state the shutdown empties.
-void fill_process_state(Variant &p_sim_enemies, Variant &p_shot) {
+void fill_process_state(Variant &p_sim_enemies, HeldRefs &r_held) {
     p_sim_enemies = kit::make("SimEnemies");
-    p_shot = kit::make("ShotRef");
-    kit::set(p_shot, "el", "fire"); // makes the element names
     for (int i = 0; i < 3; ++i) kit::call(p_sim_enemies, "alloc_handle");
     kit::call(p_sim_enemies, "get_by_name", 2, "hp"); // makes the field names
+    r_held.pickup = kit::make("PickupRef");
+    {
+        const Variant enemy = kit::make("EnemyRef");
+        r_held.enemy_id = uint64_t(int64_t(kit::call(enemy, "get_instance_id")));
+        Dictionary item;
+        item["enemy"] = enemy;
+        kit::call(r_held.pickup, "set_item", item);
+    }
+    kit::call(r_held.pickup, "set_kind", "coin"); // makes the kind names
+    r_held.shot = kit::make("ShotRef");
+    kit::set(r_held.shot, "el", "fire"); // makes the element names
     looks_registry();
     once_clip_table.names.push_back("leaper_air");
     once_clip_table.lens.push_back(0.5f);
@@ -60,8 +81,8 @@ TEST(Shutdown, EachStepEmptiesItsOwnStateAndLeavesTheRestForLaterSteps) {
         {
             kit::library();
             Variant sim_enemies;
-            Variant shot;
-            fill_process_state(sim_enemies, shot);
+            HeldRefs held;
+            fill_process_state(sim_enemies, held);
             int count = 0;
             const ShutdownStep *steps = shutdown_steps(&count);
 
@@ -76,20 +97,36 @@ TEST(Shutdown, EachStepEmptiesItsOwnStateAndLeavesTheRestForLaterSteps) {
             EXPECT_GT(enemy_store().live_count, 0);
             EXPECT_FALSE(enemy_store_closing);
 
+            EXPECT_FALSE(pickup_store_closing);
+
             steps[2].run(); // enemy store
             EXPECT_TRUE(enemy_store_closing);
             EXPECT_EQ(enemy_store().capacity(), 0);
             EXPECT_TRUE(enemy_store().validate());
+            EXPECT_FALSE(pickup_store_closing);
+            EXPECT_GT(pickup_store().live_count, 0);
+            EXPECT_NE(godot::ObjectDB::get_instance(held.enemy_id), nullptr) << "the pickup's item holds it";
+
+            steps[3].run(); // pickup store
+            EXPECT_TRUE(pickup_store_closing);
+            EXPECT_EQ(pickup_store().slot_count(), 0);
+            EXPECT_TRUE(pickup_store().validate());
+            EXPECT_EQ(godot::ObjectDB::get_instance(held.enemy_id), nullptr)
+                << "the items died with the store";
+            held.pickup = Variant(); // releasing after shutdown does nothing
+            EXPECT_TRUE(pickup_store().validate());
             EXPECT_GT(shot_store().live_count, 0);
             EXPECT_FALSE(shot_store_closing);
 
-            steps[3].run(); // shot store
+            steps[4].run(); // shot store
             EXPECT_TRUE(shot_store_closing);
             EXPECT_EQ(shot_store().slot_count(), 0);
             EXPECT_TRUE(shot_store().validate());
+            held.shot = Variant();
+            EXPECT_TRUE(shot_store().validate());
             EXPECT_GT(engine_name_groups_made(), 0) << "the names outlive the stores";
 
-            steps[4].run(); // engine names
+            steps[5].run(); // engine names
             EXPECT_EQ(engine_name_groups_made(), 0);
             std::_Exit(::testing::Test::HasFailure() ? 1 : 0);
         },
@@ -103,14 +140,15 @@ TEST(Shutdown, DeinitialisingTheLibraryRunsEveryStep) {
             {
                 kit::library();
                 Variant sim_enemies;
-            Variant shot;
-                fill_process_state(sim_enemies, shot);
+                HeldRefs held;
+                fill_process_state(sim_enemies, held);
             }
             kit::library().stop();
             EXPECT_FALSE(sampling_running());
             EXPECT_EQ(looks_registry_instance, nullptr);
             EXPECT_TRUE(once_clip_table.names.empty());
             EXPECT_TRUE(enemy_store_closing);
+            EXPECT_TRUE(pickup_store_closing);
             EXPECT_TRUE(shot_store_closing);
             EXPECT_EQ(engine_name_groups_made(), 0);
             std::_Exit(::testing::Test::HasFailure() ? 1 : 0);

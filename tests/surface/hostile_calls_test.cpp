@@ -4,6 +4,7 @@
 // Engine errors are allowed; they are what the engine would print for such calls.
 
 #include "behaviour/pass_events.hpp"
+#include "combat/pickup_store.hpp"
 #include "combat/shot_store.hpp"
 #include "enemies/enemy_store.hpp"
 #include "enemies/sim_enemies.hpp"
@@ -137,7 +138,8 @@ bool state_valid(const Variant &p_self) {
     const oskel::SimEnemies *se = Object::cast_to<oskel::SimEnemies>(p_self.get_validated_object());
     const oskel::RepCore *rep = Object::cast_to<oskel::RepCore>(p_self.get_validated_object());
     return oskel::enemy_store().validate() && oskel::pass_events().validate() &&
-           oskel::shot_store().validate() && (!se || se->separation.validate()) && (!rep || rep->validate());
+           oskel::shot_store().validate() && oskel::pickup_store().validate() &&
+           (!se || se->separation.validate()) && (!rep || rep->validate());
 }
 
 // Calls one method with each argument running through its hostile values while the others stay at their

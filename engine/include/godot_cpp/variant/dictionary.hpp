@@ -9,7 +9,9 @@
 
 namespace godot {
 
-// Complete once the Variant header below is in: it brings Array along, so this header works first too.
+// Declared only: the Array header includes the Variant header, which needs this class complete, so a
+// file that includes this header first would otherwise see Variant before Dictionary. Both arrive with
+// the Variant header at the end.
 class Array;
 class Variant;
 struct _DictionaryData;
