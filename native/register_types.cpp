@@ -1,5 +1,6 @@
 #include "register_types.hpp"
 
+#include "behaviour/act_clock.hpp"
 #include "behaviour/behaviour_shutdown.hpp"
 #include "core/engine_names.hpp"
 #include "draw/draw_rec.hpp"
@@ -44,6 +45,7 @@ void register_classes() {
     GDREGISTER_CLASS(BootPresent);
     GDREGISTER_CLASS(CrowdCore);
     GDREGISTER_CLASS(SpriteBatch);
+    GDREGISTER_CLASS(ActClock);
     GDREGISTER_CLASS(FxDraw);
     GDREGISTER_CLASS(ShapeGen);
     GDREGISTER_CLASS(UiMeshN);
