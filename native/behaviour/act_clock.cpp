@@ -25,6 +25,12 @@ static size_t upper_bound_by_time(const std::vector<Record> &p_sorted, size_t p_
     return size_t(it - p_sorted.begin());
 }
 
+// Poses are searched whole, so equal start times keep the order in which they were added.
+static void insert_pose(ActEntry &r_entry, const Pose &p_pose) {
+    const size_t at = upper_bound_by_time(r_entry.poses, 0, p_pose.t);
+    r_entry.poses.insert(r_entry.poses.begin() + ptrdiff_t(at), p_pose);
+}
+
 // Registry.
 
 void ActClock::reg(int64_t p_key, float p_cd, const PackedFloat32Array &p_phases, bool p_death) {
@@ -143,8 +149,7 @@ void ActClock::pose(int64_t p_key, float p_t, const String &p_anim, int32_t p_fr
     p.frame = p_frame;
     p.fps = p_fps;
     p.anim = p_anim;
-    const size_t at = upper_bound_by_time(e->poses, 0, p_t);
-    e->poses.insert(e->poses.begin() + ptrdiff_t(at), p);
+    insert_pose(*e, p);
 }
 
 void ActClock::pose_run(int64_t p_key, float p_t, const String &p_anim, float p_cap) {
@@ -155,8 +160,7 @@ void ActClock::pose_run(int64_t p_key, float p_t, const String &p_anim, float p_
     p.anim = p_anim;
     p.run = true;
     p.cap = p_cap;
-    const size_t at = upper_bound_by_time(e->poses, 0, p_t);
-    e->poses.insert(e->poses.begin() + ptrdiff_t(at), p);
+    insert_pose(*e, p);
 }
 
 void ActClock::idle_anim(int64_t p_key, const String &p_moving, const String &p_still, float p_thresh) {

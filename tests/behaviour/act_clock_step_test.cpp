@@ -49,143 +49,72 @@ void move_and_pull(ActClockTest &t, int64_t k) {
     t.call("pull", k, Vector2(50, 0), 10.0, 100.0, false);
 }
 
+// One setter on the case's key.
+template <typename... Args>
+Arm call_with(const char *p_method, Args... p_args) {
+    return [=](ActClockTest &t, int64_t k) { t.call(p_method, k, p_args...); };
+}
+
+Enemy at_phase(int32_t p_phase) {
+    Enemy e;
+    e.phase = p_phase;
+    return e;
+}
+
 const Vector2 MOVING(5, 0);
 const Vector2 PULLED = Vector2(1, 0) * 10.0f * 0.1f;
 
 TEST_F(ActClockStep, HpGuardsPhasesAndDeath) {
-    const Enemy at_phase_1 = [] {
-        Enemy e;
-        e.phase = 1;
-        return e;
-    }();
-    const Enemy at_phase_minus_1 = [] {
-        Enemy e;
-        e.phase = -1;
-        return e;
-    }();
+    // clang-format off
     const std::vector<HpCase> cases = {
-        {"mult 0.5 halves a drop once",
-         {},
-         false,
-         Enemy(),
-         [](ActClockTest &t, int64_t k) { t.call("set_mult", k, 0.5); },
+        {"mult 0.5 halves a drop once", {}, false, Enemy(), call_with("set_mult", 0.5),
          {{90.0f, {}, 0.1, pairs({6, 1}), 95.0f}, {{}, {}, 0.1, {}, 95.0f}}},
-        {"mult 2 doubles a drop",
-         {},
-         false,
-         Enemy(),
-         [](ActClockTest &t, int64_t k) { t.call("set_mult", k, 2.0); },
+        {"mult 2 doubles a drop", {}, false, Enemy(), call_with("set_mult", 2.0),
          {{90.0f, {}, 0.1, pairs({6, 0}), 80.0f}}},
-        {"a gain is never scaled",
-         {},
-         false,
-         Enemy(),
-         [](ActClockTest &t, int64_t k) { t.call("set_mult", k, 0.5); },
+        {"a gain is never scaled", {}, false, Enemy(), call_with("set_mult", 0.5),
          {{120.0f, {}, 0.1, {}, 120.0f}}},
         // The first frame takes the reference, the next lets 20 * 0.1 through and a quarter of the rest.
-        {"burst cap leaves ref - 4",
-         {},
-         false,
-         Enemy(),
-         [](ActClockTest &t, int64_t k) { t.call("burst_cap", k, 20.0, 0.25); },
+        {"burst cap leaves ref - 4", {}, false, Enemy(), call_with("burst_cap", 20.0, 0.25),
          {{{}, {}, 0.1, {}, 100.0f}, {90.0f, {}, 0.1, {}, 96.0f}}},
-        {"burst cap suspended lets everything through",
-         {},
-         false,
-         Enemy(),
-         [](ActClockTest &t, int64_t k) {
-             t.call("burst_cap", k, 20.0, 0.25);
-             t.call("cap_free", k, true);
-         },
+        {"burst cap suspended lets everything through", {}, false, Enemy(),
+         [](ActClockTest &t, int64_t k) { t.call("burst_cap", k, 20.0, 0.25); t.call("cap_free", k, true); },
          {{{}, {}, 0.1, {}, 100.0f}, {90.0f, {}, 0.1, {}, 90.0f}}},
-        {"lock floor",
-         {},
-         false,
-         Enemy(),
-         [](ActClockTest &t, int64_t k) { t.call("set_lock", k, 50.0); },
+        {"lock floor", {}, false, Enemy(), call_with("set_lock", 50.0),
          {{30.0f, {}, 0.1, {}, 50.0f}}},
-        {"death once",
-         {},
-         true,
-         Enemy(),
-         move_and_pull,
+        {"death once", {}, true, Enemy(), move_and_pull,
          {{0.0f, {}, 0.1, pairs({9, 0}), 0.0f}, {{}, {}, 0.1, {}, 0.0f, MOVING, PULLED}}},
-        {"death waits for the last phase",
-         floats({0.66f, 0.33f}),
-         true,
-         at_phase_1,
-         [](ActClockTest &t, int64_t k) { t.call("death_final", k, true); },
+        {"death waits for the last phase", floats({0.66f, 0.33f}), true, at_phase(1), call_with("death_final", true),
          {{0.0f, {}, 0.1, pairs({4, 2}), 0.0f}, {{}, 2, 0.1, pairs({9, 0}), 0.0f}}},
-        {"a negative phase counts as past the last",
-         floats({0.66f, 0.33f}),
-         true,
-         at_phase_minus_1,
-         [](ActClockTest &t, int64_t k) { t.call("death_final", k, true); },
+        {"a negative phase counts as past the last", floats({0.66f, 0.33f}), true, at_phase(-1),
+         call_with("death_final", true),
          {{0.0f, {}, 0.1, pairs({9, 0}), 0.0f}}},
-        {"hp 50 reaches phase 1 and ends the frame",
-         floats({0.66f, 0.33f}),
-         false,
-         Enemy(),
-         move_and_pull,
+        {"hp 50 reaches phase 1 and ends the frame", floats({0.66f, 0.33f}), false, Enemy(), move_and_pull,
          {{50.0f, {}, 0.1, pairs({4, 1}), 50.0f}}},
-        {"hp 20 reaches phase 2",
-         floats({0.66f, 0.33f}),
-         false,
-         Enemy(),
-         move_and_pull,
+        {"hp 20 reaches phase 2", floats({0.66f, 0.33f}), false, Enemy(), move_and_pull,
          {{20.0f, {}, 0.1, pairs({4, 2}), 20.0f}}},
-        {"a phase already reached reports nothing",
-         floats({0.66f, 0.33f}),
-         false,
-         at_phase_1,
-         move_and_pull,
+        {"a phase already reached reports nothing", floats({0.66f, 0.33f}), false, at_phase(1), move_and_pull,
          {{50.0f, {}, 0.1, {}, 50.0f, MOVING, PULLED}}},
-        {"no phases, no phase events", {}, false, Enemy(), nullptr, {{1.5f, {}, 0.1, {}, 1.5f}}},
-        {"morph skips phases",
-         floats({0.5f}),
-         false,
-         Enemy(),
-         [](ActClockTest &t, int64_t k) { t.call("set_morph", k, true); },
+        {"no phases, no phase events", {}, false, Enemy(), nullptr,
+         {{1.5f, {}, 0.1, {}, 1.5f}}},
+        {"morph skips phases", floats({0.5f}), false, Enemy(), call_with("set_morph", true),
          {{20.0f, {}, 0.1, {}, 20.0f}}},
-        {"gate holds hp at the threshold and reports at once",
-         floats({0.5f}),
-         false,
-         Enemy(),
-         [](ActClockTest &t, int64_t k) {
-             t.call("gate", k, true);
-             t.call("begin", k, -1.0, 1.0);
-         },
+        {"gate holds hp at the threshold and reports at once", floats({0.5f}), false, Enemy(),
+         [](ActClockTest &t, int64_t k) { t.call("gate", k, true); t.call("begin", k, -1.0, 1.0); },
          {{30.0f, {}, 0.1, pairs({4, 1}), 50.0f}}},
         // Held frames: gate_t 0, 0.4, 0.8, then 1.2 lifts the block and the phase follows at once.
-        {"gate with turn block waits a second",
-         floats({0.5f}),
-         false,
-         Enemy(),
+        {"gate with turn block waits a second", floats({0.5f}), false, Enemy(),
          [](ActClockTest &t, int64_t k) {
-             t.call("gate", k, true);
-             t.call("set_turn_block", k, true);
-             t.call("begin", k, -1.0, 1.0);
+             t.call("gate", k, true); t.call("set_turn_block", k, true); t.call("begin", k, -1.0, 1.0);
          },
-         {{30.0f, {}, 0.4, {}, 50.0f},
-          {{}, {}, 0.4, {}, 50.0f},
-          {{}, {}, 0.4, {}, 50.0f},
+         {{30.0f, {}, 0.4, {}, 50.0f}, {{}, {}, 0.4, {}, 50.0f}, {{}, {}, 0.4, {}, 50.0f},
           {{}, {}, 0.4, pairs({4, 1}), 50.0f}}},
-        {"gate is open while idle",
-         floats({0.5f}),
-         false,
-         Enemy(),
-         [](ActClockTest &t, int64_t k) {
-             t.call("gate", k, true);
-             t.call("set_turn_block", k, true);
-         },
+        {"gate is open while idle", floats({0.5f}), false, Enemy(),
+         [](ActClockTest &t, int64_t k) { t.call("gate", k, true); t.call("set_turn_block", k, true); },
          {{30.0f, {}, 0.1, {}, 30.0f}}},
-        {"hp watch fires once",
-         {},
-         false,
-         Enemy(),
-         [](ActClockTest &t, int64_t k) { t.call("hp_watch", k, 30.0); },
+        {"hp watch fires once", {}, false, Enemy(), call_with("hp_watch", 30.0),
          {{80.0f, {}, 0.1, {}, 80.0f}, {70.0f, {}, 0.1, pairs({12, 0}), 70.0f}, {40.0f, {}, 0.1, {}, 40.0f}}},
     };
+    // clang-format on
     for (const HpCase &c : cases) {
         SCOPED_TRACE(c.name);
         const int64_t key = spawn_registered(Enemy(c.enemy), c.phases, c.death);
@@ -253,34 +182,18 @@ struct PullCase {
 
 TEST_F(ActClockStep, HeroPullEndsByDashOrTime) {
     const Vector2 step_pull = Vector2(1, 0) * 60.0f * 0.1f;
+    // clang-format off
     const std::vector<PullCase> cases = {
-        {"broken by a dash",
-         Vector2(100, 0),
-         2.0,
-         true,
-         {{0.1, 0, {}, step_pull, true},
-          {0.1, 1, pairs({7, 1}), Vector2(), false},
-          {0.1, 0, {}, Vector2(), false}}},
-        {"a dash does not break an unbreakable pull",
-         Vector2(100, 0),
-         2.0,
-         false,
+        {"broken by a dash", Vector2(100, 0), 2.0, true,
+         {{0.1, 0, {}, step_pull, true}, {0.1, 1, pairs({7, 1}), Vector2(), false}, {0.1, 0, {}, Vector2(), false}}},
+        {"a dash does not break an unbreakable pull", Vector2(100, 0), 2.0, false,
          {{0.1, 1, {}, step_pull, true}}},
-        {"times out",
-         Vector2(100, 0),
-         0.15,
-         false,
-         {{0.1, 0, {}, step_pull, true},
-          {0.1, 0, pairs({7, 0}), Vector2(), false},
-          {0.1, 0, {}, Vector2(), false}}},
-        {"within 6 px it pulls nothing but keeps counting",
-         Vector2(3, 4),
-         0.25,
-         false,
-         {{0.1, 0, {}, Vector2(), true},
-          {0.1, 0, {}, Vector2(), true},
-          {0.1, 0, pairs({7, 0}), Vector2(), false}}},
+        {"times out", Vector2(100, 0), 0.15, false,
+         {{0.1, 0, {}, step_pull, true}, {0.1, 0, pairs({7, 0}), Vector2(), false}, {0.1, 0, {}, Vector2(), false}}},
+        {"within 6 px it pulls nothing but keeps counting", Vector2(3, 4), 0.25, false,
+         {{0.1, 0, {}, Vector2(), true}, {0.1, 0, {}, Vector2(), true}, {0.1, 0, pairs({7, 0}), Vector2(), false}}},
     };
+    // clang-format on
     for (const PullCase &c : cases) {
         SCOPED_TRACE(c.name);
         const int64_t key = spawn_registered();
