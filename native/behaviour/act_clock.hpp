@@ -16,7 +16,6 @@
 #include <godot_cpp/classes/ref_counted.hpp>
 #include <godot_cpp/variant/array.hpp>
 #include <godot_cpp/variant/packed_float32_array.hpp>
-#include <godot_cpp/variant/packed_int32_array.hpp>
 #include <godot_cpp/variant/string.hpp>
 #include <godot_cpp/variant/vector2.hpp>
 
@@ -295,8 +294,6 @@ private:
     static void end_action(ActEntry &r_entry, int64_t p_key, float p_cd);
     static void set_spec_from_params(MoveSpec &r_spec, int32_t p_mode, const godot::PackedFloat32Array &p_p,
                                      int32_t p_face);
-    // The repeating and timeline cues due at the entry's action time, in time order, as CUE events.
-    static void fire_due_cues(ActEntry &r_entry, godot::PackedInt32Array &r_events);
 
     std::unordered_map<int64_t, ActEntry> entries;
 };

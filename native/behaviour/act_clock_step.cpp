@@ -8,6 +8,7 @@
 #include "enemies/enemy_store.hpp"
 
 #include <godot_cpp/core/math.hpp>
+#include <godot_cpp/variant/packed_int32_array.hpp>
 #include <godot_cpp/variant/utility_functions.hpp>
 
 #include <algorithm>
@@ -307,18 +308,9 @@ void apply_height(StepFrame &f) {
     f.store.air[f.s] = a;
 }
 
-Array make_result(const PackedInt32Array &p_events, const Vector2 &p_move, const Vector2 &p_pull) {
-    Array result;
-    result.push_back(p_events);
-    result.push_back(p_move);
-    result.push_back(p_pull);
-    return result;
-}
-
-} // namespace
-
-void ActClock::fire_due_cues(ActEntry &r_entry, PackedInt32Array &r_events) {
-    ActEntry &e = r_entry;
+// The repeating and timeline cues due at the action time, in time order.
+void fire_due_cues(StepFrame &f) {
+    ActEntry &e = f.e;
     for (RepeatCue &cue : e.reps) cue.fired = 0;
     for (;;) {
         const bool timeline_due = e.cursor < e.timeline.size() && e.timeline[e.cursor].t <= e.act_t;
@@ -329,25 +321,33 @@ void ActClock::fire_due_cues(ActEntry &r_entry, PackedInt32Array &r_events) {
         }
         // On equal times the timeline cue goes first.
         if (earliest != nullptr && (!timeline_due || earliest->next_t < e.timeline[e.cursor].t)) {
-            r_events.push_back(ActEvent::CUE);
-            r_events.push_back(earliest->id);
+            f.emit(ActEvent::CUE, earliest->id);
             const float next = earliest->next_t + earliest->period;
             // A long frame, or a time so large that the period no longer changes it, would keep the cue
             // due for millions of firings or for ever: drop the backlog instead, so it fires again only
             // after the action time has moved on.
-            if (++earliest->fired >= MAX_REPEAT_FIRINGS || next == earliest->next_t)
+            if (++earliest->fired >= ActClock::MAX_REPEAT_FIRINGS || next == earliest->next_t)
                 earliest->next_t = std::nextafter(e.act_t, std::numeric_limits<float>::infinity());
             else
                 earliest->next_t = next;
         } else if (timeline_due) {
-            r_events.push_back(ActEvent::CUE);
-            r_events.push_back(e.timeline[e.cursor].id);
+            f.emit(ActEvent::CUE, e.timeline[e.cursor].id);
             e.cursor++;
         } else {
             return;
         }
     }
 }
+
+Array make_result(const PackedInt32Array &p_events, const Vector2 &p_move, const Vector2 &p_pull) {
+    Array result;
+    result.push_back(p_events);
+    result.push_back(p_move);
+    result.push_back(p_pull);
+    return result;
+}
+
+} // namespace
 
 Array ActClock::step(int64_t p_key, float p_dt, const Vector2 &p_hero, int64_t p_flags) {
     PackedInt32Array events;
@@ -383,7 +383,7 @@ Array ActClock::step(int64_t p_key, float p_dt, const Vector2 &p_hero, int64_t p
         e.act_t += p_dt;
         apply_pose(f);
         apply_charge(f);
-        fire_due_cues(e, events);
+        fire_due_cues(f);
         move = spec_velocity(e, e.act_spec, store, int32_t(s), p_dt, p_hero);
         if (e.shake > 0.0f) store.pos[s].x += e.shake * float(std::sin(double(SHAKE_RATE * store.t[s])));
         if (apply_tweens(f)) move = Vector2();
