@@ -1,5 +1,6 @@
 #include "register_types.hpp"
 
+#include "behaviour/act_clock.hpp"
 #include "behaviour/behaviour_shutdown.hpp"
 #include "combat/pickup_ref.hpp"
 #include "combat/pickup_store.hpp"
@@ -50,6 +51,7 @@ void register_classes() {
     GDREGISTER_CLASS(BootPresent);
     GDREGISTER_CLASS(CrowdCore);
     GDREGISTER_CLASS(SpriteBatch);
+    GDREGISTER_CLASS(ActClock);
     GDREGISTER_CLASS(RepCore);
     GDREGISTER_CLASS(FxDraw);
     GDREGISTER_CLASS(ShapeGen);
