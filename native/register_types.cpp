@@ -1,6 +1,8 @@
 #include "register_types.hpp"
 
 #include "behaviour/behaviour_shutdown.hpp"
+#include "behaviour/mark_clock.hpp"
+#include "behaviour/part_clock.hpp"
 #include "core/engine_names.hpp"
 #include "draw/draw_rec.hpp"
 #include "draw/fx_draw.hpp"
@@ -44,6 +46,8 @@ void register_classes() {
     GDREGISTER_CLASS(BootPresent);
     GDREGISTER_CLASS(CrowdCore);
     GDREGISTER_CLASS(SpriteBatch);
+    GDREGISTER_CLASS(PartClock);
+    GDREGISTER_CLASS(MarkClock);
     GDREGISTER_CLASS(FxDraw);
     GDREGISTER_CLASS(ShapeGen);
     GDREGISTER_CLASS(UiMeshN);
