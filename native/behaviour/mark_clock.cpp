@@ -92,30 +92,91 @@ void MarkClock::clear() {
     free_ids.clear();
 }
 
+// Where one step writes: its event pairs, into a buffer with room for the most a step can report, and the
+// ids it frees.
+struct StepOut {
+    int32_t *cursor;
+    std::vector<int32_t> &free_ids;
+
+    void report(int32_t p_code, int32_t p_id) {
+        cursor[0] = p_code;
+        cursor[1] = p_id;
+        cursor += 2;
+    }
+    void free(Mark &p_mark, int32_t p_id) {
+        p_mark.alive = 0;
+        free_ids.push_back(p_id);
+        report(MarkEvent::FREED, p_id);
+    }
+};
+
+static void step_one_shot(Mark &p_mark, int32_t p_id, StepOut &r_out) {
+    if (p_mark.age < p_mark.warn) return;
+    r_out.report(MarkEvent::ONE_SHOT, p_id);
+    r_out.free(p_mark, p_id);
+}
+
+static void step_ramp(Mark &p_mark, int32_t p_id, StepOut &r_out) {
+    if (p_mark.age >= p_mark.warn) {
+        // A ramp of no length (or a negative one) jumps straight to its end value.
+        const float u =
+            p_mark.ramp_t > 0 ? std::clamp((p_mark.age - p_mark.warn) / p_mark.ramp_t, 0.0f, 1.0f) : 1.0f;
+        p_mark.ramp_v = p_mark.ramp_from + u * (p_mark.ramp_to - p_mark.ramp_from);
+        r_out.report(p_mark.fired ? MarkEvent::RAMP : MarkEvent::RAMP_FIRST, p_id);
+        p_mark.fired = 1;
+    }
+    if (p_mark.age >= p_mark.warn + p_mark.ramp_t + MarkClock::RAMP_LINGER) r_out.free(p_mark, p_id);
+}
+
+static void step_timed(Mark &p_mark, int32_t p_id, float p_dt, StepOut &r_out) {
+    if (!p_mark.fired && p_mark.age >= p_mark.warn) {
+        p_mark.fired = 1;
+        r_out.report(MarkEvent::WARNED, p_id);
+    }
+    // The active time; a mark fired early by a script ticks before its warning time as well.
+    if (p_mark.fired && p_mark.dur > 0 && p_mark.age - p_mark.warn < p_mark.dur) {
+        // tick_left starts at 0, so the first active frame ticks at once.
+        p_mark.tick_left -= p_dt;
+        if (p_mark.tick_left <= 0) {
+            p_mark.tick_left = p_mark.tick;
+            r_out.report(MarkEvent::TICK, p_id);
+        }
+        // One draw per active frame of a mark with pulses, none for the others.
+        if (p_mark.random && UtilityFunctions::randf() < double(MarkClock::PULSE_RATE * p_dt))
+            r_out.report(MarkEvent::PULSE, p_id);
+    }
+    if (p_mark.age >= p_mark.warn + std::max(MarkClock::TIMED_MIN_TAIL, p_mark.dur)) r_out.free(p_mark, p_id);
+}
+
 PackedInt32Array MarkClock::step(float p_dt, int64_t p_boss) {
-    events.clear();
+    // The event buffer grows only with the mark count.
+    const size_t most = marks.size() * MAX_EVENTS_PER_MARK * 2;
+    if (events.size() < most) events.resize(most);
+    StepOut out{events.data(), free_ids};
+    // A mark's owner must be the boss, so one test of the boss's slot serves every mark.
+    const bool boss_live = is_live_boss(p_boss);
     const int32_t count = int32_t(marks.size());
     for (int32_t id = 0; id < count; id++) {
         Mark &mark = marks[size_t(id)];
         if (!mark.alive) continue;
-        if (!owner_is_live_boss(mark, p_boss)) {
-            free_mark(id);
+        if (mark.owner != p_boss || !boss_live) {
+            out.free(mark, id);
             continue;
         }
         mark.age += p_dt;
         switch (mark.kind) {
         case MarkKind::ONE_SHOT:
-            step_one_shot(mark, id);
+            step_one_shot(mark, id, out);
             break;
         case MarkKind::RAMP:
-            step_ramp(mark, id);
+            step_ramp(mark, id, out);
             break;
-        default:
-            step_timed(mark, id, p_dt);
-            break; // every other kind is timed
+        default: // every other kind is timed
+            step_timed(mark, id, p_dt, out);
+            break;
         }
     }
-    return packed_copy<PackedInt32Array>(events);
+    return packed_copy<PackedInt32Array>(events.data(), size_t(out.cursor - events.data()));
 }
 
 bool MarkClock::validate() const {
@@ -130,59 +191,9 @@ bool MarkClock::validate() const {
     return true;
 }
 
-bool MarkClock::owner_is_live_boss(const Mark &p_mark, int64_t p_boss) const {
-    if (p_mark.owner != p_boss) return false;
+bool MarkClock::is_live_boss(int64_t p_boss) {
     const EnemyStore &store = enemy_store();
-    return store.is_live(p_mark.owner) && !(store.flags[size_t(p_mark.owner)] & EnemyFlags::DEAD);
-}
-
-void MarkClock::free_mark(int32_t p_id) {
-    marks[size_t(p_id)].alive = 0;
-    free_ids.push_back(p_id);
-    report(MarkEvent::FREED, p_id);
-}
-
-void MarkClock::step_one_shot(Mark &p_mark, int32_t p_id) {
-    if (p_mark.age < p_mark.warn) return;
-    report(MarkEvent::ONE_SHOT, p_id);
-    free_mark(p_id);
-}
-
-void MarkClock::step_ramp(Mark &p_mark, int32_t p_id) {
-    if (p_mark.age >= p_mark.warn) {
-        // A ramp of no length (or a negative one) jumps straight to its end value.
-        const float u =
-            p_mark.ramp_t > 0 ? std::clamp((p_mark.age - p_mark.warn) / p_mark.ramp_t, 0.0f, 1.0f) : 1.0f;
-        p_mark.ramp_v = p_mark.ramp_from + u * (p_mark.ramp_to - p_mark.ramp_from);
-        report(p_mark.fired ? MarkEvent::RAMP : MarkEvent::RAMP_FIRST, p_id);
-        p_mark.fired = 1;
-    }
-    if (p_mark.age >= p_mark.warn + p_mark.ramp_t + RAMP_LINGER) free_mark(p_id);
-}
-
-void MarkClock::step_timed(Mark &p_mark, int32_t p_id, float p_dt) {
-    if (!p_mark.fired && p_mark.age >= p_mark.warn) {
-        p_mark.fired = 1;
-        report(MarkEvent::WARNED, p_id);
-    }
-    // The active time; a mark fired early by a script ticks before its warning time as well.
-    if (p_mark.fired && p_mark.dur > 0 && p_mark.age - p_mark.warn < p_mark.dur) {
-        // tick_left starts at 0, so the first active frame ticks at once.
-        p_mark.tick_left -= p_dt;
-        if (p_mark.tick_left <= 0) {
-            p_mark.tick_left = p_mark.tick;
-            report(MarkEvent::TICK, p_id);
-        }
-        // One draw per active frame of a mark with pulses, none for the others.
-        if (p_mark.random && UtilityFunctions::randf() < double(PULSE_RATE * p_dt))
-            report(MarkEvent::PULSE, p_id);
-    }
-    if (p_mark.age >= p_mark.warn + std::max(TIMED_MIN_TAIL, p_mark.dur)) free_mark(p_id);
-}
-
-void MarkClock::report(int32_t p_code, int32_t p_id) {
-    events.push_back(p_code);
-    events.push_back(p_id);
+    return store.is_live(p_boss) && !(store.flags[size_t(p_boss)] & EnemyFlags::DEAD);
 }
 
 // clang-format off

@@ -75,6 +75,8 @@ public:
     // A timed mark stays at least this long after its warning; a ramp mark lingers this long after its ramp.
     static constexpr float TIMED_MIN_TAIL = 0.5f;
     static constexpr float RAMP_LINGER = 0.15f;
+    // A timed mark can go off, tick, pulse and be freed in one step.
+    static constexpr size_t MAX_EVENTS_PER_MARK = 4;
 
     // Script methods, in binding order.
     int64_t add(int64_t p_kind, float p_warn, int64_t p_owner);
@@ -94,16 +96,13 @@ protected:
 
 private:
     bool in_range(int64_t p_id) const { return p_id >= 0 && p_id < int64_t(marks.size()); }
-    bool owner_is_live_boss(const Mark &p_mark, int64_t p_boss) const;
-    void free_mark(int32_t p_id);
-    void step_one_shot(Mark &p_mark, int32_t p_id);
-    void step_ramp(Mark &p_mark, int32_t p_id);
-    void step_timed(Mark &p_mark, int32_t p_id, float p_dt);
-    void report(int32_t p_code, int32_t p_id);
+    // A live slot of the EnemyStore without the dead bit.
+    static bool is_live_boss(int64_t p_boss);
 
     std::vector<Mark> marks;       // indexed by id
     std::vector<int32_t> free_ids; // ids of freed marks, reused last in, first out
-    std::vector<int32_t> events;   // step()'s pairs gathered here; kept so a frame only allocates the result
+    // step() gathers its pairs here; kept from frame to frame so that a step allocates only its result.
+    std::vector<int32_t> events;
 };
 
 } // namespace oskel

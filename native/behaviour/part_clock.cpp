@@ -41,7 +41,7 @@ PackedInt32Array PartClock::tick(float p_dt, const PackedByteArray &p_worn, int6
             ran.push_back(int32_t(i));
         }
     }
-    return packed_copy<PackedInt32Array>(ran);
+    return packed_copy<PackedInt32Array>(ran.data(), ran.size());
 }
 
 void PartClock::reset() {

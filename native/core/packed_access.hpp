@@ -4,9 +4,9 @@
 // at index 0, which reports an out-of-bounds error on an empty array each time; these answer null for an
 // empty array instead, so an empty argument or result costs nothing and prints nothing.
 
+#include <cstddef>
 #include <cstdint>
 #include <cstring>
-#include <vector>
 
 namespace oskel {
 
@@ -20,14 +20,14 @@ inline auto packed_write(Packed &p_array) -> decltype(p_array.ptrw()) {
     return p_array.is_empty() ? nullptr : p_array.ptrw();
 }
 
-// A packed array holding a copy of p_items, made with one allocation and none when p_items is empty: the
+// A packed array holding a copy of p_count elements, sized once and left unallocated when p_count is 0: the
 // way a step hands a result it gathered in a reused buffer to the scripts.
 template <typename Packed, typename T>
-inline Packed packed_copy(const std::vector<T> &p_items) {
+inline Packed packed_copy(const T *p_items, size_t p_count) {
     Packed result;
-    if (p_items.empty()) return result;
-    result.resize(int64_t(p_items.size()));
-    std::memcpy(packed_write(result), p_items.data(), p_items.size() * sizeof(T));
+    if (p_count == 0) return result;
+    result.resize(int64_t(p_count));
+    std::memcpy(packed_write(result), p_items, p_count * sizeof(T));
     return result;
 }
 
