@@ -69,20 +69,27 @@ struct MarkScene {
     ~MarkScene() { enemy_store().release(boss); }
 };
 
+// Runs one clock frame per iteration after a first frame that grows the clock's buffers; also reports the
+// length of the result array per frame.
+template <typename Frame>
+void run_frames(benchmark::State &p_state, int p_items, const char *p_per_item, Frame p_frame) {
+    p_frame();
+    int64_t result_ints = 0;
+    const int64_t before = alloc_counter::heap_allocations();
+    for (auto _ : p_state) {
+        const PackedInt32Array result = p_frame();
+        result_ints += result.size();
+        benchmark::DoNotOptimize(result);
+    }
+    report(p_state, before, p_items, p_per_item);
+    p_state.counters["result ints/frame"] = double(result_ints) / double(p_state.iterations());
+}
+
 void BM_MarkClockStep300(benchmark::State &p_state) {
     kit::library();
     MarkScene scene;
     MarkClock &clock = scene.clock();
-    clock.step(DT, scene.boss); // the first frame grows the event buffer
-    int64_t events = 0;
-    const int64_t before = alloc_counter::heap_allocations();
-    for (auto _ : p_state) {
-        const PackedInt32Array result = clock.step(DT, scene.boss);
-        events += result.size() / 2;
-        benchmark::DoNotOptimize(result);
-    }
-    report(p_state, before, MARKS, "s/mark");
-    p_state.counters["events/frame"] = double(events) / double(p_state.iterations());
+    run_frames(p_state, MARKS, "s/mark", [&] { return clock.step(DT, scene.boss); });
 }
 BENCHMARK(BM_MarkClockStep300)->Unit(benchmark::kMicrosecond);
 
@@ -129,16 +136,7 @@ void BM_PartClockTick300(benchmark::State &p_state) {
     kit::library();
     PartScene scene;
     PartClock &clock = scene.clock();
-    clock.tick(DT, scene.worn, scene.ctx);
-    int64_t reports = 0;
-    const int64_t before = alloc_counter::heap_allocations();
-    for (auto _ : p_state) {
-        const PackedInt32Array result = clock.tick(DT, scene.worn, scene.ctx);
-        reports += result.size();
-        benchmark::DoNotOptimize(result);
-    }
-    report(p_state, before, TIMERS, "s/timer");
-    p_state.counters["reports/frame"] = double(reports) / double(p_state.iterations());
+    run_frames(p_state, TIMERS, "s/timer", [&] { return clock.tick(DT, scene.worn, scene.ctx); });
 }
 BENCHMARK(BM_PartClockTick300)->Unit(benchmark::kMicrosecond);
 

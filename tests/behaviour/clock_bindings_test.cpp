@@ -30,39 +30,27 @@ TEST(ClockBindings, PartClockAndMarkClockFollowSpriteBatchInThatOrder) {
     EXPECT_EQ(mark, part + 1);
 }
 
+// A bound method as "name(arg, ...)", with its flags after it when it has any.
+std::vector<std::string> signatures(const char *p_class) {
+    std::vector<std::string> out;
+    for (const kit::MethodRow &row : kit::methods_of(p_class)) {
+        std::string text = row.name + "(";
+        for (size_t k = 0; k < row.arg_names.size(); k++) text += (k ? ", " : "") + row.arg_names[k];
+        text += ")";
+        if (!row.default_values.empty()) text += " with defaults";
+        if (row.is_static) text += " static";
+        out.push_back(text);
+    }
+    return out;
+}
+
 TEST(ClockBindings, BoundMethodsMatchTheMethodTables) {
     kit::library();
-    struct MethodSpec {
-        const char *name;
-        std::vector<std::string> args;
-    };
-    struct ClassSpec {
-        const char *name;
-        std::vector<MethodSpec> methods;
-    };
-    const ClassSpec classes[] = {
-        {"PartClock",
-         {{"define", {"periods", "parts", "needs"}}, {"tick", {"dt", "worn", "ctx"}}, {"reset", {}}}},
-        {"MarkClock",
-         {{"add", {"kind", "warn", "owner"}},
-          {"set_f", {"id", "field", "v"}},
-          {"get_f", {"id", "field"}},
-          {"remove", {"id"}},
-          {"clear", {}},
-          {"step", {"dt", "boss"}}}},
-    };
-    for (const ClassSpec &spec : classes) {
-        SCOPED_TRACE(spec.name);
-        const std::vector<kit::MethodRow> rows = kit::methods_of(spec.name);
-        ASSERT_EQ(rows.size(), spec.methods.size());
-        for (size_t k = 0; k < rows.size(); k++) {
-            SCOPED_TRACE(spec.methods[k].name);
-            EXPECT_EQ(rows[k].name, spec.methods[k].name);
-            EXPECT_EQ(rows[k].arg_names, spec.methods[k].args);
-            EXPECT_TRUE(rows[k].default_values.empty());
-            EXPECT_FALSE(rows[k].is_static);
-        }
-    }
+    EXPECT_EQ(signatures("PartClock"),
+              (std::vector<std::string>{"define(periods, parts, needs)", "tick(dt, worn, ctx)", "reset()"}));
+    EXPECT_EQ(signatures("MarkClock"),
+              (std::vector<std::string>{"add(kind, warn, owner)", "set_f(id, field, v)", "get_f(id, field)",
+                                        "remove(id)", "clear()", "step(dt, boss)"}));
 }
 
 } // namespace
