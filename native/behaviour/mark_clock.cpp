@@ -73,7 +73,7 @@ void MarkClock::set_f(int64_t p_id, int64_t p_field, double p_v) {
 }
 
 double MarkClock::get_f(int64_t p_id, int64_t p_field) const {
-    // A freed mark still answers: scripts read the last ramp value after the mark's end.
+    // A freed mark still answers with its last values.
     if (!in_range(p_id)) return 0.0;
     const Mark &mark = marks[size_t(p_id)];
     if (const float *value = float_field(mark, p_field)) return *value;
@@ -91,6 +91,8 @@ void MarkClock::clear() {
     marks.clear();
     free_ids.clear();
 }
+
+namespace {
 
 // Where one step writes: its event pairs, into a buffer with room for the most a step can report, and the
 // ids it frees.
@@ -110,13 +112,13 @@ struct StepOut {
     }
 };
 
-static void step_one_shot(Mark &p_mark, int32_t p_id, StepOut &r_out) {
+void step_one_shot(Mark &p_mark, int32_t p_id, StepOut &r_out) {
     if (p_mark.age < p_mark.warn) return;
     r_out.report(MarkEvent::ONE_SHOT, p_id);
     r_out.free(p_mark, p_id);
 }
 
-static void step_ramp(Mark &p_mark, int32_t p_id, StepOut &r_out) {
+void step_ramp(Mark &p_mark, int32_t p_id, StepOut &r_out) {
     if (p_mark.age >= p_mark.warn) {
         // A ramp of no length (or a negative one) jumps straight to its end value.
         const float u =
@@ -128,7 +130,7 @@ static void step_ramp(Mark &p_mark, int32_t p_id, StepOut &r_out) {
     if (p_mark.age >= p_mark.warn + p_mark.ramp_t + MarkClock::RAMP_LINGER) r_out.free(p_mark, p_id);
 }
 
-static void step_timed(Mark &p_mark, int32_t p_id, float p_dt, StepOut &r_out) {
+void step_timed(Mark &p_mark, int32_t p_id, float p_dt, StepOut &r_out) {
     if (!p_mark.fired && p_mark.age >= p_mark.warn) {
         p_mark.fired = 1;
         r_out.report(MarkEvent::WARNED, p_id);
@@ -147,6 +149,8 @@ static void step_timed(Mark &p_mark, int32_t p_id, float p_dt, StepOut &r_out) {
     }
     if (p_mark.age >= p_mark.warn + std::max(MarkClock::TIMED_MIN_TAIL, p_mark.dur)) r_out.free(p_mark, p_id);
 }
+
+} // namespace
 
 PackedInt32Array MarkClock::step(float p_dt, int64_t p_boss) {
     // The event buffer grows only with the mark count.
