@@ -2,6 +2,8 @@
 
 #include "behaviour/act_clock.hpp"
 #include "behaviour/behaviour_shutdown.hpp"
+#include "behaviour/mark_clock.hpp"
+#include "behaviour/part_clock.hpp"
 #include "combat/pickup_ref.hpp"
 #include "combat/pickup_store.hpp"
 #include "combat/shot_ref.hpp"
@@ -51,6 +53,8 @@ void register_classes() {
     GDREGISTER_CLASS(BootPresent);
     GDREGISTER_CLASS(CrowdCore);
     GDREGISTER_CLASS(SpriteBatch);
+    GDREGISTER_CLASS(PartClock);
+    GDREGISTER_CLASS(MarkClock);
     GDREGISTER_CLASS(ActClock);
     GDREGISTER_CLASS(RepCore);
     GDREGISTER_CLASS(FxDraw);

@@ -188,9 +188,9 @@ Array SimEnemies::begin_pass_store(const Array &p_enemies, int64_t p_pass_hero, 
     Array result;
     result.resize(5);
     result[0] = elements;
-    result[1] = packed_copy_of<PackedFloat32Array>(driven.dot);
-    result[2] = packed_copy_of<PackedFloat32Array>(driven.step);
-    result[3] = packed_copy_of<PackedFloat32Array>(driven.factor);
+    result[1] = packed_copy<PackedFloat32Array>(driven.dot);
+    result[2] = packed_copy<PackedFloat32Array>(driven.step);
+    result[3] = packed_copy<PackedFloat32Array>(driven.factor);
     result[4] = events.packed_pairs();
     return result;
 }

@@ -13,11 +13,11 @@ PassEvents &pass_events() {
 }
 
 PackedInt32Array PassEvents::packed_pairs() const {
-    return packed_copy_of<PackedInt32Array>(pairs);
+    return packed_copy<PackedInt32Array>(pairs);
 }
 
 PackedFloat32Array PassEvents::packed_dots() const {
-    return packed_copy_of<PackedFloat32Array>(dots);
+    return packed_copy<PackedFloat32Array>(dots);
 }
 
 bool PassEvents::validate() const {

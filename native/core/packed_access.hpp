@@ -4,8 +4,11 @@
 // at index 0, which reports an out-of-bounds error on an empty array each time; these answer null for an
 // empty array instead, so an empty argument or result costs nothing and prints nothing.
 
-#include <algorithm>
+#include <cstddef>
 #include <cstdint>
+#include <cstring>
+#include <type_traits>
+#include <utility>
 #include <vector>
 
 namespace oskel {
@@ -20,13 +23,23 @@ inline auto packed_write(Packed &p_array) -> decltype(p_array.ptrw()) {
     return p_array.is_empty() ? nullptr : p_array.ptrw();
 }
 
-// A new packed array holding p_values: one allocation at its final size, then one copy.
+// A packed array holding a copy of p_count elements, sized once and left unallocated when p_count is 0: the
+// way a step hands a result it gathered in a reused buffer to the scripts.
 template <typename Packed, typename T>
-inline Packed packed_copy_of(const std::vector<T> &p_values) {
-    Packed out;
-    out.resize(int64_t(p_values.size()));
-    std::copy(p_values.begin(), p_values.end(), packed_write(out));
-    return out;
+inline Packed packed_copy(const T *p_items, size_t p_count) {
+    static_assert(std::is_same_v<std::remove_pointer_t<decltype(std::declval<Packed &>().ptrw())>, T>,
+                  "the bytes are copied as they are: the element types must match");
+    Packed result;
+    if (p_count == 0) return result;
+    result.resize(int64_t(p_count));
+    std::memcpy(packed_write(result), p_items, p_count * sizeof(T));
+    return result;
+}
+
+// The same for a whole vector of the packed array's own element type.
+template <typename Packed, typename T>
+inline Packed packed_copy(const std::vector<T> &p_items) {
+    return packed_copy<Packed>(p_items.data(), p_items.size());
 }
 
 } // namespace oskel
