@@ -237,7 +237,8 @@ bool RepCore::validate() const {
     if (!ids_assigned && !object_ids.empty()) return false;
     std::unordered_set<int32_t> ids;
     for (const auto &[instance, entry] : object_ids) {
-        if (entry.list < 0 || entry.id < 1 || entry.id > MAX_OBJECT_ID || !ids.insert(entry.id).second) return false;
+        if (entry.list < 0 || entry.id < 1 || entry.id > MAX_OBJECT_ID || !ids.insert(entry.id).second)
+            return false;
     }
     for (const auto &[key, rec] : records) {
         if (rec.key != key || rec.change_log.size() > RepRecord::CHANGE_LOG_CAP) return false;

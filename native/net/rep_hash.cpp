@@ -66,7 +66,7 @@ void RepCore::hash_value(Walk &r_walk, const Variant &p_v, uint64_t &r_h) {
         return;
     case Variant::DICTIONARY: {
         const Dictionary d = p_v;
-        const Array keys = d.keys();
+        const Array keys = d.keys(), values = d.values();
         r_h = mix(r_h, uint64_t(keys.size()));
         const WalkLimits::Descend descend(r_walk.limits);
         for (int64_t i = 0; i < keys.size(); ++i) {
@@ -75,7 +75,7 @@ void RepCore::hash_value(Walk &r_walk, const Variant &p_v, uint64_t &r_h) {
             } else {
                 r_h = mix(r_h, hash32(keys[i]));
             }
-            hash_value(r_walk, d[keys[i]], r_h);
+            hash_value(r_walk, values[i], r_h);
         }
         return;
     }
