@@ -1,6 +1,7 @@
 #include "net/rep_core.hpp"
 
 #include "core/engine_names.hpp"
+#include "net/rep_markers.hpp"
 
 #include <algorithm>
 
@@ -9,10 +10,6 @@ namespace oskel {
 using namespace godot;
 
 namespace {
-
-struct StreamKeys {
-    Variant elements = String("@s"), reset = String("r");
-};
 
 // A field's entry in a change set: its patch when the view already holds the value the patch applies to,
 // else its current value. A view that holds nothing (kt < 0) always gets the value.
@@ -80,14 +77,14 @@ Dictionary RepCore::changes(const StringName &p_key, int64_t p_kt, int32_t p_cap
         return out;
     }
 
-    const StreamKeys &k = engine_names<StreamKeys>();
+    const RepMarkers &k = engine_names<RepMarkers>();
     for (const auto &[field, stream] : rec->streams) {
         int64_t total = 0;
         const Array tail = stream_tail(stream, p_kt, p_cap, total);
         // A view that holds nothing is told about every stream, so it can reset its copy.
         if (p_kt >= 0 && total == 0) continue;
         Dictionary entry;
-        entry[k.elements] = tail;
+        entry[k.stream] = tail;
         entry[k.reset] = p_kt < 0;
         out[field] = entry;
     }

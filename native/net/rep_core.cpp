@@ -231,6 +231,15 @@ bool RepCore::validate() const {
         const RecordMap::const_iterator it = records.find(rec->key);
         if (it == records.end() || &it->second != rec || rec->id != id) return false;
     }
+    for (const auto &[script_id, list] : field_list_cache) {
+        if (script_id == 0 || !list) return false;
+    }
+    if (!ids_assigned && !object_ids.empty()) return false;
+    std::unordered_set<int32_t> ids;
+    for (const auto &[instance, entry] : object_ids) {
+        if (entry.list < 0 || entry.id < 1 || entry.id > MAX_OBJECT_ID || !ids.insert(entry.id).second)
+            return false;
+    }
     for (const auto &[key, rec] : records) {
         if (rec.key != key || rec.change_log.size() > RepRecord::CHANGE_LOG_CAP) return false;
         // The floor is the oldest entry's tick once a trim has happened, 0 before.

@@ -19,13 +19,42 @@
 
 #include <godot_cpp/classes/ref_counted.hpp>
 #include <godot_cpp/core/class_db.hpp>
+#include <godot_cpp/variant/callable.hpp>
+#include <godot_cpp/variant/packed_int32_array.hpp>
 #include <godot_cpp/variant/packed_int64_array.hpp>
 
 #include <cstdint>
+#include <memory>
 #include <unordered_map>
+#include <unordered_set>
 #include <vector>
 
 namespace oskel {
+
+// How far one walk over a value may go. Local values may contain themselves, so every walk of the codec,
+// the hash and the diff stops at a nesting depth and after a budget of visited elements, and treats what
+// lies beyond as a value that must not travel.
+struct WalkLimits {
+    static constexpr int32_t MAX_DEPTH = 128;
+    static constexpr int64_t BUDGET = int64_t(1) << 20;
+    int32_t depth = 0;
+    int64_t budget = BUDGET;
+
+    // Counts a visit; false once the value lies too deep or the budget is spent.
+    bool enter() { return depth < MAX_DEPTH && --budget >= 0; }
+
+    // Holds one more level of nesting for its lifetime.
+    class Descend {
+    public:
+        explicit Descend(WalkLimits &r_limits) : limits(r_limits) { ++limits.depth; }
+        ~Descend() { --limits.depth; }
+        Descend(const Descend &) = delete;
+        Descend &operator=(const Descend &) = delete;
+
+    private:
+        WalkLimits &limits;
+    };
+};
 
 class RepCore : public godot::RefCounted {
     GDCLASS(RepCore, godot::RefCounted)
@@ -41,8 +70,18 @@ public:
     void erase_record(const godot::StringName &p_key);
     void retain_records(const godot::Array &p_live_keys);
     void retain_entities(const godot::Array &p_live_keys, const godot::PackedInt64Array &p_live_nks);
+    void codec_setup(const godot::Dictionary &p_key_of, const godot::Callable &p_fields_of,
+                     const godot::Dictionary &p_ent_lists, const godot::Dictionary &p_nested_skip);
+    godot::Variant enc(const godot::Variant &p_v, const godot::Dictionary &p_stack,
+                       const godot::Callable &p_ref_of);
+    godot::Array assign_ids(const godot::Array &p_lists);
+    static godot::PackedInt64Array keys_of(const godot::PackedInt32Array &p_ids, int64_t p_li);
+    static bool one_class(const godot::Array &p_objs);
     void set_sync_events(bool p_on);
     void set_sync_rev(int32_t p_rev);
+    godot::Variant ref_of_obj(godot::Object *p_o) const;
+    godot::Variant enc_packed(const godot::Variant &p_v, const godot::Dictionary &p_stack,
+                              const godot::Callable &p_ref_of);
     int64_t top_of(const godot::StringName &p_key) const;
     void set_pos(const godot::StringName &p_key, const godot::Vector2 &p_pos);
     godot::Vector2 get_pos(const godot::StringName &p_key) const;
@@ -50,6 +89,7 @@ public:
     godot::String get_def(const godot::StringName &p_key) const;
     void put(const godot::StringName &p_key, const godot::StringName &p_field, const godot::Variant &p_val,
              const godot::Variant &p_patch, int64_t p_patch_pv);
+    static godot::Variant diff(const godot::Variant &p_prev, const godot::Variant &p_cur);
     void set_v(const godot::StringName &p_key, const godot::StringName &p_field, const godot::Variant &p_val);
     godot::Variant get_v(const godot::StringName &p_key, const godot::StringName &p_field) const;
     bool has_v(const godot::StringName &p_key, const godot::StringName &p_field) const;
@@ -87,9 +127,38 @@ public:
                 double p_now_t, double p_slack);
     bool hash_matches(RepRecord &r_rec, const godot::StringName &p_field, uint64_t p_h);
 
+    // The codec (rep_codec.cpp, rep_hash.cpp, rep_diff.cpp). `stack` is the caller's Dictionary of objects
+    // being expanded further up; every call leaves it as it found it.
+    struct FieldList {
+        godot::Array names;                   // as `fields_of` returned them: the keys of "f"
+        std::vector<godot::StringName> props; // the same names, for the property reads
+    };
+    struct ObjectId {
+        int32_t list = 0;
+        int32_t id = 0;
+    };
+    // Ids of objects in references run from 1 to this; keys li * 1000000 + id stay apart per list.
+    static constexpr int32_t MAX_OBJECT_ID = 999999;
+    static constexpr uint64_t HASH_SEED = 0x84222325cbf29ce4ull;
+
+    godot::Variant encode(const godot::Variant &p_v, godot::Dictionary &r_stack,
+                          const godot::Callable &p_ref_of);
+    godot::Variant encode_packed(const godot::Variant &p_v, godot::Dictionary &r_stack,
+                                 const godot::Callable &p_ref_of);
+    bool is_omit(const godot::Variant &p_v) const;
+    // The cached field list of a script's objects; shared, so a nested `codec_setup` cannot free it while a
+    // walk reads it.
+    std::shared_ptr<const FieldList> object_field_list(const godot::Variant &p_script);
+    godot::Variant object_ref(const godot::Variant &p_v, const godot::Callable &p_ref_of);
+    static bool holds_objects(const godot::Variant &p_v);
+    void value_hash(const godot::Variant &p_v, godot::Dictionary &r_stack, const godot::Callable &p_ref_of,
+                    uint64_t &r_h);
+    static bool holds_containers(const godot::Variant &p_v);
+
     // The store's invariants: every index entry names a record of `records` with that id, change logs hold
-    // at most CHANGE_LOG_CAP entries at or after their floor, and nothing waits for destruction outside a
-    // call.
+    // at most CHANGE_LOG_CAP entries at or after their floor, nothing waits for destruction outside a call,
+    // field lists are cached under script ids only, and object ids are distinct, in 1..MAX_OBJECT_ID, and
+    // only present once ids have been assigned.
     bool validate() const;
 
     int64_t tick = 0;
@@ -99,6 +168,15 @@ public:
     // Per view, the tick at which each enemy's position correction was last sent.
     std::unordered_map<int32_t, std::unordered_map<int64_t, int64_t>> view_corrections;
     std::unordered_map<int64_t, RepRecord *> entity_index;
+    godot::Dictionary key_of;
+    godot::Callable fields_of;
+    godot::Dictionary ent_lists;
+    godot::Dictionary nested_skip;
+    godot::StringName omit_sentinel;
+    std::unordered_map<int64_t, std::shared_ptr<const FieldList>> field_list_cache;
+    std::unordered_map<int64_t, ObjectId> object_ids;
+    int32_t next_object_id = 1;
+    bool ids_assigned = false;
 
     // Held for the length of every method that may release a value or erase a record.
     class CallScope {
@@ -116,9 +194,36 @@ protected:
     static void _bind_methods();
 
 private:
+    // One walk of the codec over a value: the caller's stack and reference callable, and its limits.
+    struct Walk {
+        godot::Dictionary &stack;
+        const godot::Callable &ref_of;
+        WalkLimits limits;
+    };
+
+    godot::Variant encode_value(Walk &r_walk, const godot::Variant &p_v);
+    godot::Variant encode_object(Walk &r_walk, const godot::Variant &p_v);
+    godot::Variant encode_dictionary(Walk &r_walk, const godot::Dictionary &p_d);
+    // Nodes and Resources never travel.
+    static bool is_node_or_resource(godot::Object *p_object);
+    // An object's property, read again through its id each time: script code run by an earlier read may
+    // have freed the object.
+    static godot::Variant read_property(const godot::Variant &p_object, const godot::StringName &p_name);
+    // The class key of an object's script (empty without one); r_script receives the script.
+    godot::String class_key_of(const godot::Object &p_object, godot::Variant &r_script) const;
+    void hash_value(Walk &r_walk, const godot::Variant &p_v, uint64_t &r_h);
+    void hash_object(Walk &r_walk, const godot::Variant &p_v, uint64_t &r_h);
+    // The ids held while ids are handed out again after a wrap, gathered once per `assign_ids`.
+    struct IdsInUse {
+        bool built = false;
+        std::unordered_set<int32_t> ids;
+    };
+    int32_t fresh_object_id(IdsInUse &r_in_use, const std::unordered_map<int64_t, ObjectId> &p_next_table);
+
     void retire(RecordMap::iterator p_it);
     void destroy_retired();
 
+    bool object_ids_wrapped = false;
     int32_t call_depth = 0;
     std::vector<RecordMap::node_type> retired;
 };

@@ -16,8 +16,17 @@ void RepCore::_bind_methods() {
     ClassDB::bind_method(D_METHOD("retain_records", "live_keys"), &RepCore::retain_records);
     ClassDB::bind_method(D_METHOD("retain_entities", "live_keys", "live_nks"), &RepCore::retain_entities);
 
+    ClassDB::bind_method(D_METHOD("codec_setup", "key_of", "fields_of", "ent_lists", "nested_skip"), &RepCore::codec_setup);
+    ClassDB::bind_method(D_METHOD("enc", "v", "stack", "ref_of"), &RepCore::enc);
+    ClassDB::bind_method(D_METHOD("assign_ids", "lists"), &RepCore::assign_ids);
+    ClassDB::bind_static_method("RepCore", D_METHOD("keys_of", "ids", "li"), &RepCore::keys_of);
+    ClassDB::bind_static_method("RepCore", D_METHOD("one_class", "objs"), &RepCore::one_class);
+
     ClassDB::bind_method(D_METHOD("set_sync_events", "on"), &RepCore::set_sync_events);
     ClassDB::bind_method(D_METHOD("set_sync_rev", "rev"), &RepCore::set_sync_rev);
+
+    ClassDB::bind_method(D_METHOD("ref_of_obj", "o"), &RepCore::ref_of_obj);
+    ClassDB::bind_method(D_METHOD("enc_packed", "v", "stack", "ref_of"), &RepCore::enc_packed);
 
     ClassDB::bind_method(D_METHOD("top_of", "key"), &RepCore::top_of);
     ClassDB::bind_method(D_METHOD("set_pos", "key", "pos"), &RepCore::set_pos);
@@ -25,6 +34,7 @@ void RepCore::_bind_methods() {
     ClassDB::bind_method(D_METHOD("set_def", "key", "def"), &RepCore::set_def);
     ClassDB::bind_method(D_METHOD("get_def", "key"), &RepCore::get_def);
     ClassDB::bind_method(D_METHOD("put", "key", "field", "val", "patch", "patch_pv"), &RepCore::put, DEFVAL(Variant()), DEFVAL(0));
+    ClassDB::bind_static_method("RepCore", D_METHOD("diff", "prev", "cur"), &RepCore::diff);
 
     ClassDB::bind_method(D_METHOD("set_v", "key", "field", "val"), &RepCore::set_v);
     ClassDB::bind_method(D_METHOD("get_v", "key", "field"), &RepCore::get_v);

@@ -249,4 +249,22 @@ TEST(Containers, EqualityAndHashAreByContent) {
     EXPECT_TRUE(Variant("x") == Variant(StringName("x")));
 }
 
+// Comparison carries its depth into nested containers, so two distinct containers that contain themselves
+// compare unequal after a bounded walk instead of recursing without end.
+TEST(Containers, SelfContainingContainersCompareWithoutEnd) {
+    Array a, b;
+    a.push_back(a);
+    b.push_back(b);
+    EXPECT_FALSE(Variant(a) == Variant(b));
+    EXPECT_TRUE(Variant(a) == Variant(a)) << "the same container is equal to itself";
+    Dictionary d, e;
+    d["me"] = d;
+    e["me"] = e;
+    EXPECT_FALSE(Variant(d) == Variant(e));
+    a.clear();
+    b.clear();
+    d.clear();
+    e.clear();
+}
+
 } // namespace

@@ -220,6 +220,21 @@ TEST(VariantConversion, StrictArgumentRuleAcceptsOnlyTheEnginesPairs) {
     }
 }
 
+TEST(VariantSignal, ASignalIsAValueOfItsOwnType) {
+    Object *object = memnew(Object);
+    const Variant signal = Signal(object, "hit");
+    EXPECT_EQ(signal.get_type(), Variant::SIGNAL);
+    EXPECT_EQ(int(Variant::SIGNAL), 26);
+    EXPECT_TRUE(signal.booleanize());
+    EXPECT_FALSE(Variant(Signal()).booleanize());
+    EXPECT_EQ(signal, Variant(Signal(object, "hit")));
+    EXPECT_NE(signal, Variant(Signal(object, "died")));
+    EXPECT_EQ(signal.hash(), Variant(Signal(object, "hit")).hash());
+    EXPECT_EQ(Signal(signal).get_name(), StringName("hit"));
+    EXPECT_EQ(String(signal), "Object::hit");
+    memdelete(object);
+}
+
 TEST(VariantConversion, FreedObjectReadsAsNull) {
     Object *obj = memnew(Object);
     const Variant held(obj);

@@ -25,6 +25,7 @@ TEST(RepCoreTable, BoundMethodsFollowTheMethodTable) {
         std::vector<std::string> args;
         std::vector<Variant> defaults;
         bool is_const;
+        bool is_static = false;
     };
     const Row rows[] = {
         {"set_tick", {"tick"}, {}, false},
@@ -34,14 +35,22 @@ TEST(RepCoreTable, BoundMethodsFollowTheMethodTable) {
         {"erase_record", {"key"}, {}, false},
         {"retain_records", {"live_keys"}, {}, false},
         {"retain_entities", {"live_keys", "live_nks"}, {}, false},
+        {"codec_setup", {"key_of", "fields_of", "ent_lists", "nested_skip"}, {}, false},
+        {"enc", {"v", "stack", "ref_of"}, {}, false},
+        {"assign_ids", {"lists"}, {}, false},
+        {"keys_of", {"ids", "li"}, {}, false, true},
+        {"one_class", {"objs"}, {}, false, true},
         {"set_sync_events", {"on"}, {}, false},
         {"set_sync_rev", {"rev"}, {}, false},
+        {"ref_of_obj", {"o"}, {}, true},
+        {"enc_packed", {"v", "stack", "ref_of"}, {}, false},
         {"top_of", {"key"}, {}, true},
         {"set_pos", {"key", "pos"}, {}, false},
         {"get_pos", {"key"}, {}, true},
         {"set_def", {"key", "def"}, {}, false},
         {"get_def", {"key"}, {}, true},
         {"put", {"key", "field", "val", "patch", "patch_pv"}, {Variant(), 0}, false},
+        {"diff", {"prev", "cur"}, {}, false, true},
         {"set_v", {"key", "field", "val"}, {}, false},
         {"get_v", {"key", "field"}, {}, true},
         {"has_v", {"key", "field"}, {}, true},
@@ -61,7 +70,7 @@ TEST(RepCoreTable, BoundMethodsFollowTheMethodTable) {
         EXPECT_EQ(bound[i].name, rows[i].name);
         EXPECT_EQ(bound[i].arg_names, rows[i].args);
         EXPECT_EQ(bound[i].default_values, rows[i].defaults);
-        EXPECT_FALSE(bound[i].is_static);
+        EXPECT_EQ(bound[i].is_static, rows[i].is_static);
         EXPECT_EQ(bound[i].is_const, rows[i].is_const);
     }
 }

@@ -65,6 +65,11 @@ public:
         return result;
     }
 
+    template <typename... Args>
+    godot::Variant call_static(const std::string &p_method, const Args &...p_args) {
+        return kit::call_static("RepCore", p_method, p_args...);
+    }
+
     oskel::RepRecord *record(const char *p_key) { return core->find_record(sn(p_key)); }
 
     godot::Variant rep;

@@ -336,8 +336,15 @@ private:
     }
 
     template <typename Packed>
+    // From the elements given, or, as a script writes it, from one Array of them.
     bool packed(const std::vector<Variant> &p_args, Variant &r_value) {
         Packed array;
+        if (p_args.size() == 1 && p_args[0].get_type() == Variant::ARRAY) {
+            const Array elements = p_args[0];
+            for (int64_t i = 0; i < elements.size(); ++i) array.push_back(elements[i]);
+            r_value = array;
+            return true;
+        }
         for (const Variant &arg : p_args) array.push_back(arg);
         r_value = array;
         return true;
@@ -421,8 +428,12 @@ private:
             return true;
         }
         if (p_name == "Callable") {
+            if (p_args.empty()) {
+                r_value = Callable();
+                return true;
+            }
             if (p_args.size() != 2 || p_args[0].get_type() != Variant::OBJECT) {
-                return fail("Callable() takes an object and a method name.");
+                return fail("Callable() takes nothing, or an object and a method name.");
             }
             r_value = Callable(static_cast<Object *>(p_args[0]), StringName(p_args[1]));
             return true;

@@ -49,6 +49,8 @@ Variant convert_to(const Variant &p_value, Variant::Type p_type) {
         return p_value.get_type() == Variant::OBJECT ? p_value : Variant((Object *)nullptr);
     case Variant::CALLABLE:
         return Callable(p_value);
+    case Variant::SIGNAL:
+        return Signal(p_value);
     case Variant::DICTIONARY:
         return Dictionary(p_value);
     case Variant::ARRAY:
@@ -418,7 +420,7 @@ bool Array::recursive_equal(const Array &p_array, int p_depth) const {
     if (_p == p_array._p) return true;
     if (size() != p_array.size() || p_depth > 100) return false;
     for (size_t i = 0; i < _p->items.size(); i++) {
-        if (!_p->items[i].hash_compare(p_array._p->items[i])) return false;
+        if (!_p->items[i].hash_compare(p_array._p->items[i], p_depth)) return false;
     }
     return true;
 }

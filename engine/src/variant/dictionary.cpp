@@ -208,7 +208,8 @@ bool Dictionary::recursive_equal(const Dictionary &p_dictionary, int p_depth) co
     if (size() != p_dictionary.size() || p_depth > 100) return false;
     for (const auto &entry : _p->entries) {
         int64_t at = find_entry(*p_dictionary._p, entry.first);
-        if (at < 0 || !entry.second.hash_compare(p_dictionary._p->entries[size_t(at)].second)) return false;
+        if (at < 0 || !entry.second.hash_compare(p_dictionary._p->entries[size_t(at)].second, p_depth))
+            return false;
     }
     return true;
 }

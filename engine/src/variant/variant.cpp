@@ -217,6 +217,11 @@ String stringify(const Variant &p_value, int p_depth) {
         Object *obj = c->get_object();
         return (obj ? obj->get_class() : String("null")) + "::" + String(c->get_method());
     }
+    case Variant::SIGNAL: {
+        const Signal *signal = p_value._standin_get<Signal>();
+        Object *obj = ObjectDB::get_instance(signal->get_object_id());
+        return (obj ? obj->get_class() : String("null")) + "::" + String(signal->get_name());
+    }
     case Variant::DICTIONARY: {
         const Dictionary *d = p_value._standin_get<Dictionary>();
         String out = "{ ";
@@ -348,6 +353,7 @@ Variant::Variant(const ::godot::AABB &p_aabb) : _v(std::in_place_index<AABB>, p_
 Variant::Variant(const Color &p_color) : _v(std::in_place_index<COLOR>, p_color) {}
 Variant::Variant(const ::godot::RID &p_rid) : _v(std::in_place_index<RID>, p_rid) {}
 Variant::Variant(const Callable &p_callable) : _v(std::in_place_index<CALLABLE>, p_callable) {}
+Variant::Variant(const Signal &p_signal) : _v(std::in_place_index<SIGNAL>, p_signal) {}
 Variant::Variant(const Dictionary &p_dictionary) : _v(std::in_place_index<DICTIONARY>, p_dictionary) {}
 Variant::Variant(const Array &p_array) : _v(std::in_place_index<ARRAY>, p_array) {}
 Variant::Variant(const PackedByteArray &p_array) : _v(std::in_place_index<PACKED_BYTE_ARRAY>, p_array) {}
@@ -506,6 +512,11 @@ Variant::operator Callable() const {
     return Callable();
 }
 
+Variant::operator Signal() const {
+    if (const Signal *signal = _get<Signal>()) return *signal;
+    return Signal();
+}
+
 Variant::operator Dictionary() const {
     if (const Dictionary *d = _get<Dictionary>()) return *d;
     return Dictionary();
@@ -648,6 +659,8 @@ bool Variant::booleanize() const {
         return get_validated_object() != nullptr;
     case CALLABLE:
         return !_get<Callable>()->is_null();
+    case SIGNAL:
+        return !_get<Signal>()->is_null();
     case DICTIONARY:
         return !_get<Dictionary>()->is_empty();
     case ARRAY:
@@ -768,6 +781,8 @@ uint32_t Variant::recursive_hash(int p_depth) const {
         return mix64(h, _get<_VariantObject>()->id);
     case CALLABLE:
         return _get<Callable>()->hash();
+    case SIGNAL:
+        return _get<Signal>()->hash();
     case DICTIONARY:
         return _get<Dictionary>()->recursive_hash(p_depth + 1);
     case ARRAY:
@@ -795,7 +810,7 @@ uint32_t Variant::recursive_hash(int p_depth) const {
     }
 }
 
-bool Variant::hash_compare(const Variant &p_variant) const {
+bool Variant::hash_compare(const Variant &p_variant, int p_recursion_count) const {
     if (get_type() != p_variant.get_type()) return false;
     switch (get_type()) {
     case FLOAT:
@@ -817,9 +832,9 @@ bool Variant::hash_compare(const Variant &p_variant) const {
     case OBJECT:
         return _get<_VariantObject>()->id == p_variant._get<_VariantObject>()->id;
     case DICTIONARY:
-        return _get<Dictionary>()->recursive_equal(*p_variant._get<Dictionary>(), 0);
+        return _get<Dictionary>()->recursive_equal(*p_variant._get<Dictionary>(), p_recursion_count + 1);
     case ARRAY:
-        return _get<Array>()->recursive_equal(*p_variant._get<Array>(), 0);
+        return _get<Array>()->recursive_equal(*p_variant._get<Array>(), p_recursion_count + 1);
     case PACKED_FLOAT32_ARRAY:
         return same_packed(*_get<PackedFloat32Array>(), *p_variant._get<PackedFloat32Array>());
     case PACKED_FLOAT64_ARRAY:

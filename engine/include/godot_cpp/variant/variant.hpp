@@ -24,6 +24,7 @@
 #include <godot_cpp/variant/rect2.hpp>
 #include <godot_cpp/variant/rect2i.hpp>
 #include <godot_cpp/variant/rid.hpp>
+#include <godot_cpp/variant/signal.hpp>
 #include <godot_cpp/variant/string.hpp>
 #include <godot_cpp/variant/string_name.hpp>
 #include <godot_cpp/variant/transform2d.hpp>
@@ -113,7 +114,7 @@ private:
         std::monostate, bool, int64_t, double, String, Vector2, Vector2i, Rect2, Rect2i, Vector3,
         _VariantUnused<10>, Transform2D, _VariantUnused<12>, _VariantUnused<13>, _VariantUnused<14>,
         _VariantUnused<15>, ::godot::AABB, _VariantUnused<17>, _VariantUnused<18>, _VariantUnused<19>, Color,
-        StringName, NodePath, ::godot::RID, _VariantObject, Callable, _VariantUnused<26>, Dictionary, Array,
+        StringName, NodePath, ::godot::RID, _VariantObject, Callable, Signal, Dictionary, Array,
         PackedByteArray, PackedInt32Array, PackedInt64Array, PackedFloat32Array, PackedFloat64Array,
         PackedStringArray, PackedVector2Array, PackedVector3Array, PackedColorArray, _VariantUnused<38>>;
     Storage _v;
@@ -155,6 +156,7 @@ public:
     Variant(const ::godot::RID &p_rid);
     Variant(const Object *p_object);
     Variant(const Callable &p_callable);
+    Variant(const Signal &p_signal);
     Variant(const Dictionary &p_dictionary);
     Variant(const Array &p_array);
     Variant(const PackedByteArray &p_array);
@@ -193,6 +195,7 @@ public:
     operator Object *() const;
     operator ObjectID() const;
     operator Callable() const;
+    operator Signal() const;
     operator Dictionary() const;
     operator Array() const;
     operator PackedByteArray() const;
@@ -215,7 +218,7 @@ public:
     uint32_t hash() const;
     uint32_t recursive_hash(int p_depth) const;
     // Key equality: same type and value, NaN equal to NaN, containers compared by content.
-    bool hash_compare(const Variant &p_variant) const;
+    bool hash_compare(const Variant &p_variant, int p_recursion_count = 0) const;
     // Identity: the same object or the same shared container; equal values otherwise.
     bool identity_compare(const Variant &p_variant) const;
     bool is_ref_counted() const;
