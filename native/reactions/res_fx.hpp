@@ -79,6 +79,8 @@ public:
     const std::vector<ResEffect> &get_records() const { return records; }
     const std::vector<EffectPalette> &get_palettes() const { return palettes; }
     double get_now() const { return now; }
+    const godot::Rect2 &get_view() const { return view; }
+    bool is_culling() const { return has_view; }
 
     // Checks the invariants: at most MAX_RECORDS records, a queue of whole strikes, every fired count
     // within 0 .. max(count, 0), every followed slot 0 or 2 and above. True when they hold.
