@@ -15,6 +15,48 @@ namespace oskel {
 
 using namespace godot;
 
+namespace {
+
+// The enemy store's columns that tie effects to enemies, read in place. Pointers into the columns do not
+// survive a grow of the store, so they are taken anew by each call and never kept.
+struct EnemyColumns {
+    int32_t slots = 0;
+    const uint8_t *alive = nullptr;
+    const uint32_t *generation = nullptr;
+    const uint32_t *flags = nullptr;
+    const Vector2 *pos = nullptr;
+};
+
+EnemyColumns enemy_columns() {
+    const EnemyStore &store = enemy_store();
+    return {store.capacity(), store.alive.data(), store.generation.data(), store.flags.data(),
+            store.pos.data()};
+}
+
+bool is_live_enemy(const EnemyColumns &p_enemies, int32_t p_slot) {
+    return p_enemies.alive[p_slot] != 0 && (p_enemies.flags[p_slot] & EnemyFlags::DEAD) == 0;
+}
+
+// The record follows its enemy while the slot is alive, undead and of the same generation; otherwise it
+// stops following and keeps its last offset.
+void follow_enemy(const EnemyColumns &p_enemies, ResEffect &r_record) {
+    const int32_t s = r_record.enemy_slot;
+    if (s < p_enemies.slots && is_live_enemy(p_enemies, s) && p_enemies.generation[s] == r_record.enemy_gen)
+        r_record.offset = p_enemies.pos[s];
+    else
+        r_record.enemy_slot = 0;
+}
+
+// Whether the record's next strike is due at p_age. fired never goes below 0, so a count of 0 or below
+// never strikes; the tests are written so that a NaN interval, delay or age is never due either.
+bool next_strike_due(const ResEffect &p_record, double p_age) {
+    // The due time first: it is the test that fails on almost every step.
+    return p_age >= double(p_record.fired) * p_record.interval + p_record.delay &&
+           p_record.fired < p_record.count && p_record.interval > 0 && p_age >= 0;
+}
+
+} // namespace
+
 ResFx::ResFx() {
     records.reserve(MAX_RECORDS);
 }
@@ -44,21 +86,26 @@ void ResFx::step(double p_now) {
     // A NaN or infinite clock would make every age meaningless; the previous time stays.
     if (!std::isfinite(p_now)) return;
     now = p_now;
-    EnemyStore *store = nullptr; // fetched once, and only when a record follows an enemy
+    EnemyColumns enemies; // taken once, and only when a record follows an enemy
+    bool have_enemies = false;
     // Erases in place while keeping the order, so the survivors are visited (and queue) in list order.
+    // Nothing below adds or removes records, so the list's bounds hold for the whole pass.
+    ResEffect *list = records.data();
+    const size_t count = records.size();
     size_t kept = 0;
-    for (size_t i = 0; i < records.size(); ++i) {
-        ResEffect &record = records[i];
+    for (size_t i = 0; i < count; ++i) {
+        ResEffect &record = list[i];
         const double age = now - record.start;
         // A non-finite age (a NaN or infinite start) would never exceed the life, and the record would
         // stay for good; it goes like an expired one.
         if (!std::isfinite(age) || age > record.life + ERASE_MARGIN) continue;
         if (record.enemy_slot > 0) {
-            if (store == nullptr) store = &enemy_store();
-            follow_enemy(*store, record);
+            if (!have_enemies) enemies = enemy_columns();
+            have_enemies = true;
+            follow_enemy(enemies, record);
         }
-        queue_due_strikes(record, age);
-        if (kept != i) records[kept] = record;
+        if (next_strike_due(record, age)) queue_due_strikes(record, age);
+        if (kept != i) list[kept] = record;
         ++kept;
     }
     records.erase(records.begin() + ptrdiff_t(kept), records.end());
@@ -117,21 +164,17 @@ Vector2 ResFx::strike_at(int64_t p_token, int64_t p_i) const {
 }
 
 void ResFx::attach_nearest_enemy(ResEffect &r_record) {
-    const EnemyStore &store = enemy_store();
-    const int32_t slots = store.capacity();
-    const uint8_t *alive = store.alive.data();
-    const uint32_t *flags = store.flags.data();
-    const Vector2 *pos = store.pos.data();
+    const EnemyColumns enemies = enemy_columns();
     const Vector2 centre = r_record.offset;
     const double reach = ATTACH_REACH + r_record.radius;
     double limit = reach * reach;
-    for (int32_t s = ENEMY_FIRST_SLOT; s < slots; ++s) {
-        if (alive[s] == 0 || (flags[s] & EnemyFlags::DEAD) != 0) continue;
+    for (int32_t s = ENEMY_FIRST_SLOT; s < enemies.slots; ++s) {
+        if (!is_live_enemy(enemies, s)) continue;
         // Single precision, as the positions are; the strict test keeps the lowest slot on a tie.
-        const float d2 = (pos[s] - centre).length_squared();
+        const float d2 = (enemies.pos[s] - centre).length_squared();
         if (double(d2) < limit) {
             r_record.enemy_slot = s;
-            r_record.enemy_gen = store.generation[size_t(s)];
+            r_record.enemy_gen = enemies.generation[s];
             limit = d2;
         }
     }
@@ -147,21 +190,8 @@ bool ResFx::validate() const {
     return true;
 }
 
-void ResFx::follow_enemy(const EnemyStore &p_store, ResEffect &r_record) {
-    const int32_t s = r_record.enemy_slot;
-    if (s >= p_store.capacity() || p_store.alive[size_t(s)] == 0 ||
-        p_store.generation[size_t(s)] != r_record.enemy_gen ||
-        (p_store.flags[size_t(s)] & EnemyFlags::DEAD) != 0) {
-        r_record.enemy_slot = 0;
-        return;
-    }
-    r_record.offset = p_store.pos[size_t(s)];
-}
-
 void ResFx::queue_due_strikes(ResEffect &r_record, double p_age) {
-    if (!(p_age >= 0) || r_record.count <= 0 || !(r_record.interval > 0)) return;
-    for (int32_t queued = 0; queued < MAX_STRIKES_PER_STEP && r_record.fired < r_record.count; ++queued) {
-        if (!(p_age >= double(r_record.fired) * r_record.interval + r_record.delay)) return;
+    for (int32_t queued = 0; queued < MAX_STRIKES_PER_STEP && next_strike_due(r_record, p_age); ++queued) {
         const Vector2 p = strike_point(r_record, r_record.fired);
         const float strike[STRIKE_FLOATS] = {
             float(r_record.token), float(r_record.fired), p.x, p.y, float(r_record.kind),

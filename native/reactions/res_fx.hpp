@@ -34,8 +34,6 @@
 
 namespace oskel {
 
-struct EnemyStore;
-
 class ResFx : public godot::RefCounted {
     GDCLASS(ResFx, godot::RefCounted)
 
@@ -90,9 +88,7 @@ protected:
     static void _bind_methods();
 
 private:
-    // The record follows its enemy while the slot is alive, undead and of the same generation; otherwise
-    // it stops following and keeps its last offset.
-    static void follow_enemy(const EnemyStore &p_store, ResEffect &r_record);
+    // Queues the record's strikes that have come due at p_age, at most MAX_STRIKES_PER_STEP.
     void queue_due_strikes(ResEffect &r_record, double p_age);
 
     std::vector<ResEffect> records;
