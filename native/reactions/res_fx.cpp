@@ -48,7 +48,7 @@ void follow_enemy(const EnemyColumns &p_enemies, ResEffect &r_record) {
 }
 
 // Whether the record's next strike is due at p_age. fired never goes below 0, so a count of 0 or below
-// never strikes; the tests are written so that a NaN interval, delay or age is never due either.
+// never strikes; the comparisons are written so that a NaN interval, delay or age is never due either.
 bool next_strike_due(const ResEffect &p_record, double p_age) {
     // The due time first: it is the test that fails on almost every step.
     return p_age >= double(p_record.fired) * p_record.interval + p_record.delay &&
@@ -91,9 +91,9 @@ void ResFx::step(double p_now) {
     // Erases in place while keeping the order, so the survivors are visited (and queue) in list order.
     // Nothing below adds or removes records, so the list's bounds hold for the whole pass.
     ResEffect *list = records.data();
-    const size_t count = records.size();
+    const size_t held = records.size();
     size_t kept = 0;
-    for (size_t i = 0; i < count; ++i) {
+    for (size_t i = 0; i < held; ++i) {
         ResEffect &record = list[i];
         const double age = now - record.start;
         // A non-finite age (a NaN or infinite start) would never exceed the life, and the record would
