@@ -63,12 +63,15 @@ public:
     godot::PackedFloat32Array drain_strikes();
     godot::Vector2 strike_at(int64_t p_token, int64_t p_i) const;
 
-    // Natives (strike_points.cpp). None allocates or changes anything.
+    // Strike placement (strike_points.cpp), for the scheduler, the scripts and the painters alike. Neither
+    // allocates or changes anything.
 
     // Where strike p_i of the record lands, by its mode; any p_i gives a point. Reads the feet.
     godot::Vector2 strike_point(const ResEffect &p_record, int32_t p_i) const;
     // feet[hero] + offset when the hero is one of the feet, else the offset.
     godot::Vector2 anchor(const ResEffect &p_record) const;
+
+    // Natives of the scheduler.
 
     // Ties a record being added to the nearest live enemy strictly within ATTACH_REACH + radius of its
     // offset, the lowest slot on a tie; leaves it alone when there is none. Reads the enemy store in place.

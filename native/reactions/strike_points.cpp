@@ -7,6 +7,8 @@
 
 #include "core/saturate.hpp"
 
+#include <godot_cpp/core/math.hpp>
+
 #include <algorithm>
 #include <cmath>
 
@@ -16,7 +18,6 @@ using namespace godot;
 
 namespace {
 
-constexpr double TAU = 6.283185307179586;
 // Vertical squash of the ground ellipse.
 constexpr double GROUND_ASPECT = 0.62;
 // Turn between consecutive strikes of the spiral, the golden angle in radians.
@@ -72,11 +73,12 @@ Vector2 ResFx::strike_point(const ResEffect &p_record, int32_t p_i) const {
         return (a + Vector2(dist * c, dist * s)) + Vector2(-side * s, side * c);
     }
     case RES_MODE_SPIRAL: {
-        const double theta = TAU * effect_hash_seed(e.seed, SALT_SPIRAL_START) + GOLDEN_ANGLE * double(p_i);
+        const double theta =
+            Math::TAU * effect_hash_seed(e.seed, SALT_SPIRAL_START) + GOLDEN_ANGLE * double(p_i);
         return a + on_ground(theta, e.radius);
     }
     case RES_MODE_DISC: {
-        const double theta = TAU * h(SALT_DISC_ANGLE);
+        const double theta = Math::TAU * h(SALT_DISC_ANGLE);
         return a + on_circle(theta, std::sqrt(h(SALT_DISC_RADIUS)) * e.radius);
     }
     case RES_MODE_ARMS: {
@@ -84,7 +86,7 @@ Vector2 ResFx::strike_point(const ResEffect &p_record, int32_t p_i) const {
         // the sign of i) at its due time.
         const int32_t arms = std::max(1, sat_i32(e.param));
         const double due = double(p_i) * e.interval + e.delay;
-        const double theta = due * e.spread + e.base_angle + (double(p_i % arms) * TAU) / double(arms);
+        const double theta = due * e.spread + e.base_angle + (double(p_i % arms) * Math::TAU) / double(arms);
         return a + on_ground(theta, e.radius);
     }
     case RES_MODE_CONE: {
@@ -94,7 +96,7 @@ Vector2 ResFx::strike_point(const ResEffect &p_record, int32_t p_i) const {
     case RES_MODE_ARC:
         return a + on_ground(e.base_angle + sweep_fraction(p_i, e.count) * e.spread, e.radius);
     default: { // RES_MODE_SCATTER and every mode outside 0..6
-        const double theta = TAU * h(SALT_SCATTER_ANGLE);
+        const double theta = Math::TAU * h(SALT_SCATTER_ANGLE);
         return a + on_ground(theta, (0.62 * std::sqrt(h(SALT_SCATTER_RADIUS)) + 0.28) * e.radius);
     }
     }

@@ -4,7 +4,6 @@
 #include "res_test_kit.hpp"
 
 #include "kit/call.hpp"
-#include "kit/classes.hpp"
 #include "kit/host.hpp"
 
 #include <godot_cpp/variant/packed_float32_array.hpp>
@@ -15,7 +14,6 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
-#include <iterator>
 #include <limits>
 #include <string>
 #include <utility>
@@ -270,33 +268,18 @@ TEST(ResCore, NewObjectHasNoSourcesAndTheDefaultKnobs) {
 }
 
 TEST(ResCore, BindsItsTenMethodsInTableOrder) {
-    kit::library();
-    struct Row {
-        const char *name;
-        std::vector<std::string> args;
-        bool is_const;
-    };
-    const Row table[] = {
-        {"setup", {"knobs"}, false},
-        {"set_reactions", {"triples"}, false},
-        {"register_src", {"src", "el"}, false},
-        {"has_src", {"src"}, true},
-        {"set_gain", {"hero", "gain"}, false},
-        {"hit", {"hero", "src", "v", "crit", "now"}, false},
-        {"charge", {"hero", "el", "w", "now"}, false},
-        {"charges", {"hero", "now"}, false},
-        {"reset", {"hero"}, false},
-        {"clear", {}, false},
-    };
-    const std::vector<kit::MethodRow> bound = kit::methods_of("ResCore");
-    ASSERT_EQ(bound.size(), std::size(table));
-    for (size_t i = 0; i < bound.size(); ++i) {
-        SCOPED_TRACE(table[i].name);
-        EXPECT_EQ(bound[i].name, table[i].name);
-        EXPECT_EQ(bound[i].arg_names, table[i].args);
-        EXPECT_EQ(bound[i].is_const, table[i].is_const);
-        EXPECT_TRUE(bound[i].default_values.empty());
-    }
+    restest::expect_bound_methods("ResCore", {
+                                                 {"setup", {"knobs"}, false},
+                                                 {"set_reactions", {"triples"}, false},
+                                                 {"register_src", {"src", "el"}, false},
+                                                 {"has_src", {"src"}, true},
+                                                 {"set_gain", {"hero", "gain"}, false},
+                                                 {"hit", {"hero", "src", "v", "crit", "now"}, false},
+                                                 {"charge", {"hero", "el", "w", "now"}, false},
+                                                 {"charges", {"hero", "now"}, false},
+                                                 {"reset", {"hero"}, false},
+                                                 {"clear", {}, false},
+                                             });
 }
 
 } // namespace

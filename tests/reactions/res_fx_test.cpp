@@ -4,7 +4,6 @@
 #include "res_test_kit.hpp"
 
 #include "kit/call.hpp"
-#include "kit/classes.hpp"
 
 #include <godot_cpp/variant/color.hpp>
 #include <godot_cpp/variant/packed_color_array.hpp>
@@ -17,7 +16,6 @@
 
 #include <cmath>
 #include <cstdint>
-#include <iterator>
 #include <limits>
 #include <string>
 #include <vector>
@@ -404,34 +402,19 @@ TEST_F(ResFxScheduling, HostileFieldsInEverySlotAreAbsorbed) {
 }
 
 TEST(ResFx, BindsElevenMethodsInTableOrder) {
-    kit::library();
-    struct Row {
-        const char *name;
-        std::vector<std::string> args;
-        bool is_const;
-    };
-    const Row table[] = {
-        {"setup", {"pals"}, false},
-        {"add", {"fields"}, false},
-        {"step", {"now"}, false},
-        {"set_heroes", {"feet"}, false},
-        {"set_view", {"view"}, false},
-        {"end_token", {"token", "fade"}, false},
-        {"clear", {}, false},
-        {"count", {}, true},
-        {"alive", {"token"}, true},
-        {"drain_strikes", {}, false},
-        {"strike_at", {"token", "i"}, true},
-    };
-    const std::vector<kit::MethodRow> bound = kit::methods_of("ResFx");
-    ASSERT_EQ(bound.size(), std::size(table));
-    for (size_t i = 0; i < bound.size(); ++i) {
-        SCOPED_TRACE(table[i].name);
-        EXPECT_EQ(bound[i].name, table[i].name);
-        EXPECT_EQ(bound[i].arg_names, table[i].args);
-        EXPECT_EQ(bound[i].is_const, table[i].is_const);
-        EXPECT_TRUE(bound[i].default_values.empty());
-    }
+    restest::expect_bound_methods("ResFx", {
+                                               {"setup", {"pals"}, false},
+                                               {"add", {"fields"}, false},
+                                               {"step", {"now"}, false},
+                                               {"set_heroes", {"feet"}, false},
+                                               {"set_view", {"view"}, false},
+                                               {"end_token", {"token", "fade"}, false},
+                                               {"clear", {}, false},
+                                               {"count", {}, true},
+                                               {"alive", {"token"}, true},
+                                               {"drain_strikes", {}, false},
+                                               {"strike_at", {"token", "i"}, true},
+                                           });
 }
 
 } // namespace

@@ -8,6 +8,7 @@
 #include "reactions/res_fx.hpp"
 
 #include "kit/call.hpp"
+#include "kit/classes.hpp"
 #include "kit/host.hpp"
 
 #include <godot_cpp/classes/object.hpp>
@@ -16,6 +17,8 @@
 
 #include <gtest/gtest.h>
 
+#include <iterator>
+#include <string>
 #include <vector>
 
 namespace restest {
@@ -33,6 +36,27 @@ inline std::vector<float> floats(const godot::Variant &p_packed) {
     std::vector<float> out;
     for (int64_t i = 0; i < a.size(); ++i) out.push_back(a[i]);
     return out;
+}
+
+// One row of a class's method table: name, argument names, const flag.
+struct MethodRow {
+    const char *name;
+    std::vector<std::string> args;
+    bool is_const;
+};
+
+// The class binds exactly these methods, in this order, without defaults.
+inline void expect_bound_methods(const char *p_class, const std::vector<MethodRow> &p_table) {
+    kit::library();
+    const std::vector<kit::MethodRow> bound = kit::methods_of(p_class);
+    ASSERT_EQ(bound.size(), p_table.size());
+    for (size_t i = 0; i < bound.size(); ++i) {
+        SCOPED_TRACE(p_table[i].name);
+        EXPECT_EQ(bound[i].name, p_table[i].name);
+        EXPECT_EQ(bound[i].arg_names, p_table[i].args);
+        EXPECT_EQ(bound[i].is_const, p_table[i].is_const);
+        EXPECT_TRUE(bound[i].default_values.empty());
+    }
 }
 
 // The floats of one ResFx.add, named as the record's fields. The defaults make a plain effect of token 1

@@ -9,6 +9,7 @@
 
 #include "kit/call.hpp"
 
+#include <godot_cpp/core/math.hpp>
 #include <godot_cpp/variant/packed_vector2_array.hpp>
 #include <godot_cpp/variant/vector2.hpp>
 
@@ -28,7 +29,7 @@ using oskel::strike_index_at;
 
 namespace {
 
-constexpr double TAU = 6.283185307179586;
+constexpr double TAU = Math::TAU;
 constexpr double NaN = std::numeric_limits<double>::quiet_NaN();
 constexpr int POINTS = 200;
 // Positions are single precision, a few hundred pixels from the origin.
