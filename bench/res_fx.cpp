@@ -96,14 +96,17 @@ void BM_AddAttach(benchmark::State &p_state) {
 void BM_Baseline_AddAttach_PlainLoop(benchmark::State &p_state) {
     EnemyRoom room(int(p_state.range(0)));
     const EnemyStore &store = enemy_store();
+    const uint8_t *alive = store.alive.data();
+    const uint32_t *flags = store.flags.data();
+    const Vector2 *pos = store.pos.data();
+    const int32_t slots = store.capacity();
     const Vector2 centre(1500, 1500);
     for (auto _ : p_state) {
-        const int32_t slots = store.capacity();
         float best = 96.0f * 96.0f;
         int32_t nearest = 0;
         for (int32_t s = ENEMY_FIRST_SLOT; s < slots; ++s) {
-            if (store.alive[size_t(s)] == 0 || (store.flags[size_t(s)] & EnemyFlags::DEAD) != 0) continue;
-            const float d2 = (store.pos[size_t(s)] - centre).length_squared();
+            if (alive[s] == 0 || (flags[s] & EnemyFlags::DEAD) != 0) continue;
+            const float d2 = (pos[s] - centre).length_squared();
             if (d2 < best) {
                 best = d2;
                 nearest = s;
