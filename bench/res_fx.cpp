@@ -3,9 +3,9 @@
 //     over the same enemy columns that computes the same squared distances and keeps the nearest. The list
 //     is emptied before each add (an O(1) clear), so the figure is the add and its search, not the shift
 //     of a full list;
-//   - step of 160 records, half of them following enemies, with about 3 strikes coming due per frame,
-//     beside a loop that streams the records and the followed enemies'
-//     alive, generation, flags and pos once.
+//   - step of 160 records, half of them following enemies, with about 3 strikes coming due per frame (and
+//     once with no strikes, to show the pass apart from placing strikes), beside a loop that streams the
+//     records and the followed enemies' alive, generation, flags and pos once.
 // Counters: ns per record, heap allocations per frame in step and per drain_strikes (the array it hands to
 // the script is the one allocation a frame may make).
 
@@ -69,13 +69,14 @@ struct EnemyRoom {
     }
 };
 
-PackedFloat32Array fields(float p_kind, float p_hero, Vector2 p_at, float p_delay, float p_mode) {
+PackedFloat32Array fields(float p_kind, float p_hero, Vector2 p_at, float p_delay, float p_mode,
+                          float p_count = 1e10f) {
     // kind, token, hero, x, y, start, life, seed, palette, radius, base angle, spread, param, delay,
     // interval, count, mode
-    const float f[RES_EFFECT_FIELDS] = {p_kind, 1,     p_hero, p_at.x,  p_at.y,
-                                        0,      1e9f,  77,     0,       60,
-                                        0.3f,   1.2f,  3,      p_delay, float(STRIKE_INTERVAL),
-                                        1e10f,  p_mode};
+    const float f[RES_EFFECT_FIELDS] = {p_kind,  1,     p_hero, p_at.x,  p_at.y,
+                                        0,       1e9f,  77,     0,       60,
+                                        0.3f,    1.2f,  3,      p_delay, float(STRIKE_INTERVAL),
+                                        p_count, p_mode};
     PackedFloat32Array out;
     for (float v : f) out.push_back(v);
     return out;
@@ -123,13 +124,14 @@ BENCHMARK(BM_AddAttach)->Arg(5000);
 BENCHMARK(BM_Baseline_AddAttach_PlainLoop)->Arg(5000);
 
 // 160 records: the even ones follow an enemy each (hero -1, mode 4), the odd ones stand at one of four
-// heroes' feet (mode 0). Strikes are staggered over the interval.
+// heroes' feet (mode 0). Strikes are staggered over the interval; without strikes the records have none.
 struct StepScene {
     EnemyRoom room{FOLLOW_ENEMIES};
     Ref<ResFx> fx;
     double now = 10.0;
 
-    StepScene() {
+    explicit StepScene(bool p_strikes) {
+        const float count = p_strikes ? 1e10f : 0.0f;
         fx.instantiate();
         fx->set_heroes(
             PackedVector2Array({Vector2(100, 100), Vector2(900, 300), Vector2(400, 800), Vector2(50, 600)}));
@@ -138,9 +140,9 @@ struct StepScene {
             const float delay = float(STRIKE_INTERVAL * i / RECORDS);
             if (i % 2 == 0) {
                 const Vector2 at = store.pos[size_t(room.slots[size_t(i * 7)])];
-                fx->add(fields(120, -1, at, delay, 4));
+                fx->add(fields(120, -1, at, delay, 4, count));
             } else {
-                fx->add(fields(3, float(i % 4), Vector2(20, -10), delay, 0));
+                fx->add(fields(3, float(i % 4), Vector2(20, -10), delay, 0, count));
             }
         }
         // Catch up and reach the steady queue capacity.
@@ -153,8 +155,9 @@ struct StepScene {
     }
 };
 
+// Argument: 1 with about STRIKES_PER_FRAME strikes due per frame, 0 without strikes (the pass alone).
 void BM_Step160(benchmark::State &p_state) {
-    StepScene scene;
+    StepScene scene(p_state.range(0) != 0);
     int followed = 0;
     for (const ResEffect &r : scene.fx->get_records()) followed += r.enemy_slot != 0;
     int64_t frames = 0, step_allocations = 0, drain_allocations = 0, drains = 0, strikes = 0;
@@ -180,11 +183,11 @@ void BM_Step160(benchmark::State &p_state) {
     p_state.counters["ns_per_record"] = benchmark::Counter(
         double(frames) * RECORDS, benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
 }
-BENCHMARK(BM_Step160);
+BENCHMARK(BM_Step160)->Arg(1)->Arg(0);
 
 // Streams the same records and their followed enemies' header, flags and position once, as step must.
 void BM_Baseline_Step160_StreamOnce(benchmark::State &p_state) {
-    StepScene scene;
+    StepScene scene(true);
     std::vector<ResEffect> records = scene.fx->get_records();
     const EnemyStore &store = enemy_store();
     for (auto _ : p_state) {
