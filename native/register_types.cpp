@@ -26,6 +26,8 @@
 #include "frame/sim_fx.hpp"
 #include "frame/sim_module.hpp"
 #include "net/rep_core.hpp"
+#include "reactions/res_core.hpp"
+#include "reactions/res_fx.hpp"
 
 #include <godot_cpp/core/class_db.hpp>
 
@@ -61,6 +63,8 @@ void register_classes() {
     GDREGISTER_CLASS(ShapeGen);
     GDREGISTER_CLASS(UiMeshN);
     GDREGISTER_CLASS(DrawRec);
+    GDREGISTER_CLASS(ResCore);
+    GDREGISTER_CLASS(ResFx);
     register_nprof();
     GDREGISTER_CLASS(CombatSim);
     GDREGISTER_ABSTRACT_CLASS(SimModule);
