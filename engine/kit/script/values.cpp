@@ -67,11 +67,20 @@ std::string packed_text(const char *p_name, const Packed &p_array, Each p_each) 
 std::string ValuePrinter::print_float(double p_value) {
     if (std::isnan(p_value)) return "nan";
     if (std::isinf(p_value)) return p_value > 0 ? "inf" : "-inf";
-    char buffer[40];
-    // The shortest decimal form that reads back to the same double.
-    for (int precision = 1; precision <= 17; ++precision) {
-        std::snprintf(buffer, sizeof(buffer), "%.*g", precision, p_value);
-        if (std::strtod(buffer, nullptr) == p_value) break;
+    char buffer[400];
+    // The shortest decimal form that reads back to the same double: positional where a script would write
+    // it so (20.0, not 2e+01), with an exponent only for very small or very large magnitudes.
+    const double magnitude = std::fabs(p_value);
+    if (magnitude == 0 || (magnitude >= 1e-4 && magnitude < 1e16)) {
+        for (int decimals = 0; decimals <= 20; ++decimals) {
+            std::snprintf(buffer, sizeof(buffer), "%.*f", decimals, p_value);
+            if (std::strtod(buffer, nullptr) == p_value) break;
+        }
+    } else {
+        for (int precision = 1; precision <= 17; ++precision) {
+            std::snprintf(buffer, sizeof(buffer), "%.*g", precision, p_value);
+            if (std::strtod(buffer, nullptr) == p_value) break;
+        }
     }
     std::string text = buffer;
     if (text.find_first_of(".e") == std::string::npos) text += ".0";
