@@ -231,6 +231,9 @@ bool RepCore::validate() const {
         const RecordMap::const_iterator it = records.find(rec->key);
         if (it == records.end() || &it->second != rec || rec->id != id) return false;
     }
+    for (const auto &[skey, tail] : stream_tails) {
+        if (tail.size() > STREAM_TAIL) return false;
+    }
     for (const auto &[script_id, list] : field_list_cache) {
         if (script_id == 0 || !list) return false;
     }

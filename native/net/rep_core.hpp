@@ -20,6 +20,7 @@
 #include <godot_cpp/classes/ref_counted.hpp>
 #include <godot_cpp/core/class_db.hpp>
 #include <godot_cpp/variant/callable.hpp>
+#include <godot_cpp/variant/packed_float64_array.hpp>
 #include <godot_cpp/variant/packed_int32_array.hpp>
 #include <godot_cpp/variant/packed_int64_array.hpp>
 
@@ -80,6 +81,20 @@ public:
     void set_sync_events(bool p_on);
     void set_sync_rev(int32_t p_rev);
     godot::Variant ref_of_obj(godot::Object *p_o) const;
+    godot::Array rec_fields(const godot::StringName &p_key, godot::Object *p_o, const godot::Array &p_snames,
+                            const godot::PackedFloat64Array &p_steps, const godot::Dictionary &p_stack,
+                            const godot::Callable &p_ref_of);
+    godot::Array rec_raw(const godot::StringName &p_key, const godot::Dictionary &p_raw,
+                         const godot::Dictionary &p_round_vec, const godot::Dictionary &p_stack,
+                         const godot::Callable &p_ref_of);
+    godot::Array rec_anchored(const godot::StringName &p_key, const godot::StringName &p_field,
+                              const godot::Array &p_list, const godot::String &p_akey, double p_now,
+                              const godot::Array &p_links, const godot::Array &p_turning,
+                              const godot::Array &p_data_local, const godot::Dictionary &p_stack,
+                              const godot::Callable &p_ref_of);
+    bool rec_stream(const godot::StringName &p_key, const godot::StringName &p_field,
+                    const godot::StringName &p_skey, const godot::Array &p_list, int32_t p_cap,
+                    int32_t p_keep, const godot::Dictionary &p_stack, const godot::Callable &p_ref_of);
     godot::Variant enc_packed(const godot::Variant &p_v, const godot::Dictionary &p_stack,
                               const godot::Callable &p_ref_of);
     int64_t top_of(const godot::StringName &p_key) const;
@@ -89,6 +104,8 @@ public:
     godot::String get_def(const godot::StringName &p_key) const;
     void put(const godot::StringName &p_key, const godot::StringName &p_field, const godot::Variant &p_val,
              const godot::Variant &p_patch, int64_t p_patch_pv);
+    void put_enc(const godot::StringName &p_key, const godot::StringName &p_field,
+                 const godot::Variant &p_val);
     static godot::Variant diff(const godot::Variant &p_prev, const godot::Variant &p_cur);
     void set_v(const godot::StringName &p_key, const godot::StringName &p_field, const godot::Variant &p_val);
     godot::Variant get_v(const godot::StringName &p_key, const godot::StringName &p_field) const;
@@ -155,6 +172,19 @@ public:
                     uint64_t &r_h);
     static bool holds_containers(const godot::Variant &p_v);
 
+    // Records one field value (rep_recording.cpp). Scalars go through the raw memo and the quantised write;
+    // containers and objects are hashed first and encoded only when the hash moved. A changed container or
+    // object is appended to r_out as a (field, encoded value) pair, or written when r_out is null.
+    // The hash memo moves before the pair is handed back: the caller must write every returned pair
+    // (`put_enc`), since a pair not written is not returned again while the value stays the same, unless
+    // no value was ever stored. Answers `put_if_raw_changed`'s result for scalars, false otherwise.
+    bool record_field(RepRecord &r_rec, const godot::StringName &p_field, const godot::Variant &p_v,
+                      godot::Dictionary &r_stack, const godot::Callable &p_ref_of, double p_step,
+                      godot::Array *r_out);
+
+    // rec_stream remembers this many elements of each list it streams from.
+    static constexpr size_t STREAM_TAIL = 16;
+
     // The store's invariants: every index entry names a record of `records` with that id, change logs hold
     // at most CHANGE_LOG_CAP entries at or after their floor, nothing waits for destruction outside a call,
     // field lists are cached under script ids only, and object ids are distinct, in 1..MAX_OBJECT_ID, and
@@ -177,6 +207,8 @@ public:
     std::unordered_map<int64_t, ObjectId> object_ids;
     int32_t next_object_id = 1;
     bool ids_assigned = false;
+    // Per stream key, the last elements of the list rec_stream saw; survives `clear`.
+    FieldMap<std::vector<godot::Variant>> stream_tails;
 
     // Held for the length of every method that may release a value or erase a record.
     class CallScope {
@@ -218,6 +250,9 @@ private:
         bool built = false;
         std::unordered_set<int32_t> ids;
     };
+    // Drops the stream's entries older than keep ticks; they are handed back so the caller releases them
+    // once its write is complete.
+    std::vector<StreamEntry> trim_stream(std::vector<StreamEntry> &r_stream, int64_t p_keep) const;
     int32_t fresh_object_id(IdsInUse &r_in_use, const std::unordered_map<int64_t, ObjectId> &p_next_table);
 
     void retire(RecordMap::iterator p_it);

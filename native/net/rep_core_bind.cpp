@@ -26,6 +26,10 @@ void RepCore::_bind_methods() {
     ClassDB::bind_method(D_METHOD("set_sync_rev", "rev"), &RepCore::set_sync_rev);
 
     ClassDB::bind_method(D_METHOD("ref_of_obj", "o"), &RepCore::ref_of_obj);
+    ClassDB::bind_method(D_METHOD("rec_fields", "key", "o", "snames", "steps", "stack", "ref_of"), &RepCore::rec_fields);
+    ClassDB::bind_method(D_METHOD("rec_raw", "key", "raw", "round_vec", "stack", "ref_of"), &RepCore::rec_raw);
+    ClassDB::bind_method(D_METHOD("rec_anchored", "key", "field", "list", "akey", "now", "links", "turning", "data_local", "stack", "ref_of"), &RepCore::rec_anchored);
+    ClassDB::bind_method(D_METHOD("rec_stream", "key", "field", "skey", "list", "cap", "keep", "stack", "ref_of"), &RepCore::rec_stream);
     ClassDB::bind_method(D_METHOD("enc_packed", "v", "stack", "ref_of"), &RepCore::enc_packed);
 
     ClassDB::bind_method(D_METHOD("top_of", "key"), &RepCore::top_of);
@@ -34,6 +38,7 @@ void RepCore::_bind_methods() {
     ClassDB::bind_method(D_METHOD("set_def", "key", "def"), &RepCore::set_def);
     ClassDB::bind_method(D_METHOD("get_def", "key"), &RepCore::get_def);
     ClassDB::bind_method(D_METHOD("put", "key", "field", "val", "patch", "patch_pv"), &RepCore::put, DEFVAL(Variant()), DEFVAL(0));
+    ClassDB::bind_method(D_METHOD("put_enc", "key", "field", "val"), &RepCore::put_enc);
     ClassDB::bind_static_method("RepCore", D_METHOD("diff", "prev", "cur"), &RepCore::diff);
 
     ClassDB::bind_method(D_METHOD("set_v", "key", "field", "val"), &RepCore::set_v);

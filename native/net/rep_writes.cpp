@@ -47,14 +47,18 @@ void RepCore::push_stream(const StringName &p_key, const StringName &p_field, co
     const CallScope scope(*this);
     RepRecord &rec = record_for_key(p_key);
     std::vector<StreamEntry> &stream = rec.streams[p_field];
-    size_t expired = 0;
-    while (expired < stream.size() && sat_sub_i64(tick, stream[expired].tick) > p_keep_ticks) ++expired;
-    // Moved out first: releasing the expired Arrays is the last thing this write does.
-    std::vector<StreamEntry> released(std::make_move_iterator(stream.begin()),
-                                      std::make_move_iterator(stream.begin() + ptrdiff_t(expired)));
-    stream.erase(stream.begin(), stream.begin() + ptrdiff_t(expired));
+    const std::vector<StreamEntry> released = trim_stream(stream, p_keep_ticks);
     stream.push_back({tick, p_elements});
     rec.stamp(tick);
+}
+
+std::vector<StreamEntry> RepCore::trim_stream(std::vector<StreamEntry> &r_stream, int64_t p_keep) const {
+    size_t expired = 0;
+    while (expired < r_stream.size() && sat_sub_i64(tick, r_stream[expired].tick) > p_keep) ++expired;
+    std::vector<StreamEntry> released(std::make_move_iterator(r_stream.begin()),
+                                      std::make_move_iterator(r_stream.begin() + ptrdiff_t(expired)));
+    r_stream.erase(r_stream.begin(), r_stream.begin() + ptrdiff_t(expired));
+    return released;
 }
 
 void RepCore::put_value(RepRecord &r_rec, const StringName &p_field, const Variant &p_val,
