@@ -97,6 +97,12 @@ public:
                     int32_t p_keep, const godot::Dictionary &p_stack, const godot::Callable &p_ref_of);
     godot::Variant enc_packed(const godot::Variant &p_v, const godot::Dictionary &p_stack,
                               const godot::Callable &p_ref_of);
+    void scan_list(const godot::Array &p_objs, const godot::PackedInt64Array &p_nks,
+                   const godot::Array &p_snames, const godot::PackedFloat64Array &p_steps,
+                   const godot::Dictionary &p_defaults, const godot::Array &p_clk_snames,
+                   const godot::PackedFloat64Array &p_clk_rates, const godot::PackedInt32Array &p_clk_special,
+                   double p_now_t, double p_slack, bool p_shot_pos, const godot::Dictionary &p_stack,
+                   const godot::Callable &p_ref_of);
     int64_t top_of(const godot::StringName &p_key) const;
     void set_pos(const godot::StringName &p_key, const godot::Vector2 &p_pos);
     godot::Vector2 get_pos(const godot::StringName &p_key) const;
@@ -182,6 +188,12 @@ public:
                       godot::Dictionary &r_stack, const godot::Callable &p_ref_of, double p_step,
                       godot::Array *r_out);
 
+    // Nodes and Resources never travel.
+    static bool is_node_or_resource(godot::Object *p_object);
+    // An object's property, read again through its id each time: script code run by an earlier read may
+    // have freed the object.
+    static godot::Variant read_property(const godot::Variant &p_object, const godot::StringName &p_name);
+
     // rec_stream remembers this many elements of each list it streams from.
     static constexpr size_t STREAM_TAIL = 16;
 
@@ -236,11 +248,6 @@ private:
     godot::Variant encode_value(Walk &r_walk, const godot::Variant &p_v);
     godot::Variant encode_object(Walk &r_walk, const godot::Variant &p_v);
     godot::Variant encode_dictionary(Walk &r_walk, const godot::Dictionary &p_d);
-    // Nodes and Resources never travel.
-    static bool is_node_or_resource(godot::Object *p_object);
-    // An object's property, read again through its id each time: script code run by an earlier read may
-    // have freed the object.
-    static godot::Variant read_property(const godot::Variant &p_object, const godot::StringName &p_name);
     // The class key of an object's script (empty without one); r_script receives the script.
     godot::String class_key_of(const godot::Object &p_object, godot::Variant &r_script) const;
     void hash_value(Walk &r_walk, const godot::Variant &p_v, uint64_t &r_h);

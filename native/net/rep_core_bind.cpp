@@ -31,6 +31,7 @@ void RepCore::_bind_methods() {
     ClassDB::bind_method(D_METHOD("rec_anchored", "key", "field", "list", "akey", "now", "links", "turning", "data_local", "stack", "ref_of"), &RepCore::rec_anchored);
     ClassDB::bind_method(D_METHOD("rec_stream", "key", "field", "skey", "list", "cap", "keep", "stack", "ref_of"), &RepCore::rec_stream);
     ClassDB::bind_method(D_METHOD("enc_packed", "v", "stack", "ref_of"), &RepCore::enc_packed);
+    ClassDB::bind_method(D_METHOD("scan_list", "objs", "nks", "snames", "steps", "defaults", "clk_snames", "clk_rates", "clk_special", "now_t", "slack", "shot_pos", "stack", "ref_of"), &RepCore::scan_list);
 
     ClassDB::bind_method(D_METHOD("top_of", "key"), &RepCore::top_of);
     ClassDB::bind_method(D_METHOD("set_pos", "key", "pos"), &RepCore::set_pos);
