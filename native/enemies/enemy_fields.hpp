@@ -175,11 +175,8 @@ extern const BehaviourName behaviour_names[BEHAVIOUR_NAME_COUNT];
 // The 54 rows; writes 54 to the count when one is given.
 const EnemyFieldSpec *enemy_field_specs(int32_t *r_count);
 
-// The 54 names as StringNames in id order; null until the first enemy_field_id() call, freed at shutdown.
-extern std::vector<godot::StringName> *enemy_field_names;
-
 // Field id of a name, -1 when no field has it. Compares StringNames, which the engine compares by identity;
-// allocates only on the first call, which builds the name list.
+// allocates only on the first call after start-up or shutdown, which makes the names.
 int32_t enemy_field_id(const godot::StringName &p_name);
 
 // Id of the first behaviour_names row with that name, 0 when none matches.
