@@ -125,3 +125,19 @@ TEST_F(Textures, EngineClassTreeAsTheLibraryTestsIt) {
     EXPECT_NE(Object::cast_to<Resource>(obj), nullptr);
     EXPECT_EQ(Object::cast_to<CanvasItem>(obj), nullptr);
 }
+
+// An atlas chain that comes back to the texture would make every size and RID lookup recurse for ever.
+TEST_F(Textures, AtlasChainBackToItselfIsRefused) {
+    Ref<Texture2D> base = standin::make_texture(4, 4);
+    Ref<AtlasTexture> a(memnew(AtlasTexture));
+    Ref<AtlasTexture> b(memnew(AtlasTexture));
+    a->set_atlas(a);
+    EXPECT_TRUE(a->get_atlas().is_null());
+    b->set_atlas(a);
+    a->set_atlas(b);
+    EXPECT_TRUE(a->get_atlas().is_null());
+    EXPECT_EQ(kit::engine_errors().size(), 2u);
+    a->set_atlas(base);
+    EXPECT_EQ(b->get_width(), 4);
+    EXPECT_EQ(b->get_rid(), base->get_rid());
+}

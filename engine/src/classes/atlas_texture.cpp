@@ -2,6 +2,8 @@
 
 #include <godot_cpp/core/class_db.hpp>
 
+#include "core/standin.hpp"
+
 namespace godot {
 
 void AtlasTexture::_bind_methods() {
@@ -19,6 +21,18 @@ void AtlasTexture::_bind_methods() {
     ADD_PROPERTY(PropertyInfo(Variant::RECT2, "region"), "set_region", "get_region");
     ADD_PROPERTY(PropertyInfo(Variant::RECT2, "margin"), "set_margin", "get_margin");
     ADD_PROPERTY(PropertyInfo(Variant::BOOL, "filter_clip"), "set_filter_clip", "has_filter_clip");
+}
+
+void AtlasTexture::set_atlas(const Ref<Texture2D> &p_atlas) {
+    for (const Texture2D *link = p_atlas.ptr(); link;) {
+        if (link == this) {
+            standin::log_error("Can't self-assign atlas.");
+            return;
+        }
+        const AtlasTexture *atlas = Object::cast_to<AtlasTexture>(const_cast<Texture2D *>(link));
+        link = atlas ? atlas->_atlas.ptr() : nullptr;
+    }
+    _atlas = p_atlas;
 }
 
 int32_t AtlasTexture::get_width() const {
