@@ -124,20 +124,28 @@ void CallSession::finish() {
     }
 }
 
-const std::vector<kit::MethodRow> &CallSession::methods_of_object(size_t p_object) const {
-    static const std::vector<kit::MethodRow> none;
-    Object *obj = p_object < pool_.objects.size() ? pool_.objects[p_object].get_validated_object() : nullptr;
+namespace {
+
+// The listing's entry for the class of a pool object; empty for a freed, dropped or unlisted one.
+template <typename Row>
+const std::vector<Row> &listed_for(const ValuePool &p_pool, size_t p_object,
+                                   const std::map<std::string, std::vector<Row>> &p_listed) {
+    static const std::vector<Row> none;
+    Object *obj =
+        p_object < p_pool.objects.size() ? p_pool.objects[p_object].get_validated_object() : nullptr;
     if (!obj) return none;
-    const auto found = listing().methods.find(obj->get_class().utf8().get_data());
-    return found == listing().methods.end() ? none : found->second;
+    const auto found = p_listed.find(obj->get_class().utf8().get_data());
+    return found == p_listed.end() ? none : found->second;
+}
+
+} // namespace
+
+const std::vector<kit::MethodRow> &CallSession::methods_of_object(size_t p_object) const {
+    return listed_for(pool_, p_object, listing().methods);
 }
 
 const std::vector<kit::PropertyRow> &CallSession::properties_of_object(size_t p_object) const {
-    static const std::vector<kit::PropertyRow> none;
-    Object *obj = p_object < pool_.objects.size() ? pool_.objects[p_object].get_validated_object() : nullptr;
-    if (!obj) return none;
-    const auto found = listing().properties.find(obj->get_class().utf8().get_data());
-    return found == listing().properties.end() ? none : found->second;
+    return listed_for(pool_, p_object, listing().properties);
 }
 
 bool CallSession::step(ByteSource &p_in) {

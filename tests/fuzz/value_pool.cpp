@@ -84,6 +84,14 @@ T pick(ByteSource &p_in, const T (&p_table)[N]) {
     return p_table[p_in.below(N)];
 }
 
+// A packed array of p_count elements, each made by p_make in order.
+template <typename Packed, typename Make>
+Packed filled(size_t p_count, Make p_make) {
+    Packed out;
+    for (size_t i = 0; i < p_count; i++) out.push_back(p_make());
+    return out;
+}
+
 } // namespace
 
 void ValuePool::keep_return(const Variant &p_value) {
@@ -257,47 +265,24 @@ Variant ValuePool::build(ByteSource &p_in, Variant::Type p_type, int p_depth) {
         for (size_t i = 0; i < n; i++) a.push_back(build_any(p_in, p_depth + 1));
         return a;
     }
-    case Variant::PACKED_BYTE_ARRAY: {
-        PackedByteArray a;
-        for (size_t i = 0, n = items(p_in); i < n; i++) a.push_back(p_in.byte());
-        return a;
-    }
-    case Variant::PACKED_INT32_ARRAY: {
-        PackedInt32Array a;
-        for (size_t i = 0, n = items(p_in); i < n; i++)
-            a.push_back(int32_t(int64_t(build(p_in, Variant::INT))));
-        return a;
-    }
-    case Variant::PACKED_INT64_ARRAY: {
-        PackedInt64Array a;
-        for (size_t i = 0, n = items(p_in); i < n; i++) a.push_back(int64_t(build(p_in, Variant::INT)));
-        return a;
-    }
-    case Variant::PACKED_FLOAT32_ARRAY: {
-        PackedFloat32Array a;
-        for (size_t i = 0, n = items(p_in); i < n; i++) a.push_back(real(p_in));
-        return a;
-    }
-    case Variant::PACKED_FLOAT64_ARRAY: {
-        PackedFloat64Array a;
-        for (size_t i = 0, n = items(p_in); i < n; i++) a.push_back(double(build(p_in, Variant::FLOAT)));
-        return a;
-    }
-    case Variant::PACKED_STRING_ARRAY: {
-        PackedStringArray a;
-        for (size_t i = 0, n = items(p_in); i < n; i++) a.push_back(String(build(p_in, Variant::STRING)));
-        return a;
-    }
-    case Variant::PACKED_VECTOR2_ARRAY: {
-        PackedVector2Array a;
-        for (size_t i = 0, n = items(p_in); i < n; i++) a.push_back(Vector2(build(p_in, Variant::VECTOR2)));
-        return a;
-    }
-    case Variant::PACKED_COLOR_ARRAY: {
-        PackedColorArray a;
-        for (size_t i = 0, n = items(p_in); i < n; i++) a.push_back(Color(build(p_in, Variant::COLOR)));
-        return a;
-    }
+    case Variant::PACKED_BYTE_ARRAY:
+        return filled<PackedByteArray>(items(p_in), [&] { return p_in.byte(); });
+    case Variant::PACKED_INT32_ARRAY:
+        return filled<PackedInt32Array>(items(p_in),
+                                        [&] { return int32_t(int64_t(build(p_in, Variant::INT))); });
+    case Variant::PACKED_INT64_ARRAY:
+        return filled<PackedInt64Array>(items(p_in), [&] { return int64_t(build(p_in, Variant::INT)); });
+    case Variant::PACKED_FLOAT32_ARRAY:
+        return filled<PackedFloat32Array>(items(p_in), [&] { return real(p_in); });
+    case Variant::PACKED_FLOAT64_ARRAY:
+        return filled<PackedFloat64Array>(items(p_in), [&] { return double(build(p_in, Variant::FLOAT)); });
+    case Variant::PACKED_STRING_ARRAY:
+        return filled<PackedStringArray>(items(p_in), [&] { return String(build(p_in, Variant::STRING)); });
+    case Variant::PACKED_VECTOR2_ARRAY:
+        return filled<PackedVector2Array>(items(p_in),
+                                          [&] { return Vector2(build(p_in, Variant::VECTOR2)); });
+    case Variant::PACKED_COLOR_ARRAY:
+        return filled<PackedColorArray>(items(p_in), [&] { return Color(build(p_in, Variant::COLOR)); });
     default:
         // Types the engine build cannot store here (3D values) and the rest: the script's null.
         return Variant();
