@@ -9,6 +9,9 @@
 #include <godot_cpp/classes/texture2d.hpp>
 #include <godot_cpp/core/class_db.hpp>
 
+#include <cmath>
+#include <limits>
+
 using namespace godot;
 
 class Textures : public ::testing::Test {
@@ -140,4 +143,16 @@ TEST_F(Textures, AtlasChainBackToItselfIsRefused) {
     a->set_atlas(base);
     EXPECT_EQ(b->get_width(), 4);
     EXPECT_EQ(b->get_rid(), base->get_rid());
+}
+
+// A script's region can be infinite or not a number; the size converts as Vector2i converts.
+TEST_F(Textures, AtlasSizeOfANonFiniteRegionSaturates) {
+    Ref<AtlasTexture> a(memnew(AtlasTexture));
+    const float inf = std::numeric_limits<float>::infinity();
+    a->set_region(Rect2(0, 0, inf, -inf));
+    EXPECT_EQ(a->get_width(), INT32_MAX);
+    EXPECT_EQ(a->get_height(), INT32_MIN);
+    a->set_region(Rect2(0, 0, std::nanf(""), 3));
+    EXPECT_EQ(a->get_width(), 0);
+    EXPECT_EQ(a->get_height(), 3);
 }

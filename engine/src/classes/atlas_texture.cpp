@@ -1,6 +1,7 @@
 #include <godot_cpp/classes/atlas_texture.hpp>
 
 #include <godot_cpp/core/class_db.hpp>
+#include <godot_cpp/variant/vector2i.hpp>
 
 #include "core/standin.hpp"
 
@@ -35,14 +36,16 @@ void AtlasTexture::set_atlas(const Ref<Texture2D> &p_atlas) {
     _atlas = p_atlas;
 }
 
+// Sizes go through Vector2i's conversion: a script's region can be infinite or not a number, and a plain
+// cast of those to int is undefined.
 int32_t AtlasTexture::get_width() const {
     if (_region.size.x == 0) return _atlas.is_valid() ? _atlas->get_width() : 1;
-    return int32_t(_region.size.x + _margin.size.x);
+    return Vector2i(_region.size + _margin.size).x;
 }
 
 int32_t AtlasTexture::get_height() const {
     if (_region.size.y == 0) return _atlas.is_valid() ? _atlas->get_height() : 1;
-    return int32_t(_region.size.y + _margin.size.y);
+    return Vector2i(_region.size + _margin.size).y;
 }
 
 RID AtlasTexture::get_rid() const {
