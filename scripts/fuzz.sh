@@ -18,11 +18,12 @@ mkdir -p "$build/seeds" "$build/corpus" "$build/artifacts"
 "$build/oskel-fuzz-seeds" "$build/seeds" "$root"/tests/fuzz/corpus/*.calls "$root"/tests/fuzz/regressions/*.calls
 cp "$root"/tests/fuzz/regressions/*.bin "$build/seeds/" 2>/dev/null || true
 
-# Leaks are not reported: a program can tie references into a cycle (an enemy's dictionary holding the
-# enemy), which the engine's reference counting never frees either.
+# Leaks are not looked for, by the sanitizer nor by libFuzzer (which would also run many inputs twice): a
+# program can tie references into a cycle (an enemy's dictionary holding the enemy), which the engine's
+# reference counting never frees either.
 export ASAN_OPTIONS=detect_leaks=0:abort_on_error=1
 export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
-if "$build/oskel-call-fuzzer" -max_total_time="$seconds" -max_len=1024 -timeout=10 -print_final_stats=1 \
+if "$build/oskel-call-fuzzer" -max_total_time="$seconds" -max_len=1024 -timeout=10 -detect_leaks=0 -print_final_stats=1 \
     -artifact_prefix="$build/artifacts/" "$build/corpus" "$build/seeds" "$@"; then
     exit 0
 fi
@@ -32,6 +33,6 @@ for input in "$build"/artifacts/*; do
     base64 -w0 "$input"
     echo
     echo "=== its calls, up to the one that failed:"
-    OSKEL_FUZZ_TRACE=1 "$build/oskel-call-fuzzer" -runs=1 "$input" 2>&1 | grep -v -e '^INFO:' -e '^\*\*\*' || true
+    OSKEL_FUZZ_TRACE=1 "$build/oskel-call-fuzzer" -detect_leaks=0 -runs=1 "$input" 2>&1 | grep -v -e '^INFO:' -e '^\*\*\*' || true
 done
 exit 1
