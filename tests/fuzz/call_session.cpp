@@ -100,12 +100,10 @@ const Listing &listing() {
     return the_listing;
 }
 
-CallSession::CallSession(FILE *p_trace) : trace_(p_trace) {
-    listing();
-    pool_.words = listing().words;
+CallSession::CallSession(FILE *p_trace) : pool_(listing().words), trace_(p_trace) {
     add_object(kit::make("Object"), true);
     add_object(kit::make("Node2D"), true);
-    add_object(standin::make_texture(32, 32), false);
+    add_object(make_helper_or_class("Texture2D"), false);
 }
 
 void CallSession::finish() {

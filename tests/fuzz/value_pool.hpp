@@ -50,17 +50,20 @@ enum TextForm : uint8_t { TEXT_WORD = 0, TEXT_RAW = 1 };
 
 class ValuePool {
 public:
-    // The first objects of every program: a plain Object, a canvas item and a texture.
+    // The first objects of every program: a plain Object, a canvas item, then a texture; hostile values
+    // refer to the first two.
     static constexpr size_t PLAIN = 0;
     static constexpr size_t CANVAS = 1;
-    static constexpr size_t TEXTURE = 2;
     static constexpr size_t RETURNS_KEPT = 8;
 
-    explicit ValuePool(ValueBounds p_bounds = ValueBounds()) : bounds_(p_bounds) {}
+    // p_words: the names the library reacts to (methods, properties, fields), which strings are often drawn
+    // from; they must outlive the pool.
+    explicit ValuePool(const std::vector<godot::String> &p_words, ValueBounds p_bounds = ValueBounds())
+        : words(p_words), bounds_(p_bounds) {}
 
     std::vector<godot::Variant> objects; // in the order made or met; freed ones stay, dropped refs are nil
     std::vector<godot::Variant> returns; // the last RETURNS_KEPT call results, oldest first
-    std::vector<godot::String> words;    // names the library reacts to: methods, properties, fields
+    const std::vector<godot::String> &words;
 
     void keep_return(const godot::Variant &p_value);
 
