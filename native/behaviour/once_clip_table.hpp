@@ -12,6 +12,9 @@ namespace oskel {
 struct OnceClipTable {
     std::vector<godot::String> names;
     std::vector<float> lens;
+
+    // Both lists one length; true when it holds. For tests and the call fuzzer.
+    bool validate() const { return names.size() == lens.size(); }
 };
 
 // Process-wide. Both lists are empty whenever the library is not initialised, so the table's own destruction

@@ -142,6 +142,9 @@ public:
     // (null outside 0-7).
     int32_t current_slot() const { return cur; }
     const DrawSlot *slot(int64_t p_slot) const;
+    // Checks that every command's data lies within its slot's lists; true when it does. For tests and the
+    // call fuzzer.
+    bool validate() const;
 
 protected:
     static void _bind_methods();

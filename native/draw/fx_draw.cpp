@@ -302,4 +302,20 @@ void FxDraw::_bind_methods() {
 }
 // clang-format on
 
+bool FxDraw::validate() const {
+    for (const auto &entry : by_name) {
+        if (!has_sprite(entry.second)) return false;
+    }
+    // A cache is emptied before an insertion finds it above its limit, so it holds at most one more.
+    const auto spans_ok = [](const std::unordered_map<int64_t, SpanList> &p_cache, size_t p_limit) {
+        if (p_cache.size() > p_limit + 1) return false;
+        for (const auto &entry : p_cache) {
+            if (entry.second.size() % 2 != 0) return false;
+        }
+        return true;
+    };
+    return spans_ok(ring_span_cache, RING_CACHE_LIMIT) && spans_ok(disc_span_cache, DISC_CACHE_LIMIT) &&
+           spans_ok(stipple_span_cache, STIPPLE_CACHE_LIMIT);
+}
+
 } // namespace oskel

@@ -104,6 +104,8 @@ public:
     void px_line_rid(const godot::RID &p_ci, int32_t p_w, const godot::Vector2 &p_a,
                      const godot::Vector2 &p_b, const godot::Color &p_col);
     SpanCacheSizes span_cache_sizes() const;
+    // Checks the sprite index and the span caches; true when they hold. For tests and the call fuzzer.
+    bool validate() const;
 
     // Script methods, in binding order.
     void setup(const godot::Dictionary &p_meta, const godot::RID &p_tex,

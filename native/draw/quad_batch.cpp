@@ -354,4 +354,17 @@ RID QuadBatch::make_unit_quad(RenderingServer *p_rs) {
     return quad;
 }
 
+bool QuadBatch::validate() const {
+    if (!open && !quads.empty()) return false;
+    for (const auto &entry : pools) {
+        const BatchPool &pool = entry.second;
+        if (pool.used < 0 || size_t(pool.used) > pool.entries.size()) return false;
+        if (pool.entries.size() > size_t(MAX_POOL_PER_FRAME)) return false;
+        for (const PoolEntry &slot : pool.entries) {
+            if (slot.capacity < 0 || (slot.capacity > 0 && !slot.multimesh.is_valid())) return false;
+        }
+    }
+    return true;
+}
+
 } // namespace oskel

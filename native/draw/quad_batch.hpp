@@ -97,6 +97,8 @@ public:
                    const godot::Color &p_col);
     // Submits the open batch. The owner calls it once after the last push of a drawing call.
     void flush(godot::RenderingServer *p_rs);
+    // Checks the pools; true when they hold. For tests and the call fuzzer.
+    bool validate() const;
 
     // True when the quad is a 1:1 copy of a whole-pixel source region that the canvas material can address.
     static bool is_pixel_exact(const godot::Rect2 &p_src, float p_dst_w, float p_dst_h);

@@ -460,4 +460,17 @@ void SpriteBatch::_bind_methods() {
 }
 // clang-format on
 
+bool SpriteBatch::validate() const {
+    if (draw_order.size() != keys.size() || cursor < 0 || size_t(cursor) > draw_order.size()) return false;
+    std::vector<uint8_t> placed(keys.size(), 0);
+    for (const int32_t i : draw_order) {
+        if (i < 0 || size_t(i) >= keys.size() || placed[size_t(i)]++) return false;
+    }
+    if (lists.size() > size_t(MAX_LIST_ID) + 1) return false;
+    for (const std::unique_ptr<SpriteList> &list : lists) {
+        if (list && !list->validate()) return false;
+    }
+    return batch.validate();
+}
+
 } // namespace oskel

@@ -123,6 +123,9 @@ public:
 
     // Read access for native callers.
     const std::vector<int32_t> &get_draw_order() const { return draw_order; }
+    // Checks the draw order, the stored lists and the quad pools; true when they hold. For tests and the
+    // call fuzzer.
+    bool validate() const;
     int32_t get_cursor() const { return cursor; }
     bool are_shadows_done() const { return shadows_done; }
     bool is_rim_mirrored() const { return rim_mirrored; }

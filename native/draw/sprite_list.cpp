@@ -141,4 +141,15 @@ void SpriteList::release() {
     mesh = RID();
 }
 
+bool SpriteList::validate() const {
+    if (quads.size() % RECORD_FLOATS != 0) return false;
+    const int64_t records = int64_t(quads.size() / RECORD_FLOATS);
+    for (const SpriteRun &run : runs) {
+        if (run.first < 0 || run.count < 1 || int64_t(run.first) + run.count > records) return false;
+        if (run.slot >= 0 && (size_t(run.slot) >= pool.size() || pool[size_t(run.slot)].capacity < run.count))
+            return false;
+    }
+    return true;
+}
+
 } // namespace oskel

@@ -53,6 +53,8 @@ public:
     int32_t emit(godot::RenderingServer *p_rs, const godot::RID &p_ci) const;
     // Frees the multimeshes and the mesh while the server exists, then forgets everything.
     void release();
+    // Checks the runs against the records and the pool; true when they hold. For tests and the call fuzzer.
+    bool validate() const;
 
     const std::vector<SpriteRun> &get_runs() const { return runs; }
     const std::vector<MultimeshSlot> &get_pool() const { return pool; }

@@ -295,4 +295,11 @@ void CrowdCore::_bind_methods() {
     // clang-format on
 }
 
+bool CrowdCore::validate() const {
+    // The distance field keeps the size of the grid it was built on, so only the room's own lists must
+    // match the current size.
+    return cols >= 0 && rows >= 0 && cells.size() == size_t(cols) * size_t(rows) &&
+           clear3.size() == cells.size();
+}
+
 } // namespace oskel

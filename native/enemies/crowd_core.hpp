@@ -82,6 +82,8 @@ public:
     void query_radius(std::vector<int32_t> &r_out, const godot::Vector2 &p_p, float p_r) const;
     // The hero distance field, cols x rows, row-major; empty when none is built.
     const std::vector<int32_t> &distance_field() const { return field; }
+    // Checks the room grid against its size; true when it holds. For tests and the call fuzzer.
+    bool validate() const;
 
 protected:
     static void _bind_methods();
