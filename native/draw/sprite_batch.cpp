@@ -1,6 +1,7 @@
 #include "draw/sprite_batch.hpp"
 
 #include "core/packed_access.hpp"
+#include "draw/draw_route.hpp"
 #include "frame/prof_zones.hpp"
 
 #include <algorithm>
@@ -120,8 +121,9 @@ void SpriteBatch::draw_rim_copies(RenderingServer *p_rs, const RID &p_ci, const 
                                   float p_alpha) const {
     const Color col(rim.r, rim.g, rim.b, p_alpha);
     for (const Vector2 &o : rim_offsets) {
-        draw_sprite_region(p_rs, p_ci, Rect2(p_sprite.dst.position + o, p_sprite.dst.size), p_sprite.tex,
-                           p_sprite.src, col);
+        DrawRoute::server_only(p_rs, p_ci)
+            .texture_region(Rect2(p_sprite.dst.position + o, p_sprite.dst.size), p_sprite.tex, p_sprite.src,
+                            col);
     }
 }
 
@@ -131,11 +133,13 @@ void SpriteBatch::draw_sprite(RenderingServer *p_rs, const RID &p_ci, int64_t p_
     if (!sprite_at(p_index, p_pass, sprite)) return;
     if (p_pass == 0) {
         Rect2 dst, src;
-        if (shadow_at(p_index, dst, src)) draw_sprite_region(p_rs, p_ci, dst, shadow_tex, src, WHITE);
+        if (shadow_at(p_index, dst, src))
+            DrawRoute::server_only(p_rs, p_ci).texture_region(dst, shadow_tex, src, WHITE);
         const float alpha = rim_alpha_of(rim_alpha, p_index);
         if (alpha > 0) draw_rim_copies(p_rs, p_ci, sprite, alpha);
     }
-    draw_sprite_region(p_rs, p_ci, sprite.dst, sprite.tex, sprite.src, sprite.mod * p_tint);
+    DrawRoute::server_only(p_rs, p_ci)
+        .texture_region(sprite.dst, sprite.tex, sprite.src, sprite.mod * p_tint);
 }
 
 // A mirror-symmetric rim on an unscaled, opaque sprite rides in the sprite's own instance, drawn by the
@@ -290,7 +294,7 @@ int64_t SpriteBatch::emit_quads(const RID &p_ci, const RID &p_texture, const Pac
         if (instanced) {
             batch.push_quad(rs, p_ci, p_texture, rect_at(q), rect_at(q + 4), 0, WHITE);
         } else {
-            draw_sprite_region(rs, p_ci, rect_at(q), p_texture, rect_at(q + 4), WHITE);
+            DrawRoute::server_only(rs, p_ci).texture_region(rect_at(q), p_texture, rect_at(q + 4), WHITE);
         }
     }
     batch.flush(rs);
@@ -312,7 +316,7 @@ int64_t SpriteBatch::emit_shadows(const RID &p_ci) {
         if (instanced) {
             batch.push_quad(rs, p_ci, shadow_tex, rect_at(q), rect_at(q + 4), 0, WHITE);
         } else {
-            draw_sprite_region(rs, p_ci, rect_at(q), shadow_tex, rect_at(q + 4), WHITE);
+            DrawRoute::server_only(rs, p_ci).texture_region(rect_at(q), shadow_tex, rect_at(q + 4), WHITE);
         }
         drawn++;
     }
@@ -347,12 +351,12 @@ void SpriteBatch::emit_pieces(const RID &p_ci, const Array &p_tex, const PackedV
         const Piece piece = piece_at(p_tex, p_place, p_src, p_tint, p_top, float(p_k), p_flip, j);
         const Color col = p_mod * piece.tint;
         if (p_offs.is_empty()) {
-            draw_sprite_region(rs, p_ci, piece.dst, piece.tex, piece.src, col);
+            DrawRoute::server_only(rs, p_ci).texture_region(piece.dst, piece.tex, piece.src, col);
             continue;
         }
         for (int64_t k = 0; k < p_offs.size(); k++) {
-            draw_sprite_region(rs, p_ci, Rect2(piece.dst.position + p_offs[k], piece.dst.size), piece.tex,
-                               piece.src, col);
+            DrawRoute::server_only(rs, p_ci).texture_region(
+                Rect2(piece.dst.position + p_offs[k], piece.dst.size), piece.tex, piece.src, col);
         }
     }
 }
@@ -376,7 +380,8 @@ int64_t SpriteBatch::emit(const RID &p_ci, const PackedInt32Array &p_idx, int64_
         const int32_t i = p_idx[k];
         Sprite sprite;
         if (!sprite_at(i, p_pass, sprite)) continue;
-        draw_sprite_region(rs, p_ci, sprite.dst, sprite.tex, sprite.src, sprite.mod * p_tint);
+        DrawRoute::server_only(rs, p_ci).texture_region(sprite.dst, sprite.tex, sprite.src,
+                                                        sprite.mod * p_tint);
         drawn++;
     }
     return drawn;

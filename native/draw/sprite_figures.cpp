@@ -3,6 +3,7 @@
 #include "draw/sprite_batch.hpp"
 
 #include "core/packed_access.hpp"
+#include "draw/draw_route.hpp"
 #include "frame/prof_zones.hpp"
 
 #include <algorithm>
@@ -88,7 +89,7 @@ int64_t SpriteBatch::emit_fig(const RID &p_ci, int64_t p_id, const Color &p_mod,
             if (batched) {
                 batch.push_quad(rs, p_ci, q.tex, dst, q.src, 0, col);
             } else {
-                draw_sprite_region(rs, p_ci, dst, q.tex, q.src, col);
+                DrawRoute::server_only(rs, p_ci).texture_region(dst, q.tex, q.src, col);
             }
             continue;
         }
@@ -98,7 +99,7 @@ int64_t SpriteBatch::emit_fig(const RID &p_ci, int64_t p_id, const Color &p_mod,
                 if (batched) {
                     batch.push_quad(rs, p_ci, q.tex, moved, q.src, 0, col);
                 } else {
-                    draw_sprite_region(rs, p_ci, moved, q.tex, q.src, col);
+                    DrawRoute::server_only(rs, p_ci).texture_region(moved, q.tex, q.src, col);
                 }
             }
             continue;
@@ -106,10 +107,10 @@ int64_t SpriteBatch::emit_fig(const RID &p_ci, int64_t p_id, const Color &p_mod,
         for (const Vector2 &o : p_offs) {
             Transform2D moved = p_turn;
             moved.set_origin(p_turn.get_origin() + o);
-            rs->canvas_item_add_set_transform(p_ci, moved);
-            draw_sprite_region(rs, p_ci, dst, q.tex, q.src, col);
+            DrawRoute::server_only(rs, p_ci).xform(moved);
+            DrawRoute::server_only(rs, p_ci).texture_region(dst, q.tex, q.src, col);
         }
-        rs->canvas_item_add_set_transform(p_ci, p_turn);
+        DrawRoute::server_only(rs, p_ci).xform(p_turn);
     }
     if (batched) batch.flush(rs);
     return int64_t(figure.size());

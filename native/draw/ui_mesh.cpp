@@ -1,5 +1,7 @@
 #include "draw/ui_mesh.hpp"
+
 #include "core/packed_access.hpp"
+#include "draw/draw_route.hpp"
 
 #include <godot_cpp/classes/canvas_item.hpp>
 #include <godot_cpp/classes/rendering_server.hpp>
@@ -122,9 +124,8 @@ void UiMeshN::flush(Object *p_ci) {
         std::memcpy(packed_write(points), vertices.data(), vertices.size() * sizeof(Vector2));
         std::memcpy(packed_write(point_colors), colors.data(), colors.size() * sizeof(Color));
         std::memcpy(packed_write(point_indices), indices.data(), indices.size() * sizeof(int32_t));
-        RenderingServer::get_singleton()->canvas_item_add_triangle_array(
-            canvas_item->get_canvas_item(), point_indices, points, point_colors, PackedVector2Array(),
-            PackedInt32Array(), PackedFloat32Array(), RID(), -1);
+        DrawRoute::server_only(RenderingServer::get_singleton(), canvas_item->get_canvas_item())
+            .triangles(point_indices, points, point_colors);
     }
     // Also without a target: each batch starts empty and untransformed.
     vertices.clear();
