@@ -14,6 +14,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 
 using namespace godot;
 
@@ -54,10 +55,12 @@ static int32_t class_of(int64_t p_capacity) {
 void QuadBatch::use_class(int32_t p_class) {
     if (staging.empty()) staging.resize(STAGING_CLASSES);
     PackedFloat32Array &buffer = staging[size_t(p_class)];
-    const int64_t room = int64_t(MIN_CAPACITY) << p_class;
-    if (buffer.size() != room * FLOATS_PER_QUAD) buffer.resize(room * FLOATS_PER_QUAD);
+    const int64_t floats = (int64_t(MIN_CAPACITY) << p_class) * FLOATS_PER_QUAD;
+    if (buffer.size() != floats) buffer.resize(floats);
+    const int64_t written = inst_next - inst;
     inst = packed_write(buffer);
-    inst_room = room;
+    inst_next = inst + written;
+    inst_end = inst + floats;
     inst_class = p_class;
 }
 
@@ -78,8 +81,7 @@ void QuadBatch::start_batch(RenderingServer *p_rs, const RID &p_ci, const RID &p
     if (pool.used >= MAX_POOL_PER_FRAME) return;
     lane = Lane::INSTANCES;
     inst_pool = &pool;
-    inst_count = 0;
-    bounds = InstanceBounds();
+    inst = inst_next = nullptr;
     const bool has_entry = size_t(pool.used) < pool.entries.size();
     use_class(class_of(has_entry ? pool.entries[size_t(pool.used)].capacity : MIN_CAPACITY));
 }
@@ -88,14 +90,15 @@ float *QuadBatch::take_instances_slow(RenderingServer *p_rs, const RID &p_ci, co
                                       int64_t p_count) {
     start_batch(p_rs, p_ci, p_tex);
     if (lane != Lane::INSTANCES) return nullptr;
-    if (inst_room - inst_count < p_count) {
-        // Doubling, as the MultiMesh's capacity will: the buffer of the next classes up takes the instances.
-        const float *written = inst;
-        use_class(class_of(inst_count + p_count));
-        std::copy(written, written + inst_count * FLOATS_PER_QUAD, inst);
+    if (inst_end - inst_next < FLOATS_PER_QUAD * p_count) {
+        // Doubling, as the MultiMesh's capacity will: the buffer of the next class up takes the instances.
+        const float *from = inst;
+        const int64_t written = inst_next - inst;
+        use_class(class_of(written / FLOATS_PER_QUAD + p_count));
+        std::copy(from, from + written, inst);
     }
-    float *w = inst + FLOATS_PER_QUAD * inst_count;
-    inst_count += p_count;
+    float *w = inst_next;
+    inst_next += FLOATS_PER_QUAD * p_count;
     return w;
 }
 
@@ -155,6 +158,21 @@ void QuadBatch::flush(RenderingServer *p_rs) {
     quads.clear();
 }
 
+// The rectangle the instances of a batch cover, for the multimesh's custom AABB. NaN corners are ignored.
+struct InstanceBounds {
+    float min_x = std::numeric_limits<float>::infinity();
+    float min_y = std::numeric_limits<float>::infinity();
+    float max_x = -std::numeric_limits<float>::infinity();
+    float max_y = -std::numeric_limits<float>::infinity();
+
+    void add(float p_x0, float p_x1, float p_y0, float p_y1) {
+        min_x = std::min(min_x, std::min(p_x0, p_x1));
+        max_x = std::max(max_x, std::max(p_x0, p_x1));
+        min_y = std::min(min_y, std::min(p_y0, p_y1));
+        max_y = std::max(max_y, std::max(p_y0, p_y1));
+    }
+};
+
 // The open batch has at least one instance, and its buffer is exactly the size of the MultiMesh it fills:
 // the room it started with is the entry's capacity, and both double alike from there.
 void QuadBatch::submit(RenderingServer *p_rs) {
@@ -167,20 +185,24 @@ void QuadBatch::submit(RenderingServer *p_rs) {
     }
     PoolEntry &entry = pool.entries[size_t(pool.used)];
     pool.used++;
-    const int64_t n = inst_count;
+    const int64_t n = (inst_next - inst) / FLOATS_PER_QUAD;
     if (entry.capacity < n) {
         // Capacities only grow, so a steady scene stops allocating after its first frames.
         entry.capacity = int32_t(capacity_for(n));
         p_rs->multimesh_allocate_data(entry.multimesh, entry.capacity,
                                       RenderingServer::MULTIMESH_TRANSFORM_2D, true, true, false);
     }
+    // Gathered here rather than per push: a running bound in the object would chain every push to the last.
+    InstanceBounds bounds;
+    for (const float *w = inst; w < inst_next; w += FLOATS_PER_QUAD)
+        bounds.add(w[3], w[3] + w[0], w[7], w[7] + w[5]);
     const int64_t visible = visible_count(n, entry.capacity);
     // Their other floats keep whatever the buffer held.
-    for (float *w = inst + n * FLOATS_PER_QUAD; w < inst + visible * FLOATS_PER_QUAD; w += FLOATS_PER_QUAD) {
+    for (float *w = inst_next; w < inst + visible * FLOATS_PER_QUAD; w += FLOATS_PER_QUAD) {
         w[0] = 0;
         w[5] = 0;
     }
-    inst_count = 0;
+    inst = inst_next = inst_end = nullptr;
 
     p_rs->multimesh_set_buffer(entry.multimesh, staging[size_t(inst_class)]);
     p_rs->multimesh_set_custom_aabb(
@@ -251,21 +273,23 @@ bool QuadBatch::validate() const {
         const int64_t size = staging[k].size();
         if (size != 0 && size != (int64_t(MIN_CAPACITY) << k) * FLOATS_PER_QUAD) return false;
     }
+    const bool none_open = inst == nullptr && inst_next == nullptr && inst_end == nullptr;
     switch (lane) {
     case Lane::CLOSED:
-        return quads.empty() && inst_count == 0;
+        return quads.empty() && none_open;
     case Lane::QUEUE:
-        return !quads.empty() && inst_count == 0;
+        return !quads.empty() && none_open;
     case Lane::INSTANCES: {
-        if (!quads.empty() || inst_pool == nullptr || inst_count < 1 || inst_count > inst_room) return false;
-        if (size_t(inst_class) >= staging.size() || inst_room != int64_t(MIN_CAPACITY) << inst_class)
+        if (!quads.empty() || inst_pool == nullptr || size_t(inst_class) >= staging.size()) return false;
+        const PackedFloat32Array &buffer = staging[size_t(inst_class)];
+        if (inst != packed_read(buffer) || inst_end != inst + buffer.size()) return false;
+        if (inst_next <= inst || inst_next > inst_end || (inst_next - inst) % FLOATS_PER_QUAD != 0)
             return false;
-        if (inst != packed_read(staging[size_t(inst_class)])) return false;
-        // The buffer holds at least the capacity of the MultiMesh it will fill, so the two stay equal.
+        // The buffer is at least as large as the MultiMesh it will fill, so the two stay equal.
         const BatchPool &pool = *inst_pool;
         if (pool.used >= MAX_POOL_PER_FRAME) return false;
-        return size_t(pool.used) == pool.entries.size() ||
-               pool.entries[size_t(pool.used)].capacity <= inst_room;
+        const int64_t room = (inst_end - inst) / FLOATS_PER_QUAD;
+        return size_t(pool.used) == pool.entries.size() || pool.entries[size_t(pool.used)].capacity <= room;
     }
     }
     return false;

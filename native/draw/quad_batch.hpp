@@ -15,7 +15,7 @@
 //
 // A batch is drawn one way or the other as a whole, decided when its first quad arrives. A batched one
 // writes each quad straight into the instance buffer its MultiMesh is filled from, through the inline push
-// functions below: a steady frame costs one bounds check and sixteen stores per quad. A direct one queues
+// functions below: a steady frame costs one room check and sixteen stores per quad. A direct one queues
 // its quads as `BatchQuad`s for the canvas commands of `flush`.
 
 #include "core/saturate.hpp"
@@ -31,7 +31,6 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
-#include <limits>
 #include <unordered_map>
 #include <vector>
 
@@ -60,21 +59,6 @@ struct BatchQuad {
 struct PoolEntry {
     godot::RID multimesh;
     int32_t capacity = 0; // instances allocated; 0 until the first allocation
-};
-
-// The rectangle the instances of a batch cover, for the multimesh's custom AABB. NaN corners are ignored.
-struct InstanceBounds {
-    float min_x = std::numeric_limits<float>::infinity();
-    float min_y = std::numeric_limits<float>::infinity();
-    float max_x = -std::numeric_limits<float>::infinity();
-    float max_y = -std::numeric_limits<float>::infinity();
-
-    void add(float p_x0, float p_x1, float p_y0, float p_y1) {
-        min_x = std::min(min_x, std::min(p_x0, p_x1));
-        max_x = std::max(max_x, std::max(p_x0, p_x1));
-        min_y = std::min(min_y, std::min(p_y0, p_y1));
-        max_y = std::max(max_y, std::max(p_y0, p_y1));
-    }
 };
 
 struct BatchPool {
@@ -115,7 +99,7 @@ public:
     void push_rect(godot::RenderingServer *p_rs, const godot::RID &p_ci, const godot::Rect2 &p_rect,
                    const godot::Color &p_col) {
         if (float *w = take_instances(p_rs, p_ci, godot::RID(), 1)) {
-            put_flat(w, p_rect, 0.0f, p_col);
+            write_flat(w, p_rect, 0.0f, p_col);
             return;
         }
         queue(p_rs, p_ci, godot::RID(), p_rect, godot::Rect2(), p_col, 0);
@@ -129,7 +113,7 @@ public:
         } else if (span_as_pixels(p_span.size.x)) {
             push_pixel_row(p_rs, p_ci, p_span, p_col, p_level);
         } else if (float *w = take_instances(p_rs, p_ci, godot::RID(), 1)) {
-            put_flat(w, p_span, float(p_level), p_col);
+            write_flat(w, p_span, float(p_level), p_col);
         } else {
             queue(p_rs, p_ci, godot::RID(), p_span, godot::Rect2(float(p_level), 0, 0, 0), p_col, 0);
         }
@@ -190,9 +174,10 @@ private:
     static constexpr float NARROW_SPAN = 8.0f;
 
     static bool must_draw_at_once() { return inst_off || DrawRec::active != nullptr; }
-    // Cheaper than a floor per component: within the range the value truncates to an int exactly.
+    // Cheaper than a floor per component. The range test fails for NaN and bounds the value well inside
+    // int32, so the plain truncation that follows is defined and exact.
     static bool is_whole_in(float p_value, float p_lo, float p_hi) {
-        return p_value >= p_lo && p_value <= p_hi && float(sat_i32(p_value)) == p_value;
+        return p_value >= p_lo && p_value <= p_hi && float(int32_t(p_value)) == p_value;
     }
     static bool span_as_pixels(float p_width) {
         switch (rows_px) {
@@ -212,10 +197,11 @@ private:
     // new batch or a full buffer goes out of line.
     float *take_instances(godot::RenderingServer *p_rs, const godot::RID &p_ci, const godot::RID &p_tex,
                           int64_t p_count) {
-        if (lane == Lane::INSTANCES && ci == p_ci && tex == p_tex && inst_room - inst_count >= p_count &&
+        // No batched batch open leaves no room, so the room test also tests the lane.
+        if (ci == p_ci && tex == p_tex && inst_end - inst_next >= FLOATS_PER_QUAD * p_count &&
             !must_draw_at_once()) {
-            float *w = inst + FLOATS_PER_QUAD * inst_count;
-            inst_count += p_count;
+            float *w = inst_next;
+            inst_next += FLOATS_PER_QUAD * p_count;
             return w;
         }
         return take_instances_slow(p_rs, p_ci, p_tex, p_count);
@@ -226,8 +212,8 @@ private:
     // The two transform rows of an instance of the engine's 2D multimesh layout (x axis, y axis and origin
     // per row) and its colour's r, g, b. The quad grows by p_pad on every side; a negative width mirrors it,
     // the x axis then pointing left from the right edge.
-    static void write_transform(float *r_w, const godot::Rect2 &p_dst, const godot::Color &p_col, float p_pad,
-                                InstanceBounds &r_bounds) {
+    static void write_transform(float *r_w, const godot::Rect2 &p_dst, const godot::Color &p_col,
+                                float p_pad) {
         const float abs_w = std::abs(p_dst.size.x);
         const bool mirrored = p_dst.size.x < 0;
         const float sx = mirrored ? -(abs_w + 2 * p_pad) : abs_w + 2 * p_pad;
@@ -245,13 +231,11 @@ private:
         r_w[8] = p_col.r;
         r_w[9] = p_col.g;
         r_w[10] = p_col.b;
-        r_bounds.add(ox, ox + sx, oy, oy + sy);
     }
     // The custom data is what the canvas material reads: a dithered quad's level with its row phase in
     // quarters, the column phase of its left edge and its width; zeros for a solid one (level 0).
-    static void write_flat(float *r_w, const godot::Rect2 &p_dst, float p_level, const godot::Color &p_col,
-                           InstanceBounds &r_bounds) {
-        write_transform(r_w, p_dst, p_col, 0.0f, r_bounds);
+    static void write_flat(float *r_w, const godot::Rect2 &p_dst, float p_level, const godot::Color &p_col) {
+        write_transform(r_w, p_dst, p_col, 0.0f);
         r_w[11] = p_col.a;
         const bool dithered = p_level > 0;
         r_w[12] = dithered ? p_level + 0.25f * float(sat_i32(p_dst.position.y) & 3) : 0.0f;
@@ -259,15 +243,12 @@ private:
         r_w[14] = 0;
         r_w[15] = dithered ? p_dst.size.x : 0.0f;
     }
-    void put_flat(float *r_w, const godot::Rect2 &p_dst, float p_level, const godot::Color &p_col) {
-        write_flat(r_w, p_dst, p_level, p_col, bounds);
-    }
     // A textured quad's custom data is its source region, the position shifted by -2048; a rimmed sprite has
     // its height negated and rim alpha + 1 as its alpha.
     void put_textured(float *r_w, const godot::Rect2 &p_dst, const godot::Rect2 &p_src,
                       const godot::Color &p_col, float p_rim_alpha) {
         const bool rimmed = p_rim_alpha > 0;
-        write_transform(r_w, p_dst, p_col, rimmed ? rim_pad : 0.0f, bounds);
+        write_transform(r_w, p_dst, p_col, rimmed ? rim_pad : 0.0f);
         r_w[11] = rimmed ? p_rim_alpha + 1 : p_col.a;
         r_w[12] = p_src.position.x - SOURCE_SHIFT;
         r_w[13] = p_src.position.y - SOURCE_SHIFT;
@@ -290,14 +271,19 @@ private:
             n / 4 * __builtin_popcount(phase) + __builtin_popcount(phase & ((1u << (n & 3)) - 1));
         if (covered == 0) return;
         float *w = take_instances(p_rs, p_ci, godot::RID(), covered);
+        if (w == nullptr) {
+            for (int64_t i = 0; i < n; i++) {
+                if ((phase >> (i & 3)) & 1) {
+                    queue(p_rs, p_ci, godot::RID(),
+                          godot::Rect2(p_span.position.x + float(i), p_span.position.y, 1, 1), godot::Rect2(),
+                          p_col, 0);
+                }
+            }
+            return;
+        }
         for (int64_t i = 0; i < n; i++) {
             if (!((phase >> (i & 3)) & 1)) continue;
-            const godot::Rect2 pixel(p_span.position.x + float(i), p_span.position.y, 1, 1);
-            if (w == nullptr) {
-                queue(p_rs, p_ci, godot::RID(), pixel, godot::Rect2(), p_col, 0);
-                continue;
-            }
-            write_flat(w, pixel, 0.0f, p_col, bounds);
+            write_flat(w, godot::Rect2(p_span.position.x + float(i), p_span.position.y, 1, 1), 0.0f, p_col);
             w += FLOATS_PER_QUAD;
         }
     }
@@ -329,14 +315,13 @@ private:
     // Instance buffers by capacity class: staging[k] holds MIN_CAPACITY << k instances, the exact size of a
     // MultiMesh of that capacity, so no flush resizes one. Reused by every pool, kept between frames.
     std::vector<godot::PackedFloat32Array> staging;
-    // The open batched batch: its buffer (staging[inst_class], written through the pointer taken once), the
-    // instances written and room for, the pool it is drawn from and the rectangle they cover.
+    // The open batched batch: its buffer staging[inst_class], written through pointers taken once, from
+    // inst on; the next instance and the end of the buffer (both null while none is open); its pool.
     float *inst = nullptr;
-    int64_t inst_count = 0;
-    int64_t inst_room = 0;
+    float *inst_next = nullptr;
+    float *inst_end = nullptr;
     int32_t inst_class = 0;
     BatchPool *inst_pool = nullptr; // map nodes stay put when the map grows
-    InstanceBounds bounds;
 };
 
 } // namespace oskel
