@@ -109,10 +109,20 @@ void QuadBatch::queue(RenderingServer *p_rs, const RID &p_ci, const RID &p_tex, 
     if (must_draw_at_once()) flush(p_rs);
 }
 
-void QuadBatch::draw_unbatchable(RenderingServer *p_rs, const RID &p_ci, const RID &p_tex,
-                                 const BatchQuad &p_quad) {
-    flush(p_rs);
-    draw_textured_direct(p_rs, p_ci, p_tex, p_quad);
+void QuadBatch::push_quad_other(RenderingServer *p_rs, const RID &p_ci, const RID &p_tex, const Rect2 &p_dst,
+                                const Rect2 &p_src, float p_rim_alpha, const Color &p_col) {
+    // Without a texture the engine draws a region as a plain modulated rect; queued as a textured quad, its
+    // source x would be read as a dither level.
+    if (!p_tex.is_valid()) {
+        push_rect(p_rs, p_ci, p_dst, p_col);
+    } else if (!rim_fits(p_rim_alpha, p_col) || !is_pixel_exact(p_src, p_dst.size.x, p_dst.size.y)) {
+        flush(p_rs);
+        draw_textured_direct(p_rs, p_ci, p_tex, BatchQuad{p_dst, p_src, p_col, p_rim_alpha});
+    } else if (float *w = take_instances(p_rs, p_ci, p_tex, 1)) {
+        put_textured(w, p_dst, p_src, p_col, p_rim_alpha);
+    } else {
+        queue(p_rs, p_ci, p_tex, p_dst, p_src, p_col, p_rim_alpha);
+    }
 }
 
 void QuadBatch::draw_textured_direct(RenderingServer *p_rs, const RID &p_ci, const RID &p_tex,

@@ -122,22 +122,14 @@ public:
     void push_quad(godot::RenderingServer *p_rs, const godot::RID &p_ci, const godot::RID &p_tex,
                    const godot::Rect2 &p_dst, const godot::Rect2 &p_src, float p_rim_alpha,
                    const godot::Color &p_col) {
-        // Without a texture the engine draws a region as a plain modulated rect; queued as a textured quad,
-        // its source x would be read as a dither level.
-        if (!p_tex.is_valid()) {
-            push_rect(p_rs, p_ci, p_dst, p_col);
-            return;
+        if (p_tex.is_valid() && rim_fits(p_rim_alpha, p_col) &&
+            is_pixel_exact(p_src, p_dst.size.x, p_dst.size.y)) {
+            if (float *w = take_instances(p_rs, p_ci, p_tex, 1)) {
+                put_textured(w, p_dst, p_src, p_col, p_rim_alpha);
+                return;
+            }
         }
-        // A rimmed instance carries rim_alpha + 1 in place of the colour's alpha, so only an opaque colour
-        // and a rim alpha up to 1 fit in it.
-        const bool rim_fits = p_rim_alpha <= 0 || (p_col.a == 1 && p_rim_alpha <= 1);
-        if (!rim_fits || !is_pixel_exact(p_src, p_dst.size.x, p_dst.size.y)) {
-            draw_unbatchable(p_rs, p_ci, p_tex, BatchQuad{p_dst, p_src, p_col, p_rim_alpha});
-        } else if (float *w = take_instances(p_rs, p_ci, p_tex, 1)) {
-            put_textured(w, p_dst, p_src, p_col, p_rim_alpha);
-        } else {
-            queue(p_rs, p_ci, p_tex, p_dst, p_src, p_col, p_rim_alpha);
-        }
+        push_quad_other(p_rs, p_ci, p_tex, p_dst, p_src, p_rim_alpha, p_col);
     }
     // Submits the open batch. The owner calls it once after the last push of a drawing call.
     void flush(godot::RenderingServer *p_rs);
@@ -174,6 +166,11 @@ private:
     static constexpr float NARROW_SPAN = 8.0f;
 
     static bool must_draw_at_once() { return inst_off || DrawRec::active != nullptr; }
+    // A rimmed instance carries rim_alpha + 1 in place of the colour's alpha, so only an opaque colour and a
+    // rim alpha up to 1 fit in it.
+    static bool rim_fits(float p_rim_alpha, const godot::Color &p_col) {
+        return p_rim_alpha <= 0 || (p_col.a == 1 && p_rim_alpha <= 1);
+    }
     // Cheaper than a floor per component. The range test fails for NaN and bounds the value well inside
     // int32, so the plain truncation that follows is defined and exact.
     static bool is_whole_in(float p_value, float p_lo, float p_hi) {
@@ -294,9 +291,10 @@ private:
     void queue(godot::RenderingServer *p_rs, const godot::RID &p_ci, const godot::RID &p_tex,
                const godot::Rect2 &p_dst, const godot::Rect2 &p_src, const godot::Color &p_col,
                float p_rim_alpha);
-    // Flushes, then draws one textured quad (and its rim copies) with canvas commands.
-    void draw_unbatchable(godot::RenderingServer *p_rs, const godot::RID &p_ci, const godot::RID &p_tex,
-                          const BatchQuad &p_quad);
+    // push_quad for a quad without texture, one that cannot be batched, or the first of a batch.
+    void push_quad_other(godot::RenderingServer *p_rs, const godot::RID &p_ci, const godot::RID &p_tex,
+                         const godot::Rect2 &p_dst, const godot::Rect2 &p_src, float p_rim_alpha,
+                         const godot::Color &p_col);
     void draw_textured_direct(godot::RenderingServer *p_rs, const godot::RID &p_ci, const godot::RID &p_tex,
                               const BatchQuad &p_quad) const;
     // The pool of p_ci, its use count restarted when a new process frame has begun.

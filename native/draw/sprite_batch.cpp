@@ -87,16 +87,21 @@ SpriteBatch::~SpriteBatch() {
     lists.clear();
 }
 
-bool SpriteBatch::sprite_at(int64_t p_index, int64_t p_pass, Sprite &r_sprite) const {
-    if (p_index < 0 || rects.size() < QUAD_FLOATS * (p_index + 1)) return false;
+SpriteBatch::FrameView SpriteBatch::frame_view() const {
+    return FrameView{packed_read(rects), rects.size() / QUAD_FLOATS, packed_read(mods), mods.size()};
+}
+
+bool SpriteBatch::sprite_at(const FrameView &p_view, int64_t p_index, int64_t p_pass,
+                            Sprite &r_sprite) const {
+    if (p_index < 0 || p_index >= p_view.sprites) return false;
     const int64_t entry = pass_entry(p_index, p_pass);
-    if (entry < 0 || entry >= int64_t(tex.size()) || entry >= mods.size()) return false;
+    if (entry < 0 || entry >= int64_t(tex.size()) || entry >= p_view.mod_count) return false;
     if (!tex[size_t(entry)].is_valid()) return false;
-    const float *q = packed_read(rects) + QUAD_FLOATS * p_index;
+    const float *q = p_view.rects + QUAD_FLOATS * p_index;
     r_sprite.dst = rect_at(q);
     r_sprite.src = rect_at(q + 4);
     r_sprite.tex = tex[size_t(entry)];
-    r_sprite.mod = packed_read(mods)[entry];
+    r_sprite.mod = p_view.mods[entry];
     return true;
 }
 
@@ -127,10 +132,10 @@ void SpriteBatch::draw_rim_copies(RenderingServer *p_rs, const RID &p_ci, const 
     }
 }
 
-void SpriteBatch::draw_sprite(RenderingServer *p_rs, const RID &p_ci, int64_t p_index, int64_t p_pass,
-                              const Color &p_tint) const {
+void SpriteBatch::draw_sprite(RenderingServer *p_rs, const RID &p_ci, const FrameView &p_view,
+                              int64_t p_index, int64_t p_pass, const Color &p_tint) const {
     Sprite sprite;
-    if (!sprite_at(p_index, p_pass, sprite)) return;
+    if (!sprite_at(p_view, p_index, p_pass, sprite)) return;
     if (p_pass == 0) {
         Rect2 dst, src;
         if (shadow_at(p_index, dst, src))
@@ -145,10 +150,10 @@ void SpriteBatch::draw_sprite(RenderingServer *p_rs, const RID &p_ci, int64_t p_
 // A mirror-symmetric rim on an unscaled, opaque sprite rides in the sprite's own instance, drawn by the
 // canvas material. Any other rim is drawn as copies, in its place in the drawing order: what the batch
 // holds so far is flushed underneath first.
-void SpriteBatch::draw_sprite_inst(RenderingServer *p_rs, const RID &p_ci, int64_t p_index, int64_t p_pass,
-                                   const Color &p_tint) {
+void SpriteBatch::draw_sprite_inst(RenderingServer *p_rs, const RID &p_ci, const FrameView &p_view,
+                                   int64_t p_index, int64_t p_pass, const Color &p_tint) {
     Sprite sprite;
-    if (!sprite_at(p_index, p_pass, sprite)) return;
+    if (!sprite_at(p_view, p_index, p_pass, sprite)) return;
     const Color col = sprite.mod * p_tint;
     float instance_rim = 0;
     if (p_pass == 0) {
@@ -169,12 +174,12 @@ void SpriteBatch::draw_sprite_inst(RenderingServer *p_rs, const RID &p_ci, int64
     batch.push_quad(p_rs, p_ci, sprite.tex, sprite.dst, sprite.src, instance_rim, col);
 }
 
-void SpriteBatch::draw_any(RenderingServer *p_rs, const RID &p_ci, int64_t p_index, int64_t p_pass,
-                           const Color &p_tint) {
+void SpriteBatch::draw_any(RenderingServer *p_rs, const RID &p_ci, const FrameView &p_view, int64_t p_index,
+                           int64_t p_pass, const Color &p_tint) {
     if (instanced) {
-        draw_sprite_inst(p_rs, p_ci, p_index, p_pass, p_tint);
+        draw_sprite_inst(p_rs, p_ci, p_view, p_index, p_pass, p_tint);
     } else {
-        draw_sprite(p_rs, p_ci, p_index, p_pass, p_tint);
+        draw_sprite(p_rs, p_ci, p_view, p_index, p_pass, p_tint);
     }
 }
 
@@ -226,11 +231,12 @@ void SpriteBatch::set_rims(const PackedFloat32Array &p_alpha, const PackedVector
 int64_t SpriteBatch::emit_shown(const RID &p_ci, int64_t p_pass, const Color &p_tint) {
     ProfZoneScope zone(PROF_ZONE_SB_EMIT);
     RenderingServer *rs = RenderingServer::get_singleton();
+    const FrameView view = frame_view();
     int64_t shown = 0;
     for (const int32_t i : draw_order) {
         const int64_t entry = pass_entry(i, p_pass);
-        if (entry < 0 || entry >= mods.size() || !(packed_read(mods)[entry].a > 0)) continue;
-        draw_any(rs, p_ci, i, p_pass, p_tint);
+        if (entry < 0 || entry >= view.mod_count || !(view.mods[entry].a > 0)) continue;
+        draw_any(rs, p_ci, view, i, p_pass, p_tint);
         shown++;
     }
     batch.flush(rs);
@@ -245,13 +251,14 @@ int64_t SpriteBatch::emit_until(const RID &p_ci, double p_key, bool p_inclusive,
                                 const Color &p_tint) {
     ProfZoneScope zone(PROF_ZONE_SB_EMIT);
     RenderingServer *rs = RenderingServer::get_singleton();
+    const FrameView view = frame_view();
     const float key = float(p_key);
     const int32_t start = cursor;
     while (size_t(cursor) < draw_order.size()) {
         const int32_t i = draw_order[size_t(cursor)];
         const float sprite_key = keys[size_t(i)];
         if (key < sprite_key || (key == sprite_key && !p_inclusive)) break;
-        draw_any(rs, p_ci, i, p_pass, p_tint);
+        draw_any(rs, p_ci, view, i, p_pass, p_tint);
         cursor++;
     }
     batch.flush(rs);
@@ -261,9 +268,10 @@ int64_t SpriteBatch::emit_until(const RID &p_ci, double p_key, bool p_inclusive,
 int64_t SpriteBatch::emit_rest(const RID &p_ci, int64_t p_pass, const Color &p_tint) {
     ProfZoneScope zone(PROF_ZONE_SB_EMIT);
     RenderingServer *rs = RenderingServer::get_singleton();
+    const FrameView view = frame_view();
     const int32_t start = cursor;
     for (; size_t(cursor) < draw_order.size(); cursor++)
-        draw_any(rs, p_ci, draw_order[size_t(cursor)], p_pass, p_tint);
+        draw_any(rs, p_ci, view, draw_order[size_t(cursor)], p_pass, p_tint);
     batch.flush(rs);
     return cursor - start;
 }
@@ -271,6 +279,7 @@ int64_t SpriteBatch::emit_rest(const RID &p_ci, int64_t p_pass, const Color &p_t
 int64_t SpriteBatch::emit_by_tex(const RID &p_ci, int64_t p_pass, const Color &p_tint) {
     ProfZoneScope zone(PROF_ZONE_SB_EMIT);
     RenderingServer *rs = RenderingServer::get_singleton();
+    const FrameView view = frame_view();
     const int64_t n = rects.size() / QUAD_FLOATS;
     tex_order.resize(size_t(n));
     for (int64_t i = 0; i < n; i++) {
@@ -280,7 +289,7 @@ int64_t SpriteBatch::emit_by_tex(const RID &p_ci, int64_t p_pass, const Color &p
     }
     // Indices are unique, so ordering the pairs is the stable order by texture id.
     std::sort(tex_order.begin(), tex_order.end());
-    for (const auto &[id, i] : tex_order) draw_any(rs, p_ci, i, p_pass, p_tint);
+    for (const auto &[id, i] : tex_order) draw_any(rs, p_ci, view, i, p_pass, p_tint);
     batch.flush(rs);
     return n;
 }
@@ -375,11 +384,12 @@ int64_t SpriteBatch::emit(const RID &p_ci, const PackedInt32Array &p_idx, int64_
                           const Color &p_tint) const {
     if (p_pass < 0 || p_pass >= PASSES) return 0;
     RenderingServer *rs = RenderingServer::get_singleton();
+    const FrameView view = frame_view();
     int64_t drawn = 0;
     for (int64_t k = 0; k < p_idx.size(); k++) {
         const int32_t i = p_idx[k];
         Sprite sprite;
-        if (!sprite_at(i, p_pass, sprite)) continue;
+        if (!sprite_at(view, i, p_pass, sprite)) continue;
         DrawRoute::server_only(rs, p_ci).texture_region(sprite.dst, sprite.tex, sprite.src,
                                                         sprite.mod * p_tint);
         drawn++;
