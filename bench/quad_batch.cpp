@@ -108,30 +108,35 @@ void draw_effects(QuadBatch &p_batch, const Target &p_target, const std::vector<
     }
 }
 
-void BM_EffectFrame(benchmark::State &p_state) {
-    Target target;
-    QuadBatch::rows_px = int32_t(p_state.range(0));
-    const std::vector<Span> spans = effect_spans();
-    const int64_t quads = effect_quads(QuadBatch::rows_px);
-
-    QuadBatch batch;
-    // The first frame creates the pool and grows every allocation; later frames reuse them.
+// Runs p_frame once to create the pool and grow every allocation, then once per iteration in a new process
+// frame, and reports the counters of the steady frames.
+template <typename Frame>
+void measure_frames(benchmark::State &p_state, int64_t p_quads, int64_t p_batches, Frame &&p_frame) {
     kit::advance_process_frames();
-    draw_effects(batch, target, spans);
+    p_frame();
     const int64_t commands_before = kit::command_count();
     const int64_t allocations_before = alloc_counter::heap_allocations();
     for (auto _ : p_state) {
         kit::advance_process_frames();
-        draw_effects(batch, target, spans);
+        p_frame();
     }
     const double frames = double(p_state.iterations());
-    p_state.counters["quads_per_frame"] = double(quads);
+    p_state.counters["quads_per_frame"] = double(p_quads);
     p_state.counters["commands_per_batch"] =
-        double(kit::command_count() - commands_before) / (frames * EFFECTS);
+        double(kit::command_count() - commands_before) / (frames * double(p_batches));
     p_state.counters["allocs_per_frame"] =
         double(alloc_counter::heap_allocations() - allocations_before) / frames;
-    p_state.counters["ns_per_quad"] =
-        benchmark::Counter(double(quads) * frames, benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+    p_state.counters["ns_per_quad"] = benchmark::Counter(
+        double(p_quads) * frames, benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+}
+
+void BM_EffectFrame(benchmark::State &p_state) {
+    Target target;
+    QuadBatch::rows_px = int32_t(p_state.range(0));
+    const std::vector<Span> spans = effect_spans();
+    QuadBatch batch;
+    measure_frames(p_state, effect_quads(QuadBatch::rows_px), EFFECTS,
+                   [&] { draw_effects(batch, target, spans); });
     QuadBatch::rows_px = 0;
 }
 BENCHMARK(BM_EffectFrame)->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);
@@ -148,22 +153,11 @@ void BM_TexturedFlush(benchmark::State &p_state) {
     }
     const Color white(1, 1, 1, 1);
     QuadBatch batch;
-    auto frame = [&] {
-        kit::advance_process_frames();
+    measure_frames(p_state, TEXTURED, 1, [&] {
         for (int i = 0; i < TEXTURED; i++)
             batch.push_quad(target.rs, target.ci, tex, dst[size_t(i)], src[size_t(i)], 0, white);
         batch.flush(target.rs);
-    };
-    frame();
-    const int64_t commands_before = kit::command_count();
-    const int64_t allocations_before = alloc_counter::heap_allocations();
-    for (auto _ : p_state) frame();
-    const double frames = double(p_state.iterations());
-    p_state.counters["commands_per_batch"] = double(kit::command_count() - commands_before) / frames;
-    p_state.counters["allocs_per_frame"] =
-        double(alloc_counter::heap_allocations() - allocations_before) / frames;
-    p_state.counters["ns_per_quad"] = benchmark::Counter(
-        double(TEXTURED) * frames, benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+    });
 }
 BENCHMARK(BM_TexturedFlush)->Unit(benchmark::kMicrosecond);
 
@@ -234,28 +228,14 @@ int64_t painter_quads() {
 
 void BM_PainterFrame(benchmark::State &p_state) {
     Target target;
-    const int64_t quads = painter_quads();
     QuadBatch batch;
     BatchSink sink{batch, target};
-    auto frame = [&] {
-        kit::advance_process_frames();
+    measure_frames(p_state, painter_quads(), EFFECTS, [&] {
         for (int e = 0; e < EFFECTS; e++) {
             paint_effect(sink, e);
             batch.flush(target.rs);
         }
-    };
-    frame();
-    const int64_t commands_before = kit::command_count();
-    const int64_t allocations_before = alloc_counter::heap_allocations();
-    for (auto _ : p_state) frame();
-    const double frames = double(p_state.iterations());
-    p_state.counters["quads_per_frame"] = double(quads);
-    p_state.counters["commands_per_batch"] =
-        double(kit::command_count() - commands_before) / (frames * EFFECTS);
-    p_state.counters["allocs_per_frame"] =
-        double(alloc_counter::heap_allocations() - allocations_before) / frames;
-    p_state.counters["ns_per_quad"] =
-        benchmark::Counter(double(quads) * frames, benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+    });
 }
 BENCHMARK(BM_PainterFrame)->Unit(benchmark::kMicrosecond);
 

@@ -98,7 +98,9 @@ TEST_F(DrawRouteTest, EachCommandIsDrawnOrRecordedAndReplaysAsDrawn) {
         const bool has_aa = c.op == oskel::DRAW_OP_RECT || c.op == oskel::DRAW_OP_LINE ||
                             c.op == oskel::DRAW_OP_POLYLINE || c.op == oskel::DRAW_OP_MULTILINE ||
                             c.op == oskel::DRAW_OP_CIRCLE;
-        if (has_aa) EXPECT_FALSE(bool(drawn[0].args.back()));
+        if (has_aa) {
+            EXPECT_FALSE(bool(drawn[0].args.back()));
+        }
 
         kit::call(recorder, "clear");
         kit::call(recorder, "begin", 0);
