@@ -23,10 +23,6 @@ namespace oskel {
 bool QuadBatch::inst_off = false;
 int32_t QuadBatch::rows_px = 0;
 
-// Capacity classes of the staging buffers: MIN_CAPACITY << k instances for k below this, which covers every
-// capacity an int32 instance count can need.
-static constexpr int32_t STAGING_CLASSES = 28;
-
 QuadBatch::~QuadBatch() {
     RenderingServer *rs = RenderingServer::get_singleton();
     if (rs == nullptr) return;
@@ -53,7 +49,8 @@ static int32_t class_of(int64_t p_capacity) {
 }
 
 void QuadBatch::use_class(int32_t p_class) {
-    if (staging.empty()) staging.resize(STAGING_CLASSES);
+    // Moving a packed array keeps its data where it is, so growing the list leaves `inst` valid.
+    if (staging.size() <= size_t(p_class)) staging.resize(size_t(p_class) + 1);
     PackedFloat32Array &buffer = staging[size_t(p_class)];
     const int64_t floats = (int64_t(MIN_CAPACITY) << p_class) * FLOATS_PER_QUAD;
     if (buffer.size() != floats) buffer.resize(floats);
@@ -119,7 +116,7 @@ void QuadBatch::push_quad_other(RenderingServer *p_rs, const RID &p_ci, const RI
         flush(p_rs);
         draw_textured_direct(p_rs, p_ci, p_tex, BatchQuad{p_dst, p_src, p_col, p_rim_alpha});
     } else if (float *w = take_instances(p_rs, p_ci, p_tex, 1)) {
-        put_textured(w, p_dst, p_src, p_col, p_rim_alpha);
+        write_textured(w, p_dst, p_src, p_col, p_rim_alpha);
     } else {
         queue(p_rs, p_ci, p_tex, p_dst, p_src, p_col, p_rim_alpha);
     }

@@ -125,7 +125,7 @@ public:
         if (p_tex.is_valid() && rim_fits(p_rim_alpha, p_col) &&
             is_pixel_exact(p_src, p_dst.size.x, p_dst.size.y)) {
             if (float *w = take_instances(p_rs, p_ci, p_tex, 1)) {
-                put_textured(w, p_dst, p_src, p_col, p_rim_alpha);
+                write_textured(w, p_dst, p_src, p_col, p_rim_alpha);
                 return;
             }
         }
@@ -242,8 +242,8 @@ private:
     }
     // A textured quad's custom data is its source region, the position shifted by -2048; a rimmed sprite has
     // its height negated and rim alpha + 1 as its alpha.
-    void put_textured(float *r_w, const godot::Rect2 &p_dst, const godot::Rect2 &p_src,
-                      const godot::Color &p_col, float p_rim_alpha) {
+    void write_textured(float *r_w, const godot::Rect2 &p_dst, const godot::Rect2 &p_src,
+                        const godot::Color &p_col, float p_rim_alpha) {
         const bool rimmed = p_rim_alpha > 0;
         write_transform(r_w, p_dst, p_col, rimmed ? rim_pad : 0.0f);
         r_w[11] = rimmed ? p_rim_alpha + 1 : p_col.a;
