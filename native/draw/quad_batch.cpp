@@ -15,6 +15,7 @@
 #include <algorithm>
 #include <cmath>
 #include <limits>
+#include <xmmintrin.h>
 
 using namespace godot;
 
@@ -165,20 +166,24 @@ void QuadBatch::flush(RenderingServer *p_rs) {
     quads.clear();
 }
 
-// The rectangle the instances of a batch cover, for the multimesh's custom AABB. NaN corners are ignored.
-struct InstanceBounds {
-    float min_x = std::numeric_limits<float>::infinity();
-    float min_y = std::numeric_limits<float>::infinity();
-    float max_x = -std::numeric_limits<float>::infinity();
-    float max_y = -std::numeric_limits<float>::infinity();
-
-    void add(float p_x0, float p_x1, float p_y0, float p_y1) {
-        min_x = std::min(min_x, std::min(p_x0, p_x1));
-        max_x = std::max(max_x, std::max(p_x0, p_x1));
-        min_y = std::min(min_y, std::min(p_y0, p_y1));
-        max_y = std::max(max_y, std::max(p_y0, p_y1));
+// The rectangle instances p_first .. p_end cover, for the multimesh's custom AABB: per axis the smallest and
+// largest of every origin and far edge, NaN ones ignored. Both axes are folded at once, in instance order;
+// _mm_min_ps(a, b) is a < b ? a : b, so min(acc, v) is _mm_min_ps(v, acc), which, like std::min, never takes
+// a NaN and keeps the first of equal values.
+static AABB instance_bounds(const float *p_first, const float *p_end) {
+    __m128 lo = _mm_set1_ps(std::numeric_limits<float>::infinity());
+    __m128 hi = _mm_set1_ps(-std::numeric_limits<float>::infinity());
+    for (const float *w = p_first; w < p_end; w += QuadBatch::FLOATS_PER_QUAD) {
+        const __m128 origin = _mm_setr_ps(w[3], w[7], 0, 0);
+        const __m128 edge = _mm_add_ps(origin, _mm_setr_ps(w[0], w[5], 0, 0));
+        lo = _mm_min_ps(_mm_min_ps(edge, origin), lo);
+        hi = _mm_max_ps(_mm_max_ps(edge, origin), hi);
     }
-};
+    alignas(16) float l[4], h[4];
+    _mm_store_ps(l, lo);
+    _mm_store_ps(h, hi);
+    return AABB(Vector3(l[0], l[1], 0), Vector3(h[0] - l[0], h[1] - l[1], 0));
+}
 
 // The open batch has at least one instance, and its buffer is exactly the size of the MultiMesh it fills:
 // the room it started with is the entry's capacity, and both double alike from there.
@@ -200,9 +205,7 @@ void QuadBatch::submit(RenderingServer *p_rs) {
                                       RenderingServer::MULTIMESH_TRANSFORM_2D, true, true, false);
     }
     // Gathered here rather than per push: a running bound in the object would chain every push to the last.
-    InstanceBounds bounds;
-    for (const float *w = inst; w < inst_next; w += FLOATS_PER_QUAD)
-        bounds.add(w[3], w[3] + w[0], w[7], w[7] + w[5]);
+    const AABB bounds = instance_bounds(inst, inst_next);
     const int64_t visible = visible_count(n, entry.capacity);
     // Their other floats keep whatever the buffer held.
     for (float *w = inst_next; w < inst + visible * FLOATS_PER_QUAD; w += FLOATS_PER_QUAD) {
@@ -212,9 +215,7 @@ void QuadBatch::submit(RenderingServer *p_rs) {
     inst = inst_next = inst_end = nullptr;
 
     p_rs->multimesh_set_buffer(entry.multimesh, staging[size_t(inst_class)]);
-    p_rs->multimesh_set_custom_aabb(
-        entry.multimesh, AABB(Vector3(bounds.min_x, bounds.min_y, 0),
-                              Vector3(bounds.max_x - bounds.min_x, bounds.max_y - bounds.min_y, 0)));
+    p_rs->multimesh_set_custom_aabb(entry.multimesh, bounds);
     p_rs->multimesh_set_visible_instances(entry.multimesh, int32_t(visible));
     p_rs->canvas_item_add_multimesh(ci, entry.multimesh, tex);
 }

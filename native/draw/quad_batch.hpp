@@ -264,8 +264,9 @@ private:
         // Bit i: pixel x0 + i (and every fourth one after it) is covered.
         uint32_t phase = 0;
         for (int64_t i = 0; i < 4; i++) phase |= uint32_t(bayer_covers(x0 + i, y, p_level)) << i;
-        const int64_t covered =
-            n / 4 * __builtin_popcount(phase) + __builtin_popcount(phase & ((1u << (n & 3)) - 1));
+        // Set bits of a 4-bit value: the target has no population-count instruction to rely on.
+        static constexpr int8_t BITS_SET[16] = {0, 1, 1, 2, 1, 2, 2, 3, 1, 2, 2, 3, 2, 3, 3, 4};
+        const int64_t covered = n / 4 * BITS_SET[phase] + BITS_SET[phase & ((1u << (n & 3)) - 1)];
         if (covered == 0) return;
         float *w = take_instances(p_rs, p_ci, godot::RID(), covered);
         if (w == nullptr) {

@@ -538,6 +538,18 @@ TEST_F(QuadBatchTest, AGrowingBatchKeepsEveryInstanceInOrder) {
     }
 }
 
+// The custom AABB holds every quad, mirrored ones by their full width, and ignores a NaN corner.
+TEST_F(QuadBatchTest, TheBoxHoldsEveryQuadAndIgnoresNaN) {
+    const float nan = std::nanf("");
+    batch->push_quad(rs, target.rid, tex.rid, Rect2(10, 20, -16, 8), Rect2(0, 0, 16, 8), 0, COL);
+    batch->push_quad(rs, target.rid, tex.rid, Rect2(nan, -5, 4, 4), Rect2(0, 0, 4, 4), 0, COL);
+    batch->push_quad(rs, target.rid, tex.rid, Rect2(-3, nan, 4, 4), Rect2(0, 0, 4, 4), 0, COL);
+    batch->push_quad(rs, target.rid, tex.rid, Rect2(30, 2, 4, 4), Rect2(0, 0, 4, 4), 0, COL);
+    batch->flush(rs);
+    EXPECT_EQ(kit::multimesh_info(only_batch(target).multimesh).custom_aabb,
+              AABB(Vector3(-3, -5, 0), Vector3(37, 33, 0)));
+}
+
 // A row whose pixels are all left out by the pattern pushes nothing, so it does not break the open batch.
 TEST_F(QuadBatchTest, ARowWithoutCoveredPixelsLeavesTheOpenBatchAlone) {
     QuadBatch::rows_px = 1;
