@@ -124,27 +124,26 @@ static float rim_alpha_of(const std::vector<float> &p_rim_alpha, int64_t p_index
 
 void SpriteBatch::draw_rim_copies(RenderingServer *p_rs, const RID &p_ci, const Sprite &p_sprite,
                                   float p_alpha) const {
+    const DrawRoute out = DrawRoute::server_only(p_rs, p_ci);
     const Color col(rim.r, rim.g, rim.b, p_alpha);
     for (const Vector2 &o : rim_offsets) {
-        DrawRoute::server_only(p_rs, p_ci)
-            .texture_region(Rect2(p_sprite.dst.position + o, p_sprite.dst.size), p_sprite.tex, p_sprite.src,
-                            col);
+        out.texture_region(Rect2(p_sprite.dst.position + o, p_sprite.dst.size), p_sprite.tex, p_sprite.src,
+                           col);
     }
 }
 
 void SpriteBatch::draw_sprite(RenderingServer *p_rs, const RID &p_ci, const FrameView &p_view,
                               int64_t p_index, int64_t p_pass, const Color &p_tint) const {
+    const DrawRoute out = DrawRoute::server_only(p_rs, p_ci);
     Sprite sprite;
     if (!sprite_at(p_view, p_index, p_pass, sprite)) return;
     if (p_pass == 0) {
         Rect2 dst, src;
-        if (shadow_at(p_index, dst, src))
-            DrawRoute::server_only(p_rs, p_ci).texture_region(dst, shadow_tex, src, WHITE);
+        if (shadow_at(p_index, dst, src)) out.texture_region(dst, shadow_tex, src, WHITE);
         const float alpha = rim_alpha_of(rim_alpha, p_index);
         if (alpha > 0) draw_rim_copies(p_rs, p_ci, sprite, alpha);
     }
-    DrawRoute::server_only(p_rs, p_ci)
-        .texture_region(sprite.dst, sprite.tex, sprite.src, sprite.mod * p_tint);
+    out.texture_region(sprite.dst, sprite.tex, sprite.src, sprite.mod * p_tint);
 }
 
 // A mirror-symmetric rim on an unscaled, opaque sprite rides in the sprite's own instance, drawn by the
@@ -297,13 +296,14 @@ int64_t SpriteBatch::emit_by_tex(const RID &p_ci, int64_t p_pass, const Color &p
 int64_t SpriteBatch::emit_quads(const RID &p_ci, const RID &p_texture, const PackedFloat32Array &p_quads) {
     ProfZoneScope zone(PROF_ZONE_SB_EMIT);
     RenderingServer *rs = RenderingServer::get_singleton();
+    const DrawRoute out = DrawRoute::server_only(rs, p_ci);
     const int64_t n = p_quads.size() / QUAD_FLOATS;
     const float *q = packed_read(p_quads);
     for (int64_t i = 0; i < n; i++, q += QUAD_FLOATS) {
         if (instanced) {
             batch.push_quad(rs, p_ci, p_texture, rect_at(q), rect_at(q + 4), 0, WHITE);
         } else {
-            DrawRoute::server_only(rs, p_ci).texture_region(rect_at(q), p_texture, rect_at(q + 4), WHITE);
+            out.texture_region(rect_at(q), p_texture, rect_at(q + 4), WHITE);
         }
     }
     batch.flush(rs);
@@ -317,6 +317,7 @@ int64_t SpriteBatch::emit_shadows(const RID &p_ci) {
         return 0;
     }
     RenderingServer *rs = RenderingServer::get_singleton();
+    const DrawRoute out = DrawRoute::server_only(rs, p_ci);
     int64_t drawn = 0;
     const size_t records = shadows.size() / QUAD_FLOATS;
     const float *q = shadows.data();
@@ -325,7 +326,7 @@ int64_t SpriteBatch::emit_shadows(const RID &p_ci) {
         if (instanced) {
             batch.push_quad(rs, p_ci, shadow_tex, rect_at(q), rect_at(q + 4), 0, WHITE);
         } else {
-            DrawRoute::server_only(rs, p_ci).texture_region(rect_at(q), shadow_tex, rect_at(q + 4), WHITE);
+            out.texture_region(rect_at(q), shadow_tex, rect_at(q + 4), WHITE);
         }
         drawn++;
     }
@@ -356,16 +357,17 @@ void SpriteBatch::emit_pieces(const RID &p_ci, const Array &p_tex, const PackedV
     const int64_t m = piece_count(p_tex, p_place, p_src, p_tint);
     if (m < 1) return;
     RenderingServer *rs = RenderingServer::get_singleton();
+    const DrawRoute out = DrawRoute::server_only(rs, p_ci);
     for (int64_t j = 0; j < m; j++) {
         const Piece piece = piece_at(p_tex, p_place, p_src, p_tint, p_top, float(p_k), p_flip, j);
         const Color col = p_mod * piece.tint;
         if (p_offs.is_empty()) {
-            DrawRoute::server_only(rs, p_ci).texture_region(piece.dst, piece.tex, piece.src, col);
+            out.texture_region(piece.dst, piece.tex, piece.src, col);
             continue;
         }
         for (int64_t k = 0; k < p_offs.size(); k++) {
-            DrawRoute::server_only(rs, p_ci).texture_region(
-                Rect2(piece.dst.position + p_offs[k], piece.dst.size), piece.tex, piece.src, col);
+            out.texture_region(Rect2(piece.dst.position + p_offs[k], piece.dst.size), piece.tex, piece.src,
+                               col);
         }
     }
 }
@@ -384,14 +386,14 @@ int64_t SpriteBatch::emit(const RID &p_ci, const PackedInt32Array &p_idx, int64_
                           const Color &p_tint) const {
     if (p_pass < 0 || p_pass >= PASSES) return 0;
     RenderingServer *rs = RenderingServer::get_singleton();
+    const DrawRoute out = DrawRoute::server_only(rs, p_ci);
     const FrameView view = frame_view();
     int64_t drawn = 0;
     for (int64_t k = 0; k < p_idx.size(); k++) {
         const int32_t i = p_idx[k];
         Sprite sprite;
         if (!sprite_at(view, i, p_pass, sprite)) continue;
-        DrawRoute::server_only(rs, p_ci).texture_region(sprite.dst, sprite.tex, sprite.src,
-                                                        sprite.mod * p_tint);
+        out.texture_region(sprite.dst, sprite.tex, sprite.src, sprite.mod * p_tint);
         drawn++;
     }
     return drawn;
