@@ -5,8 +5,8 @@
 // pixel primitives from it. Scripts call the bound methods; other drawers call the natives below with the
 // FxDraw object the scripts hand them.
 //
-// Every canvas command is routed when it is issued: into the active DrawRec recorder when one is set,
-// otherwise to the RenderingServer for the canvas target.
+// Every canvas command goes through DrawRoute: into the active DrawRec recorder when one records, otherwise
+// to the RenderingServer for the canvas target.
 //
 // Sprite ids index `sprites`. -1, and any id outside the current list (an id resolved before a later
 // `setup`), means "no sprite": every routine given one draws nothing.
@@ -222,10 +222,6 @@ private:
     void blit_with(const godot::RID &p_ci, int32_t p_sprite, int32_t p_frame, const godot::Vector2 &p_pos,
                    const godot::Color &p_col, const godot::Color &p_hot, double p_rot,
                    const godot::Vector2 &p_scale, bool p_plain) const;
-    void add_region(const godot::RID &p_ci, const godot::Rect2 &p_dst, const godot::Rect2 &p_src,
-                    const godot::Color &p_col) const;
-    static void add_xform(const godot::RID &p_ci, const godot::Transform2D &p_xf);
-    void add_multiline(const godot::RID &p_ci, const godot::Color &p_col);
     void draw_disc_layer(const godot::RID &p_ci, const godot::Vector2 &p_c, double p_rx, double p_ry,
                          const godot::Color &p_col);
 };

@@ -7,6 +7,7 @@
 #include "core/limits.hpp"
 #include "core/packed_access.hpp"
 #include "core/saturate.hpp"
+#include "draw/draw_route.hpp"
 #include "draw/quad_batch.hpp"
 
 #include <algorithm>
@@ -198,7 +199,9 @@ void FxDraw::draw_spans(const RID &p_ci, const SpanList &p_spans, const Vector2 
     point_scratch.resize(int64_t(p_spans.size()));
     Vector2 *out = packed_write(point_scratch);
     for (size_t i = 0; i < p_spans.size(); i++) out[i] = p_spans[i] + origin;
-    add_multiline(p_ci, p_col);
+    if (color_scratch.size() != 1) color_scratch.resize(1);
+    color_scratch.set(0, p_col);
+    DrawRoute(p_ci).multiline(point_scratch, color_scratch, 1.0f);
 }
 
 void FxDraw::px_line_rid(const RID &p_ci, int32_t p_w, const Vector2 &p_a, const Vector2 &p_b,

@@ -16,13 +16,6 @@
 
 namespace oskel {
 
-// A sprite drawn on its own: one texture region, not transposed, with UV clipping.
-inline void draw_sprite_region(godot::RenderingServer *p_rs, const godot::RID &p_ci,
-                               const godot::Rect2 &p_dst, const godot::RID &p_tex, const godot::Rect2 &p_src,
-                               const godot::Color &p_col) {
-    p_rs->canvas_item_add_texture_rect_region(p_ci, p_dst, p_tex, p_src, p_col, false, true);
-}
-
 struct SpriteRun {
     godot::RID tex;
     int32_t first = 0; // index of the run's first record

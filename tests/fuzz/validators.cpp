@@ -14,6 +14,7 @@
 #include "draw/fx_draw.hpp"
 #include "draw/quad_batch.hpp"
 #include "draw/sprite_batch.hpp"
+#include "draw/ui_mesh.hpp"
 #include "enemies/crowd_core.hpp"
 #include "enemies/enemy_store.hpp"
 #include "enemies/sim_enemies.hpp"
@@ -58,6 +59,7 @@ const std::vector<ObjectValidator> &object_validators() {
         {"SpriteBatch order, lists and quad pools", object_holds<oskel::SpriteBatch>},
         {"FxDraw sprite index and span caches", object_holds<oskel::FxDraw>},
         {"DrawRec slots", object_holds<oskel::DrawRec>},
+        {"UiMeshN arrays and circle table", object_holds<oskel::UiMeshN>},
         {"CombatSim body store", object_holds<oskel::CombatSim>},
         {"SimEnemies separation buffers",
          [](Object *p_object) {
