@@ -3,6 +3,7 @@
 // library must absorb all of it: no crash, no hang, no memory error (the sanitizer build runs this too).
 // Engine errors are allowed; they are what the engine would print for such calls.
 
+#include "behaviour/once_clip_table.hpp"
 #include "behaviour/pass_events.hpp"
 #include "combat/pickup_store.hpp"
 #include "combat/shot_store.hpp"
@@ -138,6 +139,7 @@ bool state_valid(const Variant &p_self) {
     const oskel::SimEnemies *se = Object::cast_to<oskel::SimEnemies>(p_self.get_validated_object());
     const oskel::RepCore *rep = Object::cast_to<oskel::RepCore>(p_self.get_validated_object());
     return oskel::enemy_store().validate() && oskel::pass_events().validate() &&
+           oskel::once_clip_table.validate() && (!se || se->pass_context_idle()) &&
            oskel::shot_store().validate() && oskel::pickup_store().validate() &&
            (!se || se->separation.validate()) && (!rep || rep->validate());
 }
