@@ -5,10 +5,11 @@
 // StoreFixture: a SimEnemies made by name as a script makes it, and an `enemies` Array filled the way the
 // scripts fill theirs:
 //   - spawn({{"ai", 1}, {"pos", Vector2(40, 60)}, ...}) makes an EnemyRef by name, appends it and writes
-//     the named columns natively, in the order given. `ai`, `pos`, `speed`, `r`, `seed`, `flags` (the whole
-//     EnemyFlags word) and `m` are written as they stand; `state`, `sprite` and `def` go through the store's
-//     set_state, set_sprite and set_def, so their derived columns follow (set_def rewrites `ai` and the
-//     definition bits of `flags`: name `def` before those). Any other name is a field of the field table.
+//     the named columns natively, in the order given. `ai`, `pos`, `speed`, `r`, `seed`, `afx_t`, `flags`
+//     (the whole EnemyFlags word) and `m` are written as they stand; `state`, `sprite` and `def` go through
+//     the store's set_state, set_sprite and set_def, so their derived columns follow (set_def rewrites `ai`
+//     and the definition bits of `flags`: name `def` before those). Any other name is a field of the field
+//     table.
 //   - add_junk() appends what a pass must skip: null, a plain Object and an EnemyRef whose slot was
 //     released. Call it after the last spawn: a later spawn would reuse the released slot.
 //   - room() builds a CrowdCore from an ASCII room (crowdtest::Room).
@@ -141,6 +142,8 @@ protected:
             st.r[s] = float(double(p_value));
         } else if (p_name == "seed") {
             st.seed[s] = float(double(p_value));
+        } else if (p_name == "afx_t") {
+            st.afx_t[s] = float(double(p_value));
         } else if (p_name == "flags") {
             st.flags[s] = uint32_t(int64_t(p_value));
         } else if (p_name == "state") {
