@@ -53,6 +53,30 @@ using namespace godot;
 using namespace oskel;
 using benchscene::DT;
 
+// The walled room of the benchmark scenes.
+Ref<CrowdCore> make_room() {
+    Ref<CrowdCore> crowd;
+    crowd.instantiate();
+    crowd->set_room(benchscene::make_room_cells(), benchscene::ROOM_COLS, benchscene::ROOM_ROWS,
+                    benchscene::ROOM_X1, benchscene::ROOM_Y1);
+    return crowd;
+}
+
+// Appends a new enemy at a random place in the room with a random radius and 100 hp; answers its slot.
+size_t add_room_enemy(Array &r_enemies, std::vector<int32_t> &r_slots, benchscene::Rng &p_rng) {
+    Ref<EnemyRef> ref;
+    ref.instantiate();
+    r_enemies.push_back(ref);
+    r_slots.push_back(ref->slot());
+    EnemyStore &store = enemy_store();
+    const size_t s = size_t(ref->slot());
+    store.pos[s] = Vector2(p_rng.range(32.0f, benchscene::ROOM_X1 - 16.0f),
+                           p_rng.range(56.0f, benchscene::ROOM_Y1 - 16.0f));
+    store.r[s] = p_rng.range(6.0f, 14.0f);
+    store.hp[s] = store.max_hp[s] = 100.0f;
+    return s;
+}
+
 struct PassScene {
     Ref<SimEnemies> se;
     Ref<CrowdCore> crowd;
@@ -64,22 +88,11 @@ struct PassScene {
     explicit PassScene(int32_t p_n) {
         kit::library();
         se.instantiate();
-        crowd.instantiate();
-        crowd->set_room(benchscene::make_room_cells(), benchscene::ROOM_COLS, benchscene::ROOM_ROWS,
-                        benchscene::ROOM_X1, benchscene::ROOM_Y1);
+        crowd = make_room();
         benchscene::Rng rng;
+        EnemyStore &store = enemy_store();
         for (int32_t i = 0; i < p_n; ++i) {
-            Ref<EnemyRef> ref;
-            ref.instantiate();
-            enemies.push_back(ref);
-            const int32_t slot = ref->slot();
-            slots.push_back(slot);
-            EnemyStore &store = enemy_store();
-            const size_t s = size_t(slot);
-            store.pos[s] = Vector2(rng.range(32.0f, benchscene::ROOM_X1 - 16.0f),
-                                   rng.range(56.0f, benchscene::ROOM_Y1 - 16.0f));
-            store.r[s] = rng.range(6.0f, 14.0f);
-            store.hp[s] = store.max_hp[s] = 100.0f;
+            const size_t s = add_room_enemy(enemies, slots, rng);
             const float roll = rng.unit();
             if (roll < 0.55f) {
                 store.ai[s] = BEHAVIOUR_CHASE;
@@ -275,29 +288,18 @@ struct EndPassScene {
     EndPassScene(int32_t p_n, bool p_mixed) {
         kit::library();
         se.instantiate();
-        crowd.instantiate();
-        crowd->set_room(benchscene::make_room_cells(), benchscene::ROOM_COLS, benchscene::ROOM_ROWS,
-                        benchscene::ROOM_X1, benchscene::ROOM_Y1);
+        crowd = make_room();
         crowd->build_field(int32_t((HERO_X - ROOM_LEFT) / ROOM_CELL_PX),
                            int32_t((HERO_Y - ROOM_TOP) / ROOM_CELL_PX));
         benchscene::Rng rng;
         Array affix_names;
         affix_names.push_back(String("hasted"));
         affix_names.push_back(String("vampiric"));
+        EnemyStore &store = enemy_store();
         for (int32_t i = 0; i < p_n; ++i) {
-            Ref<EnemyRef> ref;
-            ref.instantiate();
-            enemies.push_back(ref);
-            const int32_t slot = ref->slot();
-            slots.push_back(slot);
-            EnemyStore &store = enemy_store();
-            const size_t s = size_t(slot);
-            store.pos[s] = Vector2(rng.range(32.0f, benchscene::ROOM_X1 - 16.0f),
-                                   rng.range(56.0f, benchscene::ROOM_Y1 - 16.0f));
-            store.r[s] = rng.range(6.0f, 14.0f);
+            const size_t s = add_room_enemy(enemies, slots, rng);
             store.seed[s] = rng.range(0.0f, 100.0f);
             store.aim[s] = Vector2(1, 0);
-            store.hp[s] = store.max_hp[s] = 100.0f;
             store.ai[s] = BEHAVIOUR_CHASE;
             if (!p_mixed) continue;
             const float roll = rng.unit();
