@@ -22,7 +22,7 @@
 // PassDriver (a StoreFixture): runs whole enemy frames by method name, as the scripts do, and records them.
 //   - room (a CrowdCore, or nil), heroes (an id and a path giving position and velocity by time; the first
 //     is the pass hero), dt, depth, tempo, depth_tempo, reach, alive and marks_empty are the scene;
-//     ext_enemies, ext_want and ext_ts the external enemies of the end pass.
+//     ext_enemies, ext_want and ext_ts the external enemies of the end pass (add_external appends one).
 //   - step(n) runs n frames: prepare_frame, set_pass_ctx, begin_pass_store(-1, ...) and end_pass_store.
 //     on_frame(frame) runs before each frame, acting as the scripts do between frames.
 //   - frames holds, per frame, every enemy's columns after the frame, the events of both passes with the
@@ -331,6 +331,21 @@ protected:
         alive = marks_empty = true;
         time = 0.0;
         set_rng(RefRng().state);
+    }
+
+    // Appends an external enemy with the columns given (names as spawn() takes them) and, unless
+    // p_parallel is false, its wanted move and time scale; answers its slot.
+    int32_t add_external(std::initializer_list<Column> p_columns, const godot::Vector2 &p_want = {},
+                         float p_ts = 1.0f, bool p_parallel = true) {
+        const godot::Variant ref = kit::make("EnemyRef");
+        ext_enemies.push_back(ref);
+        if (p_parallel) {
+            ext_want.push_back(p_want);
+            ext_ts.push_back(p_ts);
+        }
+        const int32_t s = oskel::as_enemy_ref(ref)->slot();
+        for (const Column &column : p_columns) set(s, column.first, column.second);
+        return s;
     }
 
     void step(int p_n) {

@@ -165,13 +165,7 @@ TEST_F(EndPass, DrawsFollowStatusesAffixesLungeCueAndCooldown) {
 
 TEST_F(EndPass, ExternalEnemiesReportUnderComplementedIndices) {
     // No native enemy at all: the external step still runs.
-    const Variant ext = kit::make("EnemyRef");
-    ext_enemies.push_back(ext);
-    ext_want.push_back(Vector2(0, 0));
-    ext_ts.push_back(1.0f);
-    const int32_t s = as_enemy_ref(ext)->slot();
-    set(s, "pos", HERO);
-    set(s, "m", affixes({"splitting"}));
+    add_external({{"pos", HERO}, {"m", affixes({"splitting"})}});
     dt = 0.5f; // the splitting cue fires for certain
     step(1);
     EXPECT_EQ(frames[0].events, (std::vector<Event>{{PassCode::SPLITTING_CUE, -1}}));
@@ -179,13 +173,7 @@ TEST_F(EndPass, ExternalEnemiesReportUnderComplementedIndices) {
 }
 
 TEST_F(EndPass, ExternalEnemyWithoutWantCoastsToAStop) {
-    const Variant ext = kit::make("EnemyRef");
-    ext_enemies.push_back(ext);
-    ext_want.push_back(Vector2(0, 0));
-    ext_ts.push_back(1.0f);
-    const int32_t s = as_enemy_ref(ext)->slot();
-    set(s, "pos", HERO + Vector2(0, 200));
-    set(s, "vel", Vector2(100, 0));
+    const int32_t s = add_external({{"pos", HERO + Vector2(0, 200)}, {"vel", Vector2(100, 0)}});
     float last = 100.0f;
     for (int f = 0; f < 120; ++f) {
         step(1);
@@ -198,36 +186,28 @@ TEST_F(EndPass, ExternalEnemyWithoutWantCoastsToAStop) {
 
 TEST_F(EndPass, ExternalWantIsFlankedExceptForElitesAndBosses) {
     depth = 2;
+    std::vector<int32_t> slots;
     for (uint32_t flags : {0u, EnemyFlags::ELITE, EnemyFlags::BOSS}) {
-        const Variant ext = kit::make("EnemyRef");
-        ext_enemies.push_back(ext);
-        ext_want.push_back(Vector2(30, 0));
-        ext_ts.push_back(1.0f);
-        const int32_t s = as_enemy_ref(ext)->slot();
-        set(s, "pos", HERO - Vector2(126, 0));
-        set(s, "seed", 4.7);
-        set(s, "flags", int64_t(flags));
+        slots.push_back(add_external(
+            {{"pos", HERO - Vector2(126, 0)}, {"seed", 4.7}, {"flags", int64_t(flags)}}, Vector2(30, 0)));
     }
     step(1);
-    const Vector2 turned = store().vel[size_t(as_enemy_ref(ext_enemies[0])->slot())];
+    const Vector2 turned = store().vel[size_t(slots[0])];
     EXPECT_NEAR(std::atan2(turned.y, turned.x), 0.9f, 1e-5f);
-    for (int i = 1; i < 3; ++i) EXPECT_EQ(store().vel[size_t(as_enemy_ref(ext_enemies[i])->slot())].y, 0.0f);
+    for (int i = 1; i < 3; ++i) EXPECT_EQ(store().vel[size_t(slots[size_t(i)])].y, 0.0f);
 }
 
 // Scripts pass parallel arrays; an external enemy without both a wanted move and a time scale is left
 // alone rather than read past the shorter array.
 TEST_F(EndPass, ShortExternalArraysLeaveTheRestUntouched) {
     for (int i = 0; i < 2; ++i) {
-        const Variant ext = kit::make("EnemyRef");
-        ext_enemies.push_back(ext);
-        const int32_t s = as_enemy_ref(ext)->slot();
-        set(s, "pos", HERO + Vector2(float(i) * 5, 0));
-        set(s, "vel", Vector2(50, 0));
-        set(s, "stun", 1.0);
-        set(s, "m", affixes({"gale", "splitting"}));
+        add_external({{"pos", HERO + Vector2(float(i) * 5, 0)},
+                      {"vel", Vector2(50, 0)},
+                      {"stun", 1.0},
+                      {"m", affixes({"gale", "splitting"})}},
+                     Vector2(10, 0), 1.0f, i == 0);
     }
-    ext_want.push_back(Vector2(10, 0));
-    ext_ts.push_back(1.0f);
+    // The second enemy has its time scale but no wanted move.
     ext_ts.push_back(1.0f);
     dt = 0.5f;
     step(1);
