@@ -51,7 +51,7 @@ bool run_status_and_clocks(PassFrame &p_frame, int32_t p_slot, int32_t p_index, 
     const float dt = p_frame.dt;
     const bool spawning = st.spawn[s] > 0;
     // A special kind's appearing clip waits until it has spawned.
-    if (!st.anim[s].is_empty() && !(st.ai[s] > 15 && spawning)) st.anim_t[s] += dt;
+    if (!st.anim[s].is_empty() && !(st.ai[s] >= BEHAVIOUR_FIRST_NAMED && spawning)) st.anim_t[s] += dt;
     if (!spawning) {
         if (has_active_status(st, p_slot)) {
             const StatusTick tick =
@@ -116,7 +116,7 @@ Array SimEnemies::end_pass_store(const Array &p_enemies, const Array &p_ext_enem
     events.clear();
     CrowdCore *room = Object::cast_to<CrowdCore>(p_room);
     crowd = room;
-    pass_enemies = const_cast<Array *>(&p_enemies);
+    pass_enemies = &p_enemies;
     asleep_state = -1;
 
     const float depth_blend = std::clamp(0.5f * float(p_depth), 0.0f, 1.0f);

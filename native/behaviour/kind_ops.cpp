@@ -26,6 +26,8 @@ constexpr float FACE_DEAD_ZONE_PX = 2.0f;
 // face_along_aim looks at a point this far along the aim.
 constexpr float FACE_AIM_REACH_PX = 10.0f;
 constexpr float WOBBLE_SWAY = 0.5f;
+// The sleeping ambushers: a pass of only these, asleep, wakes them.
+constexpr int32_t KIND_MIMIC = 19, KIND_HEAP = 21, KIND_GARGOYLE = 50;
 // A once-played clip holds this far before its end, on its last frame.
 constexpr float ONCE_CLIP_HOLD_S = 0.001f;
 
@@ -90,7 +92,7 @@ bool pass_asleep(KindCtx &c) {
             if (slot == 0 || (c.store.flags[size_t(slot)] & EnemyFlags::DEAD)) continue;
             const int32_t ai = c.store.ai[size_t(slot)];
             const String &state = c.store.state[size_t(slot)];
-            const bool sleeper = ai == 19 || ai == 21 || ai == 50;
+            const bool sleeper = ai == KIND_MIMIC || ai == KIND_HEAP || ai == KIND_GARGOYLE;
             if (!sleeper || (state != st.sleep && state != st.stone && state != st.up)) {
                 se.asleep_state = 0;
                 return false;

@@ -253,7 +253,7 @@ void move_native_enemy(PassFrame &p_frame, int32_t p_slot, int32_t p_index) {
         const int32_t ai = st.ai[s];
         int32_t motion = st.motion[s];
         bool skip = false;
-        if (ai > 15) {
+        if (ai >= BEHAVIOUR_FIRST_NAMED) {
             p_frame.se.think(p_slot, p_index, p_frame.events, desired, skip, step, p_frame.hero, dist, dir,
                              p_frame.reach);
             // think may write `m`, and a value it drops may have been the last hold on an enemy.
