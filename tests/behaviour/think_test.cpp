@@ -149,6 +149,7 @@ TEST_F(Think, OnceClipHoldsItsLastFrame) {
     lens.push_back(0.5f);
     lens.push_back(0.25f);
     kit::call_static("SimEnemies", "set_once_clips", names, lens);
+    EXPECT_TRUE(once_clip_table.validate());
     EXPECT_EQ(once_clip_table.names.size(), 2u);
     EXPECT_EQ(once_clip_table.lens, (std::vector<float>{0.5f, 0.25f}));
     play_once_clip(call_on.ctx, "leaper_air", 0.7f);
