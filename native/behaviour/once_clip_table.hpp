@@ -1,7 +1,8 @@
 #pragma once
 
 // OnceClipTable: the animation clips that play once and then hold their last frame, with their lengths in
-// seconds; entry i of both lists belongs together. Replaced by the scripts, emptied at shutdown.
+// seconds; entry i of both lists belongs together. Replaced by the scripts (SimEnemies.set_once_clips),
+// emptied at shutdown.
 
 #include <godot_cpp/variant/string.hpp>
 

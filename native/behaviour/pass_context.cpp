@@ -28,6 +28,11 @@ int32_t live_enemy_slot(const EnemyStore &p_store, const Variant &p_element) {
     return ref && p_store.is_live(ref->slot()) ? ref->slot() : 0;
 }
 
+bool in_contact(const Vector2 &p_pos, float p_r, const Vector2 &p_hero, float p_reach) {
+    const Vector2 d = p_pos - p_hero;
+    return p_reach + p_r > Vector2(d.x, d.y * TOUCH_Y_STRETCH).length();
+}
+
 int32_t coop_target(EnemyStore &p_store, int32_t p_slot, const Vector2 *p_pos, const int32_t *p_ids,
                     int32_t p_count, double p_now) {
     if (p_count < 1) return -1;
@@ -151,9 +156,7 @@ PackedInt32Array SimEnemies::coop_touch_list(const Array &p_enemies, const Packe
                 continue;
             // An enemy meets its own target hero in that hero's pass.
             if (coop_target(store, slot, pos, ids, heroes, p_now_time) == ids[k]) continue;
-            const Vector2 d = store.pos[s] - pos[k];
-            const float dist = Vector2(d.x, d.y * TOUCH_Y_STRETCH).length();
-            if (p_reach + store.r[s] > dist) {
+            if (in_contact(store.pos[s], store.r[s], pos[k], p_reach)) {
                 pairs.push_back(int32_t(j));
                 pairs.push_back(ids[k]);
             }

@@ -21,6 +21,7 @@
 #include <godot_cpp/variant/packed_float64_array.hpp>
 #include <godot_cpp/variant/packed_int32_array.hpp>
 #include <godot_cpp/variant/packed_int64_array.hpp>
+#include <godot_cpp/variant/packed_string_array.hpp>
 #include <godot_cpp/variant/packed_vector2_array.hpp>
 #include <godot_cpp/variant/string.hpp>
 #include <godot_cpp/variant/string_name.hpp>
@@ -34,6 +35,7 @@ namespace oskel {
 
 class CrowdCore;
 struct EnemyStore;
+struct PassEvents;
 
 class SimEnemies : public SimModule {
     GDCLASS(SimEnemies, SimModule)
@@ -58,9 +60,11 @@ public:
     bool marks_empty = true;
     // Both borrowed from the scripts' arguments of the running pass, valid only during that call.
     CrowdCore *crowd = nullptr;
-    godot::Array *pass_enemies = nullptr;
+    const godot::Array *pass_enemies = nullptr;
     int32_t asleep_state = -1; // pass-asleep answer: -1 not yet known, 0 no, 1 yes
-    bool mirroring = false;    // a behaviour runs in mirrored form for a client
+    // Outside a pass the borrowed pointers are null: no call leaves them set.
+    bool pass_context_idle() const { return crowd == nullptr && pass_enemies == nullptr; }
+    bool mirroring = false; // a behaviour runs in mirrored form for a client
 
     // Draw lists, emptied and refilled every frame; scripts hold the same Arrays.
     godot::Array mb_non_batch;
@@ -125,6 +129,11 @@ public:
                        double p_now_time);
     godot::Array begin_pass_store(const godot::Array &p_enemies, int64_t p_pass_hero, float p_dt,
                                   int64_t p_depth, float p_depth_tempo, bool p_mirror, bool p_berserk_now);
+    godot::Array end_pass_store(const godot::Array &p_enemies, const godot::Array &p_ext_enemies,
+                                const godot::PackedVector2Array &p_ext_want,
+                                const godot::PackedFloat32Array &p_ext_ts, const godot::Vector2 &p_hero,
+                                float p_dt, float p_tempo, int64_t p_depth, bool p_alive, float p_reach,
+                                godot::Object *p_room, bool p_has_shatter);
     godot::PackedInt32Array coop_touch_list(const godot::Array &p_enemies,
                                             const godot::PackedVector2Array &p_hero_pos,
                                             const godot::PackedInt32Array &p_hero_idx, float p_reach,
@@ -152,6 +161,8 @@ public:
                                     const godot::Vector2 &p_c, double p_r);
     godot::PackedInt32Array foes_on(const godot::Array &p_enemies, godot::Object *p_query,
                                     const godot::Vector2 &p_a, const godot::Vector2 &p_b, double p_half);
+    static void set_once_clips(const godot::PackedStringArray &p_names,
+                               const godot::PackedFloat32Array &p_lens);
     void set_pass_ctx(const godot::Vector2 &p_vel, const godot::Vector2 &p_face, bool p_marks_empty,
                       double p_time);
 
@@ -160,6 +171,16 @@ public:
                                  double p_kb, float p_kb_max,
                                  const godot::Ref<godot::RandomNumberGenerator> &p_rng,
                                  const godot::PackedFloat64Array &p_st, double p_now_time);
+
+    // The behaviour machine (behaviour/think.cpp): the frame every special kind shares (first-step set-up
+    // of `m`, the state timer, the elite's first-step event), then the step of the enemy's kind, which
+    // writes the move it wants and may set r_skip. True when `ai` is a special kind (16-60); for any other
+    // id the frame still runs and r_move is left alone. Events go to r_events under p_index; p_dt is the
+    // enemy's effective step. Reads the pass context (crowd, pass_enemies, asleep_state), so a caller
+    // outside the end pass sets that first.
+    bool think(int32_t p_slot, int32_t p_index, PassEvents &r_events, godot::Vector2 &r_move, bool &r_skip,
+               float p_dt, const godot::Vector2 &p_hero, float p_dist, const godot::Vector2 &p_dir,
+               float p_reach);
 
     // The behaviours' random numbers (behaviour/pass_context.cpp). One xorshift64* step on `rng`: a float
     // in [0, 1) with 24 random bits.

@@ -46,6 +46,7 @@ void SimEnemies::_bind_methods() {
     // Enemy passes.
     SE_BIND(prepare_frame, "enemies", "crowd_core", "dt", "hero_pos", "hero_idx", "now_time");
     SE_BIND(begin_pass_store, "enemies", "pass_hero", "dt", "depth", "depth_tempo", "mirror", "berserk_now");
+    SE_BIND(end_pass_store, "enemies", "ext_enemies", "ext_want", "ext_ts", "hero", "dt", "tempo", "depth", "alive", "reach", "room", "has_shatter");
     SE_BIND(coop_touch_list, "enemies", "hero_pos", "hero_idx", "reach", "now_time");
 
     // Enemy lists.
@@ -69,6 +70,7 @@ void SimEnemies::_bind_methods() {
     SE_BIND(foes_on, "enemies", "query", "a", "b", "half");
 
     // Behaviour context.
+    ClassDB::bind_static_method("SimEnemies", D_METHOD("set_once_clips", "names", "lens"), &SimEnemies::set_once_clips);
     SE_BIND(set_pass_ctx, "vel", "face", "marks_empty", "time");
     // clang-format on
 }

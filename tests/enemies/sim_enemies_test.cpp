@@ -69,6 +69,10 @@ const std::vector<MethodRow> &method_table() {
         {"begin_pass_store",
          {"enemies", "pass_hero", "dt", "depth", "depth_tempo", "mirror", "berserk_now"},
          {}},
+        {"end_pass_store",
+         {"enemies", "ext_enemies", "ext_want", "ext_ts", "hero", "dt", "tempo", "depth", "alive", "reach",
+          "room", "has_shatter"},
+         {}},
         {"coop_touch_list", {"enemies", "hero_pos", "hero_idx", "reach", "now_time"}, {}},
         {"compact_live", {"enemies"}, {}},
         {"regulars_of", {"enemies"}, {}},
@@ -85,6 +89,7 @@ const std::vector<MethodRow> &method_table() {
         {"hit_status", {"h", "opts", "dir", "kb", "kb_max", "rng", "st", "now_time"}, {}},
         {"foes_in", {"enemies", "query", "c", "r"}, {}},
         {"foes_on", {"enemies", "query", "a", "b", "half"}, {}},
+        {"set_once_clips", {"names", "lens"}, {}, true},
         {"set_pass_ctx", {"vel", "face", "marks_empty", "time"}, {}},
     };
     return rows;

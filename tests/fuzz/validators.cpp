@@ -61,10 +61,10 @@ const std::vector<ObjectValidator> &object_validators() {
         {"DrawRec slots", object_holds<oskel::DrawRec>},
         {"UiMeshN arrays and circle table", object_holds<oskel::UiMeshN>},
         {"CombatSim body store", object_holds<oskel::CombatSim>},
-        {"SimEnemies separation buffers",
+        {"SimEnemies separation buffers and idle pass context",
          [](Object *p_object) {
              const oskel::SimEnemies *se = Object::cast_to<oskel::SimEnemies>(p_object);
-             return !se || se->separation.validate();
+             return !se || (se->separation.validate() && se->pass_context_idle());
          }},
         {"ActClock entries", object_holds<oskel::ActClock>},
         {"MarkClock marks", object_holds<oskel::MarkClock>},
