@@ -75,17 +75,16 @@ void merge_big_foes(std::vector<int32_t> &r_list, const Vector2 &p_p, double p_r
     if (r_list.size() > sorted_end) std::sort(r_list.begin(), r_list.end());
 }
 
-void gather_foe_candidates(const Array &p_enemies, Object *p_query, const Vector2 &p_p, double p_r) {
-    const int64_t n = p_enemies.size();
-    std::vector<int32_t> &candidates = foe_candidates();
-    CrowdCore *crowd = Object::cast_to<CrowdCore>(p_query);
-    if (crowd && n > FOE_SCAN_MAX) {
-        crowd->query_radius(candidates, p_p, float(p_r));
-        merge_big_foes(candidates, p_p, p_r, 1.0);
+void gather_foe_candidates(std::vector<int32_t> &r_list, int64_t p_count, const CrowdCore *p_query,
+                           const Vector2 &p_p, double p_r) {
+    if (p_query && p_count > FOE_SCAN_MAX) {
+        p_query->query_radius(r_list, p_p, float(p_r));
+        merge_big_foes(r_list, p_p, p_r, 1.0);
         return;
     }
-    candidates.resize(size_t(n));
-    std::iota(candidates.begin(), candidates.end(), 0);
+    // Indices are int32: an Array longer than that is scanned up to its last int32 index.
+    r_list.resize(size_t(std::clamp<int64_t>(p_count, 0, INT32_MAX)));
+    std::iota(r_list.begin(), r_list.end(), 0);
 }
 
 // The read slot of candidate e when it is an EnemyRef of p_enemies whose enemy may be hit now: alive, not
@@ -151,7 +150,8 @@ void SimEnemies::build_query_list(const Array &p_enemies, Object *p_crowd_core, 
 
 PackedInt32Array SimEnemies::foes_in(const Array &p_enemies, Object *p_query, const Vector2 &p_c,
                                      double p_r) {
-    gather_foe_candidates(p_enemies, p_query, p_c, p_r / FOE_Y_SCALE);
+    gather_foe_candidates(foe_candidates(), p_enemies.size(), Object::cast_to<CrowdCore>(p_query), p_c,
+                          p_r / FOE_Y_SCALE);
     const EnemyStore &store = enemy_store();
     return hit_candidates(p_enemies, store, [&](int32_t p_slot) {
         if (store.hit_shape_of(p_slot))
@@ -171,7 +171,8 @@ PackedInt32Array SimEnemies::foes_on(const Array &p_enemies, Object *p_query, co
     const float len_sq = long_enough ? ab_sq : 1.0f;
     const float reach = long_enough ? std::sqrt(ab_sq) / 2.0f : 0.5f;
 
-    gather_foe_candidates(p_enemies, p_query, (p_a + p_b) / 2.0f, double(reach) + p_half);
+    gather_foe_candidates(foe_candidates(), p_enemies.size(), Object::cast_to<CrowdCore>(p_query),
+                          (p_a + p_b) / 2.0f, double(reach) + p_half);
     const EnemyStore &store = enemy_store();
     return hit_candidates(p_enemies, store, [&](int32_t p_slot) {
         if (store.hit_shape_of(p_slot)) return store.shape_hit_segment(p_slot, p_a, p_b, p_half);

@@ -12,14 +12,14 @@
 //
 // Script thread only; no locks.
 
-#include <godot_cpp/classes/object.hpp>
-#include <godot_cpp/variant/array.hpp>
 #include <godot_cpp/variant/vector2.hpp>
 
 #include <cstdint>
 #include <vector>
 
 namespace oskel {
+
+class CrowdCore;
 
 struct BigFoe {
     int32_t index; // position of the enemy in the Array of the last query-list build
@@ -29,7 +29,7 @@ struct BigFoe {
 // The enemies that had a hit shape at the last query-list build that received a CrowdCore.
 std::vector<BigFoe> &big_foe_list();
 
-// The candidate indices of the running circle or segment query.
+// The candidate indices of SimEnemies' running circle or segment query.
 std::vector<int32_t> &foe_candidates();
 
 // Adds to r_list (ascending, no index twice) the index of every listed big foe that is still alive with a hit
@@ -37,10 +37,10 @@ std::vector<int32_t> &foe_candidates();
 // ascending.
 void merge_big_foes(std::vector<int32_t> &r_list, const godot::Vector2 &p_p, double p_r, double p_y_scale);
 
-// Fills foe_candidates() for a query about (p, r) over p_enemies: the crowd grid's members near the circle
-// plus the big foes reaching it when p_query is a CrowdCore and there are more than 13 enemies, else every
-// index.
-void gather_foe_candidates(const godot::Array &p_enemies, godot::Object *p_query, const godot::Vector2 &p_p,
-                           double p_r);
+// Replaces r_list with the candidate indices of a query about (p, r) over an enemies Array of p_count
+// elements: the crowd grid's members near the circle plus the big foes reaching it when there is a query
+// grid and more than 13 enemies, else every index. Reuses r_list's storage.
+void gather_foe_candidates(std::vector<int32_t> &r_list, int64_t p_count, const CrowdCore *p_query,
+                           const godot::Vector2 &p_p, double p_r);
 
 } // namespace oskel
