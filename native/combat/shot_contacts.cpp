@@ -163,13 +163,14 @@ void SimShots::collect_candidates(const ShotRecord &p_shot, int64_t p_index, Sho
     CandidateContext &context = r_frame.contact;
     if (!r_frame.hittable_ready) {
         resolve_hittable(*args.enemies, context.count);
+        resolve_big_foes(big_foes);
         context.hittable = hittable.data();
         r_frame.hittable_ready = true;
     }
     context.shot = &p_shot;
 
     const size_t before = candidates.size();
-    gather_foe_candidates(foe_scratch, context.count, args.query, p_shot.pos, p_shot.r);
+    gather_foe_candidates(foe_scratch, context.count, args.query, big_foes, p_shot.pos, p_shot.r);
     for (int32_t k : foe_scratch) add_candidate(context, k);
     const size_t added = candidates.size() - before;
     if (added > 0)

@@ -17,6 +17,7 @@
 // removes are held until the walk is over, so the record array, the enemy columns and the list stay put
 // while they are walked.
 
+#include "enemies/foe_query.hpp"
 #include "frame/sim_module.hpp"
 
 #include <godot_cpp/classes/object.hpp>
@@ -148,6 +149,7 @@ private:
     std::vector<godot::Vector2> positions; // two per event
     std::vector<int32_t> candidates;       // indices into the last step's enemies
     std::vector<int32_t> hittable;         // CandidateContext::hittable of the running step
+    BigFoeCircles big_foes;                // the big foes of the running step, resolved with `hittable`
     // Engine values dropped during a walk, released after it; kept for their storage only.
     std::vector<godot::Variant> release_hold;
 

@@ -111,24 +111,26 @@ TEST_F(FoeQuery, GatherUsesTheGridAbove13EnemiesWithACrowdCore) {
               packed(std::vector<int32_t>(14, 0)), 16.0f);
     const CrowdCore *query = Object::cast_to<CrowdCore>(static_cast<Object *>(crowd));
     std::vector<int32_t> list = {99}; // a caller's list, replaced by every gathering
+    BigFoeCircles big;
+    resolve_big_foes(big);
 
     // Around (100, 300): reach_max 4 + 8 + r 4 = 16 px of the grid, so member 0 only, and the big foe's
     // shape at (100, 100) is far away.
-    gather_foe_candidates(list, 14, query, {100, 300}, 4);
+    gather_foe_candidates(list, 14, query, big, {100, 300}, 4);
     EXPECT_EQ(list, (std::vector<int32_t>{0}));
     // Around (100, 110): no grid member, but the big foe's bounding circle reaches.
-    gather_foe_candidates(list, 14, query, {100, 110}, 4);
+    gather_foe_candidates(list, 14, query, big, {100, 110}, 4);
     EXPECT_EQ(list, (std::vector<int32_t>{13}));
 
     std::vector<int32_t> every(14);
     std::iota(every.begin(), every.end(), 0);
-    gather_foe_candidates(list, 14, nullptr, {100, 300}, 4);
+    gather_foe_candidates(list, 14, nullptr, big, {100, 300}, 4);
     EXPECT_EQ(list, every) << "no query grid: every element";
 
     every.pop_back();
-    gather_foe_candidates(list, 13, query, {100, 300}, 4);
+    gather_foe_candidates(list, 13, query, big, {100, 300}, 4);
     EXPECT_EQ(list, every) << "13 enemies: every element";
-    gather_foe_candidates(list, -1, query, {100, 300}, 4);
+    gather_foe_candidates(list, -1, query, big, {100, 300}, 4);
     EXPECT_TRUE(list.empty());
 }
 
