@@ -155,6 +155,7 @@ private:
 
     struct ShotFrame;
     void step_shot(ShotRecord &r_shot, int64_t p_index, ShotFrame &r_frame);
+    // Orbit or lob; true when the shot took one, which ends its step.
     bool step_special_motion(ShotRecord &r_shot, int64_t p_index, const ShotFrame &p_frame);
     void step_gun_modifiers(ShotRecord &r_shot, int64_t p_index, double p_dt);
     void steer(ShotRecord &r_shot, const ShotFrame &p_frame);
