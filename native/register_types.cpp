@@ -8,6 +8,7 @@
 #include "combat/pickup_store.hpp"
 #include "combat/shot_ref.hpp"
 #include "combat/shot_store.hpp"
+#include "combat/sim_shots.hpp"
 #include "combat/sim_pickups.hpp"
 #include "core/engine_names.hpp"
 #include "draw/draw_rec.hpp"
@@ -70,6 +71,7 @@ void register_classes() {
     GDREGISTER_ABSTRACT_CLASS(SimModule);
     GDREGISTER_CLASS(EnemyRef);
     GDREGISTER_CLASS(SimEnemies);
+    GDREGISTER_CLASS(SimShots);
     GDREGISTER_CLASS(ShotRef);
     GDREGISTER_CLASS(SimFx);
     GDREGISTER_CLASS(SimPickups);

@@ -10,6 +10,7 @@
 #include "behaviour/pass_events.hpp"
 #include "combat/pickup_store.hpp"
 #include "combat/shot_store.hpp"
+#include "combat/sim_shots.hpp"
 #include "draw/draw_rec.hpp"
 #include "draw/fx_draw.hpp"
 #include "draw/quad_batch.hpp"
@@ -66,6 +67,7 @@ const std::vector<ObjectValidator> &object_validators() {
              const oskel::SimEnemies *se = Object::cast_to<oskel::SimEnemies>(p_object);
              return !se || (se->separation.validate() && se->pass_context_idle());
          }},
+        {"SimShots scratch and kinds", object_holds<oskel::SimShots>},
         {"ActClock entries", object_holds<oskel::ActClock>},
         {"MarkClock marks", object_holds<oskel::MarkClock>},
         {"PartClock timers", object_holds<oskel::PartClock>},
