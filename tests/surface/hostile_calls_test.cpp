@@ -3,6 +3,7 @@
 // library must absorb all of it: no crash, no hang, no memory error (the sanitizer build runs this too).
 // Engine errors are allowed; they are what the engine would print for such calls.
 
+#include "behaviour/looks_registry.hpp"
 #include "behaviour/pass_events.hpp"
 #include "combat/pickup_store.hpp"
 #include "combat/shot_store.hpp"
@@ -139,7 +140,8 @@ bool state_valid(const Variant &p_self) {
     const oskel::RepCore *rep = Object::cast_to<oskel::RepCore>(p_self.get_validated_object());
     return oskel::enemy_store().validate() && oskel::pass_events().validate() &&
            oskel::shot_store().validate() && oskel::pickup_store().validate() &&
-           (!se || se->separation.validate()) && (!rep || rep->validate());
+           oskel::looks_registry().validate() && (!se || se->separation.validate()) &&
+           (!rep || rep->validate());
 }
 
 // Calls one method with each argument running through its hostile values while the others stay at their
