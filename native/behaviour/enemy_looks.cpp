@@ -96,14 +96,8 @@ int32_t SimEnemies::resolve_look(const String &p_name) {
 int32_t SimEnemies::look_name(int32_t p_slot, int32_t p_dflags) {
     EnemyStore &store = enemy_store();
     const size_t s = size_t(p_slot);
-    const int32_t look_count = int32_t(looks_registry().looks.size());
-    const auto valid = [look_count](int32_t p_index) { return p_index >= 0 && p_index < look_count; };
-    // The cached answers, read in place: this is the path of every enemy in every frame.
-    if (store.anim[s].is_empty()) {
-        if (valid(store.sprite_look[s])) return store.sprite_look[s];
-    } else if (valid(store.anim_look[s]) && store.anim_look_key[s] == store.anim[s]) {
-        return store.anim_look[s];
-    }
+    const int32_t cached = looks_registry().cached_look(store, p_slot);
+    if (cached >= 0) return cached;
 
     // Copies from here on: resolving may run script code that grows the store's columns.
     const String sprite = store.sprite[s];

@@ -44,6 +44,8 @@
 
 namespace oskel {
 
+struct EnemyStore;
+
 // One look: its frames on a page and the page textures of the three draw passes (body, glow, flash).
 struct LookRecord {
     godot::String name;
@@ -77,6 +79,8 @@ struct ShadowRegionCache {
     uint8_t state[KEYS] = {};
 
     void reset();
+    // Whether p_key's region is cached, so that lookup() reaches no script.
+    bool known(int32_t p_key) const { return p_key >= 0 && p_key < KEYS && state[p_key] != UNKNOWN; }
     // The region for p_key: the cached one, else sh_reg's entry, else (with a world object alive) its
     // `_shadow_pack`(key). A region of width 0 or less means none. May run script code.
     godot::Rect2 lookup(int32_t p_key, const godot::Dictionary &p_sh_reg, uint64_t p_world_id);
@@ -130,6 +134,9 @@ struct LooksRegistry {
     // Applies the refresh rule (see above). Without an art object alive nothing happens.
     void refresh();
 
+    // The slot's cached look index while it is valid for the slot's sprite, or for its animation while one
+    // plays; else -1. The part of SimEnemies::look_name that never reaches the art object.
+    int32_t cached_look(const EnemyStore &p_store, int32_t p_slot) const;
     // The index of a look of this generation that carries p_name, or -1.
     int32_t find_look(const godot::String &p_name) const;
 

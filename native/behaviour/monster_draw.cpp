@@ -41,7 +41,9 @@ namespace {
 struct DrawNames {
     Variant lift = String("lift"), affix = String("affix"), chill = String("chill"), hem = String("hem"),
             acid = String("acid");
-    String affix_names[5] = {"hasted", "armored", "splitting", "vampiric", "gale"};
+    // Variants, so an affix name is compared where it stands in `m` without copying it out.
+    Variant affix_names[5] = {String("hasted"), String("armored"), String("splitting"), String("vampiric"),
+                              String("gale")};
     StringName enemy_look = "_enemy_look", sh_tex = "_sh_tex";
 };
 
@@ -89,6 +91,14 @@ struct PreparingScope {
     PreparingScope() { preparing = true; }
     ~PreparingScope() { preparing = false; }
 };
+
+// std::round for the per-sprite floats, without a libm call per value: halves away from zero, exact.
+// Floats of magnitude 2^23 and more are whole already, and NaN stays NaN.
+float round_away(float p_x) {
+    if (!(std::fabs(p_x) < 8388608.0f)) return p_x;
+    const float whole = float(int32_t(p_x));
+    return std::copysign(std::fabs(p_x - whole) >= 0.5f ? whole + std::copysign(1.0f, p_x) : whole, p_x);
+}
 
 bool in_view(const Rect2 &p_vr, const Vector2 &p_pos) {
     return p_pos.x >= p_vr.position.x && p_pos.y >= p_vr.position.y &&
@@ -161,7 +171,7 @@ Extras read_extras(const Dictionary &p_m, double p_w_time, bool p_brands) {
         const Array list = affix;
         e.tinted = true;
         if (!list.is_empty()) {
-            const String first = list[0];
+            const Variant &first = list[0];
             for (int i = 0; i < 5; i++) {
                 if (first == names.affix_names[i]) e.tint = AFFIX_TINTS[i];
             }
@@ -216,15 +226,25 @@ struct MonsterFrame {
         j++;
     }
 
-    void enemy(const Variant &p_element);
-    bool shadow(int32_t p_slot, const Variant &p_element, const Rect2 &p_region);
+    void enemy(const Array &p_enemies, int64_t p_index);
+    int32_t shadow_key(int32_t p_slot, const Rect2 &p_region) const;
+    void shadow(int32_t p_slot, const Variant &p_element, int32_t p_key);
     void not_batched(int32_t p_slot, const Variant &p_element, bool p_flash_closed, int32_t p_dflags);
     void batched(int32_t p_slot, const Variant &p_element, const LookCopy &p_look, int32_t p_dflags);
     bool dying(const Variant &p_entry);
 };
 
-void MonsterFrame::enemy(const Variant &p_element) {
-    const int32_t p = live_enemy_slot(store, p_element);
+// The element is read in place while nothing can reach a script, and copied before anything can: the copy
+// keeps the EnemyRef alive, and a callback may change the Array under a reference into it.
+void MonsterFrame::enemy(const Array &p_enemies, int64_t p_index) {
+    const Variant *element = &p_enemies[p_index];
+    Variant pinned;
+    const auto pin = [&]() {
+        if (element == &pinned) return;
+        pinned = *element;
+        element = &pinned;
+    };
+    const int32_t p = live_enemy_slot(store, *element);
     if (p == 0) return;
     const size_t s = size_t(p);
     if ((store.flags[s] & EnemyFlags::DEAD) != 0) return;
@@ -234,7 +254,7 @@ void MonsterFrame::enemy(const Variant &p_element) {
         if ((flags & EnemyFlags::HIDDEN) == 0 &&
             flash_listed(store.flash[s], read_on, flags, (flags & EnemyFlags::FOOT) != 0) &&
             in_view(vr, store.pos[s])) {
-            sim.mb_flash_other.push_back(p_element);
+            sim.mb_flash_other.push_back(*element);
         }
         return;
     }
@@ -248,7 +268,11 @@ void MonsterFrame::enemy(const Variant &p_element) {
     const bool prefixed = (dflags & DFlags::PREFIX) != 0;
     LookCopy look;
     if (!prefixed) {
-        const int32_t index = SimEnemies::look_name(p, dflags);
+        int32_t index = registry.cached_look(store, p);
+        if (index < 0) {
+            pin();
+            index = SimEnemies::look_name(p, dflags);
+        }
         const LookRecord &record = registry.looks[size_t(index)];
         const float time = store.anim[s].is_empty() ? store.t[s] : store.anim_t[s];
         look = copy_look(record, loop_frame(record, time));
@@ -261,51 +285,58 @@ void MonsterFrame::enemy(const Variant &p_element) {
             store.batch_index[s] = -1;
             return;
         }
-        not_batched(p, p_element, true, dflags);
+        not_batched(p, *element, true, dflags);
         return;
     }
     if (store.spawn[s] > 0 || (dflags & DFlags::FOOT) != 0) {
-        not_batched(p, p_element, false, dflags);
+        not_batched(p, *element, false, dflags);
         return;
     }
     if (prefixed) {
         Rect2 region;
         if (Object *w = world()) {
-            const Variant answer = w->call(engine_names<DrawNames>().enemy_look, p_element);
+            pin();
+            const Variant answer = w->call(engine_names<DrawNames>().enemy_look, *element);
             if (answer.get_type() == Variant::ARRAY) {
                 const Array parts = answer;
                 if (parts.size() > ENEMY_LOOK_REGION) region = parts[ENEMY_LOOK_REGION];
             }
         }
-        shadow(p, p_element, region);
-        not_batched(p, p_element, false, dflags);
+        const int32_t key = shadow_key(p, region);
+        if (!registry.shadows.known(key)) pin();
+        shadow(p, *element, key);
+        not_batched(p, *element, false, dflags);
         return;
     }
-    shadow(p, p_element, look.region);
+    const int32_t key = shadow_key(p, look.region);
+    if (!registry.shadows.known(key)) pin();
+    shadow(p, *element, key);
     if ((store.flags[s] & EnemyFlags::FLAILER) == 0 && (!cull || in_view(vr, store.pos[s]))) {
-        batched(p, p_element, look, dflags);
+        batched(p, *element, look, dflags);
     } else {
-        not_batched(p, p_element, false, dflags);
+        not_batched(p, *element, false, dflags);
     }
 }
 
-// The enemy's shadow quad, or its entry in the no-shadow list. Outside the view too: a shadow may reach in.
-bool MonsterFrame::shadow(int32_t p_slot, const Variant &p_element, const Rect2 &p_region) {
+int32_t MonsterFrame::shadow_key(int32_t p_slot, const Rect2 &p_region) const {
     const size_t s = size_t(p_slot);
     const float base =
         (store.flags[s] & EnemyFlags::FLY) != 0 ? FLYER_SHADOW_BASE : SHADOW_WIDTH_SHARE * p_region.size.x;
-    const int32_t key = sat_round_i32(base * store.scale[s] * 2);
-    const Rect2 r = registry.shadows.lookup(key, sh_reg, world_id);
+    return sat_round_i32(base * store.scale[s] * 2);
+}
+
+// The enemy's shadow quad, or its entry in the no-shadow list. Outside the view too: a shadow may reach in.
+void MonsterFrame::shadow(int32_t p_slot, const Variant &p_element, int32_t p_key) {
+    const Rect2 r = registry.shadows.lookup(p_key, sh_reg, world_id);
     if (r.size.x <= 0) {
         no_shadow.push_back(p_element);
-        return false;
+        return;
     }
-    const Vector2 pos = store.pos[s];
+    const Vector2 pos = store.pos[size_t(p_slot)];
     const float w = r.size.x, h = r.size.y;
-    put_quad(enemy_shadows + Q * shadow_count, std::round(pos.x - 0.5f * w),
-             std::round(pos.y - 0.5f - 0.5f * h), w, h, Rect2(r.position, Size2(w, h)));
+    put_quad(enemy_shadows + Q * shadow_count, round_away(pos.x - 0.5f * w),
+             round_away(pos.y - 0.5f - 0.5f * h), w, h, Rect2(r.position, Size2(w, h)));
     shadow_count++;
-    return true;
 }
 
 void MonsterFrame::not_batched(int32_t p_slot, const Variant &p_element, bool p_flash_closed,
@@ -344,10 +375,10 @@ void MonsterFrame::batched(int32_t p_slot, const Variant &p_element, const LookC
     const float scale = store.scale[s];
     const float w = region.size.x * scale * sx, h = region.size.y * scale * sy;
     const float top = pos.y - store.air[s] - extras.lift;
-    const float width = std::round(w);
+    const float width = round_away(w);
     float quad[Q];
-    put_quad(quad, std::round(pos.x - 0.5f * w), std::round(top - h), store.face[s] < 0 ? -width : width,
-             std::round(h), region);
+    put_quad(quad, round_away(pos.x - 0.5f * w), round_away(top - h), store.face[s] < 0 ? -width : width,
+             round_away(h), region);
 
     Color colours[P];
     colours[1] = (p_dflags & DFlags::REFLECT) != 0 ? REFLECT_GLOW : WHITE;
@@ -505,10 +536,7 @@ Array SimEnemies::prep_monsters(const Array &p_enemies, Object *p_mb_obj, int64_
 
     mb_non_batch.clear();
     mb_flash_other.clear();
-    for (int64_t i = 0; i < n_enemies && i < p_enemies.size(); i++) {
-        const Variant element = p_enemies[i];
-        frame.enemy(element);
-    }
+    for (int64_t i = 0; i < n_enemies && i < p_enemies.size(); i++) frame.enemy(p_enemies, i);
 
     // Sprite shadows: the scripts' own first, zeros for everything else.
     std::vector<float> &shadows = lists.sprite_shadows;
