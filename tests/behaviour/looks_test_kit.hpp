@@ -22,6 +22,7 @@
 
 #include "kit/canvas.hpp"
 #include "kit/fake.hpp"
+#include "kit/host.hpp"
 
 #include <godot_cpp/classes/texture2d.hpp>
 #include <godot_cpp/variant/color.hpp>
@@ -228,6 +229,8 @@ protected:
     oskel::LooksRegistry &registry() { return oskel::looks_registry(); }
     const oskel::LookRecord &look(int32_t p_index) { return registry().looks[size_t(p_index)]; }
 
+    // The objects below are made with the fixture, so the engine must be up first.
+    const bool engine_up = (kit::library(), true);
     FakeArt art;
     FakeWorld world;
     godot::Variant batch = kit::make("SpriteBatch");
