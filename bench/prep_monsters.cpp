@@ -18,6 +18,7 @@
 #include "enemies/sim_enemies.hpp"
 
 #include "alloc_counter.hpp"
+#include "per_item_counters.hpp"
 #include "scene_rng.hpp"
 
 #include "kit/fake.hpp"
@@ -132,11 +133,7 @@ struct MonsterScene {
 };
 
 void report(benchmark::State &p_state, int64_t p_allocs_before, int32_t p_n) {
-    p_state.counters["allocs/iter"] = benchmark::Counter(
-        double(alloc_counter::heap_allocations() - p_allocs_before) / double(p_state.iterations()));
-    p_state.counters["ns/enemy"] =
-        benchmark::Counter(double(p_n) * double(p_state.iterations()),
-                           benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+    report_per_item(p_state, p_allocs_before, p_n, "ns/enemy");
 }
 
 void BM_PrepMonsters(benchmark::State &p_state) {

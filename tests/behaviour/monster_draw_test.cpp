@@ -114,32 +114,22 @@ TEST_F(MonsterDrawTest, BodyAndGlowColoursFollowStatusAffixEliteAndReflect) {
     };
     const Color white(1, 1, 1, 1), reflect(0.62f, 0.82f, 1.15f, 0.78f);
     const uint32_t E = EF::ELITE;
-    const std::vector<Case> cases = {
+    std::vector<Case> cases = {
         {"plain", {}, white, white},
         {"frozen elite", {{"flags", E}, {"freeze", 1.0}}, Color(0.6f, 0.85f, 1.2f, 1), white},
         {"poisoned elite", {{"flags", E}, {"poison", 1.0}}, Color(0.75f, 1.1f, 0.65f, 1), white},
-        {"hasted",
-         {{"flags", E}, {"m", m_of("affix", Array::make("hasted"))}},
-         Color(1.25f, 1.08f, 0.72f),
-         white},
-        {"armored",
-         {{"flags", E}, {"m", m_of("affix", Array::make("armored"))}},
-         Color(0.78f, 0.9f, 1.2f),
-         white},
-        {"splitting",
-         {{"flags", E}, {"m", m_of("affix", Array::make("splitting"))}},
-         Color(0.92f, 1.22f, 0.78f),
-         white},
-        {"vampiric",
-         {{"flags", E}, {"m", m_of("affix", Array::make("vampiric"))}},
-         Color(1.28f, 0.72f, 0.76f),
-         white},
-        {"gale", {{"flags", E}, {"m", m_of("affix", Array::make("gale"))}}, Color(0.95f, 0.9f, 1.25f), white},
         {"no affix named", {{"flags", E}, {"m", m_of("affix", Array())}}, white, white},
         {"unknown affix", {{"flags", E}, {"m", m_of("affix", Array::make("sticky"))}}, white, white},
         {"elite", {{"flags", E}}, elite, white},
         {"reflecting", {{"dflags", 2}}, reflect, reflect},
     };
+    const std::pair<const char *, Color> tints[] = {{"hasted", Color(1.25f, 1.08f, 0.72f)},
+                                                    {"armored", Color(0.78f, 0.9f, 1.2f)},
+                                                    {"splitting", Color(0.92f, 1.22f, 0.78f)},
+                                                    {"vampiric", Color(1.28f, 0.72f, 0.76f)},
+                                                    {"gale", Color(0.95f, 0.9f, 1.25f)}};
+    for (const auto &[affix, tint] : tints)
+        cases.push_back({affix, {{"flags", E}, {"m", m_of("affix", Array::make(affix))}}, tint, white});
     for (const Case &c : cases) {
         SCOPED_TRACE(c.what);
         enemies.clear();
