@@ -10,6 +10,7 @@
 
 #include <gtest/gtest.h>
 
+#include <limits>
 #include <string>
 #include <vector>
 
@@ -63,6 +64,11 @@ void expect_colour_near(const Color &p_got, const Color &p_want) {
     EXPECT_NEAR(p_got.g, p_want.g, 1e-5);
     EXPECT_NEAR(p_got.b, p_want.b, 1e-5);
     EXPECT_NEAR(p_got.a, p_want.a, 1e-5);
+}
+
+// A dying entry: look name, seconds since death, feet, mirrored, scale, height.
+Array dying_entry(double p_time, bool p_mirrored = false, double p_scale = 1) {
+    return Array::make("ghoul_die", p_time, Vector2(50, 80), p_mirrored, p_scale, 0.0);
 }
 
 TEST_F(MonsterDrawTest, TheSpriteStandsOnItsFeetScaledSquashedAndMirrored) {
@@ -290,6 +296,32 @@ TEST_F(MonsterDrawTest, AMissingDefinitionIsDerivedBeforeTheRules) {
     EXPECT_EQ(double(entry[0]), AT.y + 6);
 }
 
+// Times and scales the scripts set to NaN or infinity still give a frame and a key: 0 for NaN, the
+// saturated value's frame for an infinity.
+TEST_F(MonsterDrawTest, NonFiniteTimesAndScalesGiveFrameAndKeyZero) {
+    const double nan = std::numeric_limits<double>::quiet_NaN(),
+                 inf = std::numeric_limits<double>::infinity();
+    art.looks["ghoul"] = LookSpec{4, 6, 16, 16};
+    art.looks["ghoul_die"] = LookSpec{4, 6, 16, 16};
+    prep.sh_reg[0] = rect(0, 12, 2, 2);
+    for (double t : {nan, inf, -inf}) {
+        SCOPED_TRACE(t);
+        enemies.clear();
+        walker({{"pos", AT}, {"t", t}});
+        prep.dying = Array::make(dying_entry(t, false, nan));
+        const Array result = run();
+        const std::vector<Region> drawn = sprites(0);
+        ASSERT_EQ(drawn.size(), 2u);
+        EXPECT_EQ(PackedInt32Array(result[lookstest::NOT_DRAWN]).size(), 0);
+    }
+    enemies.clear();
+    walker({{"pos", AT}, {"t", nan}, {"scale", nan}, {"flags", EF::FLY}});
+    prep.dying = Array();
+    const Array result = run();
+    EXPECT_EQ(sprites(0).at(0).src.position.x, 0);
+    EXPECT_EQ(PackedFloat32Array(result[lookstest::ENEMY_SHADOWS]).size(), 8);
+}
+
 TEST_F(MonsterDrawTest, ShadowQuadsAreKeyedByTheScaledBodyWidth) {
     struct Case {
         const char *what;
@@ -352,11 +384,6 @@ TEST_F(MonsterDrawTest, AnEnemyWithoutShadowRegionIsListed) {
     EXPECT_EQ(Array(result[lookstest::NO_SHADOW]), Array::make(enemies[e]));
     EXPECT_EQ(PackedFloat32Array(result[lookstest::ENEMY_SHADOWS]).size(), 8);
     EXPECT_EQ(sprites(0).size(), 2u);
-}
-
-// A dying entry: look name, seconds since death, feet, mirrored, scale, height.
-Array dying_entry(double p_time, bool p_mirrored = false, double p_scale = 1) {
-    return Array::make("ghoul_die", p_time, Vector2(50, 80), p_mirrored, p_scale, 0.0);
 }
 
 TEST_F(MonsterDrawTest, DyingEntriesPlayOnceAndHoldTheirLastFrame) {
