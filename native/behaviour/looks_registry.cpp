@@ -108,17 +108,6 @@ void LooksRegistry::refresh() {
     if (now_page_version != page_version || now_raid_id != raid_id) set_art(current);
 }
 
-int32_t LooksRegistry::cached_look(const EnemyStore &p_store, int32_t p_slot) const {
-    const size_t s = size_t(p_slot);
-    const int32_t count = int32_t(looks.size());
-    if (p_store.anim[s].is_empty()) {
-        const int32_t index = p_store.sprite_look[s];
-        return index >= 0 && index < count ? index : -1;
-    }
-    const int32_t index = p_store.anim_look[s];
-    return index >= 0 && index < count && p_store.anim_look_key[s] == p_store.anim[s] ? index : -1;
-}
-
 int32_t LooksRegistry::find_look(const String &p_name) const {
     const auto found = look_index.find(p_name);
     return found != look_index.end() ? found->second : -1;

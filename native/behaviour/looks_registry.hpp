@@ -28,6 +28,7 @@
 // into `looks` or a store column is held across such a call.
 
 #include "core/string_hash.hpp"
+#include "enemies/enemy_store.hpp"
 
 #include <godot_cpp/classes/object.hpp>
 #include <godot_cpp/variant/dictionary.hpp>
@@ -43,8 +44,6 @@
 #include <vector>
 
 namespace oskel {
-
-struct EnemyStore;
 
 // One look: its frames on a page and the page textures of the three draw passes (body, glow, flash).
 struct LookRecord {
@@ -136,7 +135,16 @@ struct LooksRegistry {
 
     // The slot's cached look index while it is valid for the slot's sprite, or for its animation while one
     // plays; else -1. The part of SimEnemies::look_name that never reaches the art object.
-    int32_t cached_look(const EnemyStore &p_store, int32_t p_slot) const;
+    int32_t cached_look(const EnemyStore &p_store, int32_t p_slot) const {
+        const size_t s = size_t(p_slot);
+        const int32_t count = int32_t(looks.size());
+        if (p_store.anim[s].is_empty()) {
+            const int32_t index = p_store.sprite_look[s];
+            return index >= 0 && index < count ? index : -1;
+        }
+        const int32_t index = p_store.anim_look[s];
+        return index >= 0 && index < count && p_store.anim_look_key[s] == p_store.anim[s] ? index : -1;
+    }
     // The index of a look of this generation that carries p_name, or -1.
     int32_t find_look(const godot::String &p_name) const;
 

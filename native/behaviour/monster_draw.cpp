@@ -327,7 +327,8 @@ int32_t MonsterFrame::shadow_key(int32_t p_slot, const Rect2 &p_region) const {
 
 // The enemy's shadow quad, or its entry in the no-shadow list. Outside the view too: a shadow may reach in.
 void MonsterFrame::shadow(int32_t p_slot, const Variant &p_element, int32_t p_key) {
-    const Rect2 r = registry.shadows.lookup(p_key, sh_reg, world_id);
+    ShadowRegionCache &cache = registry.shadows;
+    const Rect2 r = cache.known(p_key) ? cache.region[p_key] : cache.lookup(p_key, sh_reg, world_id);
     if (r.size.x <= 0) {
         no_shadow.push_back(p_element);
         return;
