@@ -68,7 +68,8 @@ constexpr float PLAIN_PULSE_K = 0.5f;
 constexpr float SQUASH_FULL = 0.12f;
 constexpr float SQUASH_WIDEN = 0.16f;
 constexpr float SQUASH_FLATTEN = 0.12f;
-// Shadow size keys: twice the scaled base size, the base a share of the frame width (fixed for fliers).
+// Shadow size keys: twice the scaled base size, the base a share of the frame width (fixed for fliers;
+// a smaller share for a dying body).
 constexpr float SHADOW_WIDTH_SHARE = 0.28f;
 constexpr float FLYER_SHADOW_BASE = 4;
 constexpr double DYING_SHADOW_SHARE = 0.2;
@@ -110,7 +111,7 @@ bool flash_listed(float p_flash, bool p_read_on, uint32_t p_flags, bool p_foot) 
     return p_flash > 0 && !(p_read_on && (p_flags & (EnemyFlags::ELITE | EnemyFlags::BOSS)) != 0 && !p_foot);
 }
 
-// The floats of a Variant rectangle as one quad's source half.
+// One quad: destination x, y, width, height, then the source rectangle.
 void put_quad(float *r_quad, float p_x, float p_y, float p_w, float p_h, const Rect2 &p_src) {
     r_quad[0] = p_x, r_quad[1] = p_y, r_quad[2] = p_w, r_quad[3] = p_h;
     r_quad[4] = p_src.position.x, r_quad[5] = p_src.position.y, r_quad[6] = p_src.size.x,
