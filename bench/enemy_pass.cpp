@@ -29,6 +29,7 @@
 #include "enemies/sim_enemies.hpp"
 
 #include "alloc_counter.hpp"
+#include "per_item_counters.hpp"
 #include "room_scene.hpp"
 
 #include "kit/host.hpp"
@@ -130,11 +131,7 @@ struct PassScene {
 };
 
 void report(benchmark::State &p_state, int64_t p_allocs_before, int32_t p_n) {
-    p_state.counters["allocs/iter"] = benchmark::Counter(
-        double(alloc_counter::heap_allocations() - p_allocs_before) / double(p_state.iterations()));
-    p_state.counters["ns/enemy"] =
-        benchmark::Counter(double(p_n) * double(p_state.iterations()),
-                           benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+    report_per_item(p_state, p_allocs_before, p_n, "ns/enemy");
 }
 
 void BM_PrepareFrame(benchmark::State &p_state) {

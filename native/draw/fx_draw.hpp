@@ -11,6 +11,8 @@
 // Sprite ids index `sprites`. -1, and any id outside the current list (an id resolved before a later
 // `setup`), means "no sprite": every routine given one draws nothing.
 
+#include "core/string_hash.hpp"
+
 #include <godot_cpp/classes/ref_counted.hpp>
 #include <godot_cpp/variant/array.hpp>
 #include <godot_cpp/variant/color.hpp>
@@ -177,10 +179,6 @@ protected:
     static void _bind_methods();
 
 private:
-    struct StringHash {
-        size_t operator()(const godot::String &p_s) const { return p_s.hash(); }
-    };
-
     std::vector<SpriteEntry> sprites;
     std::unordered_map<godot::String, int32_t, StringHash> by_name;
     godot::RID tex;

@@ -15,14 +15,17 @@
 #include <godot_cpp/classes/ref.hpp>
 #include <godot_cpp/classes/script.hpp>
 #include <godot_cpp/variant/array.hpp>
+#include <godot_cpp/variant/color.hpp>
 #include <godot_cpp/variant/dictionary.hpp>
 #include <godot_cpp/variant/packed_byte_array.hpp>
+#include <godot_cpp/variant/packed_color_array.hpp>
 #include <godot_cpp/variant/packed_float32_array.hpp>
 #include <godot_cpp/variant/packed_float64_array.hpp>
 #include <godot_cpp/variant/packed_int32_array.hpp>
 #include <godot_cpp/variant/packed_int64_array.hpp>
 #include <godot_cpp/variant/packed_string_array.hpp>
 #include <godot_cpp/variant/packed_vector2_array.hpp>
+#include <godot_cpp/variant/rect2.hpp>
 #include <godot_cpp/variant/string.hpp>
 #include <godot_cpp/variant/string_name.hpp>
 #include <godot_cpp/variant/variant.hpp>
@@ -141,6 +144,20 @@ public:
     void compact_live(const godot::Array &p_enemies);
     godot::Array regulars_of(const godot::Array &p_enemies);
     void build_query_list(const godot::Array &p_enemies, godot::Object *p_crowd_core, float p_cell);
+    void setup_looks(godot::Object *p_art);
+    godot::Array prep_monsters(const godot::Array &p_enemies, godot::Object *p_mb_obj, int64_t p_pk_count,
+                               const godot::PackedFloat32Array &p_pk_rects,
+                               const godot::PackedColorArray &p_pk_mods, const godot::Array &p_pk_tex,
+                               const godot::PackedFloat32Array &p_pk_keys,
+                               const godot::PackedFloat32Array &p_pk_rim, const godot::Dictionary &p_sh_reg,
+                               godot::Object *p_world, int64_t p_frame_no, int64_t p_rims_max, bool p_read_on,
+                               float p_dens_k, bool p_cull, const godot::Rect2 &p_vr, bool p_brands,
+                               double p_w_time, const godot::PackedVector2Array &p_rim_offsets,
+                               const godot::Color &p_rim_col, const godot::Array &p_dying,
+                               const godot::PackedFloat32Array &p_pk_shadows);
+    godot::Array get_mb_non_batch() const;
+    godot::Array get_mb_flash_other() const;
+    int64_t get_mb_index(int64_t p_h, int64_t p_frame_no) const;
     static bool net_local(int64_t p_h);
     bool net_local_ref(godot::Object *p_o);
     int64_t net_correct(const godot::Array &p_enemies, const godot::PackedInt32Array &p_cx, float p_snap_px);
@@ -181,6 +198,13 @@ public:
     bool think(int32_t p_slot, int32_t p_index, PassEvents &r_events, godot::Vector2 &r_move, bool &r_skip,
                float p_dt, const godot::Vector2 &p_hero, float p_dist, const godot::Vector2 &p_dir,
                float p_reach);
+
+    // Look indices of the look registry (behaviour/enemy_looks.cpp). Both may run the art object's script
+    // code, which may grow the store: callers re-read columns by slot afterwards. A new name always gets a
+    // record, so the answer is a valid index into looks_registry().looks until the next art generation.
+    static int32_t resolve_look(const godot::String &p_name);
+    // The look of the slot's sprite, or of its animation while `anim` is set, through the slot's caches.
+    static int32_t look_name(int32_t p_slot, int32_t p_dflags);
 
     // The behaviours' random numbers (behaviour/pass_context.cpp). One xorshift64* step on `rng`: a float
     // in [0, 1) with 24 random bits.

@@ -54,6 +54,13 @@ void SimEnemies::_bind_methods() {
     SE_BIND(regulars_of, "enemies");
     SE_BIND(build_query_list, "enemies", "crowd_core", "cell");
 
+    // Drawing.
+    SE_BIND(setup_looks, "art");
+    SE_BIND(prep_monsters, "enemies", "mb_obj", "pk_count", "pk_rects", "pk_mods", "pk_tex", "pk_keys", "pk_rim", "sh_reg", "world", "frame_no", "rims_max", "read_on", "dens_k", "cull", "vr", "brands", "w_time", "rim_offsets", "rim_col", "dying", "pk_shadows");
+    SE_BIND(get_mb_non_batch);
+    SE_BIND(get_mb_flash_other);
+    SE_BIND(get_mb_index, "h", "frame_no");
+
     // Network.
     ClassDB::bind_static_method("SimEnemies", D_METHOD("net_local", "h"), &SimEnemies::net_local);
     SE_BIND(net_local_ref, "o");

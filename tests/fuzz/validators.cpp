@@ -4,6 +4,7 @@
 
 #include "behaviour/act_clock.hpp"
 #include "behaviour/behaviour_shutdown.hpp"
+#include "behaviour/looks_registry.hpp"
 #include "behaviour/mark_clock.hpp"
 #include "behaviour/once_clip_table.hpp"
 #include "behaviour/part_clock.hpp"
@@ -46,6 +47,8 @@ const std::vector<Validator> &validators() {
     static const std::vector<Validator> list = {
         {"enemy store", [] { return oskel::enemy_store().validate(); }},
         {"once-clip table", [] { return oskel::once_clip_table.validate(); }},
+        {"look registry",
+         [] { return !oskel::looks_registry_instance || oskel::looks_registry_instance->validate(); }},
         {"enemy pass events", [] { return oskel::pass_events().validate(); }},
         {"shot store", [] { return oskel::shot_store().validate(); }},
         {"pickup store", [] { return oskel::pickup_store().validate(); }},
