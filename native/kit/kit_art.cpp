@@ -68,9 +68,10 @@ Object *KitDraw::art_source() {
 }
 
 const ArtSheet *KitDraw::art_entry(const String &p_key) {
+    // The entries' textures belong to the source: once it is gone they are not drawn.
+    if (art_source() == nullptr) return nullptr;
     const auto hit = art_cache.find(p_key);
     if (hit != art_cache.end()) return &hit->second;
-    if (art_source() == nullptr) return nullptr;
 
     const ArtNames &n = engine_names<ArtNames>();
     const uint64_t flushes = art_flushes;
