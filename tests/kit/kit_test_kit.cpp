@@ -3,7 +3,6 @@
 #include <godot_cpp/classes/rendering_server.hpp>
 #include <godot_cpp/variant/packed_int32_array.hpp>
 
-#include <sstream>
 
 using namespace godot;
 
@@ -54,63 +53,6 @@ Variant shifted(const Variant &p_value, const Vector2 &p_shift) {
         }
     }
     return ::testing::AssertionSuccess();
-}
-
-ArtSource::ArtSource() {
-    sheet->set_prop("diffuse_texture", Variant(diffuse));
-    art->set_prop("sheet", Variant(sheet));
-    art->set_prop("glow", Variant(glow));
-    art->set_prop("page_version", int64_t(1));
-    art->on("has", [this](const std::vector<Variant> &p_args) -> Variant {
-        if (on_has) on_has();
-        return sheets.count(String(p_args[0]).utf8().get_data()) > 0;
-    });
-    const auto def = [this](const std::vector<Variant> &p_args) {
-        return sheets.at(String(p_args[0]).utf8().get_data());
-    };
-    art->on("size", [def](const std::vector<Variant> &p_args) -> Variant {
-        const ArtSheetDef d = def(p_args);
-        return Vector2(d.w * float(d.frames), d.h);
-    });
-    art->on("frames", [def](const std::vector<Variant> &p_args) -> Variant { return def(p_args).frames; });
-    art->on("fps", [def](const std::vector<Variant> &p_args) -> Variant { return def(p_args).fps; });
-    art->on("region", [this](const std::vector<Variant> &p_args) -> Variant {
-        return region(String(p_args[0]).utf8().get_data(), int(p_args[1]));
-    });
-    art->on("tex_for", [this](const std::vector<Variant> &p_args) -> Variant {
-        const Object *page = p_args[0].get_validated_object();
-        if (page == sheet.ptr()) return Variant(sheet_tex);
-        if (page == glow.ptr()) return Variant(glow_tex);
-        if (page == diffuse.ptr()) return Variant(diffuse_tex);
-        return Variant();
-    });
-}
-
-int ArtSource::sheet_index(const std::string &p_key) const {
-    int k = 0;
-    for (const auto &entry : sheets) {
-        if (entry.first == p_key) return k;
-        k++;
-    }
-    return -1;
-}
-
-Rect2 ArtSource::region(const std::string &p_key, int p_frame) const {
-    const ArtSheetDef &d = sheets.at(p_key);
-    return Rect2(100.0f * sheet_index(p_key) + 10.0f * p_frame, 0, d.w, d.h);
-}
-
-int ArtSource::total_calls() const {
-    int n = 0;
-    for (const char *m : {"has", "size", "frames", "fps", "region", "tex_for"}) n += art->calls(m);
-    return n;
-}
-
-Callable Capture::callable() {
-    return kit::callable([this](const std::vector<Variant> &p_args) {
-        calls.push_back(p_args);
-        return answer;
-    });
 }
 
 void KitFixture::SetUp() {

@@ -2,10 +2,11 @@
 
 // The fixture of the KitDraw tests, for every painter family: a KitDraw made by name; an FxDraw set up on
 // a decoding atlas (every sprite the kit draws, each at its own place, so a source rectangle tells sprite,
-// frame and layer); a Fake art source that counts its calls; capture callables for `tri`, `dither` and
-// `baked`; and readers that decode a canvas log into what a viewer notices (sprites, rects, lines,
-// polygons, circles) and compare two logs up to a translation. A painter's FxDraw calls are checked by
-// drawing the expected FxDraw natives directly into a second canvas item and comparing the two logs.
+// frame and layer); the shared art source, which counts its calls, and capture callables for `tri`,
+// `dither` and `baked` (kit/art_source.hpp); and readers that decode a canvas log into what a viewer notices
+// (sprites, rects, lines, polygons, circles) and compare two logs up to a translation. A painter's FxDraw
+// calls are checked by drawing the expected FxDraw natives directly into a second canvas item and comparing
+// the two logs.
 
 #include "draw/fx_draw.hpp"
 #include "kit/kit_canvas.hpp"
@@ -13,6 +14,7 @@
 
 #include "../draw/fx_test_kit.hpp"
 
+#include "kit/art_source.hpp"
 #include "kit/call.hpp"
 #include "kit/canvas.hpp"
 #include "kit/errors.hpp"
@@ -33,7 +35,6 @@
 
 #include <cmath>
 #include <functional>
-#include <map>
 #include <string>
 #include <vector>
 
@@ -134,40 +135,9 @@ inline Picture picture_of(const std::vector<kit::CanvasCmd> &p_log, const fxtest
                                       const std::vector<kit::CanvasCmd> &p_b,
                                       const godot::Vector2 &p_shift = godot::Vector2());
 
-// A Fake art source over a table of sheets, counting every call. Sheet k's region i is
-// (100 k + 10 i, 0, w, h), so a drawn source rectangle tells sheet and frame.
-struct ArtSheetDef {
-    int frames = 1;
-    double fps = 0;
-    float w = 5, h = 7;
-};
-
-class ArtSource {
-public:
-    godot::Ref<kit::Fake> art = kit::fake();
-    godot::Ref<kit::Fake> sheet = kit::fake();
-    godot::Ref<kit::Fake> glow = kit::fake();
-    godot::Ref<kit::Fake> diffuse = kit::fake();
-    godot::Ref<godot::Texture2D> sheet_tex = godot::standin::make_texture(512, 64);
-    godot::Ref<godot::Texture2D> glow_tex = godot::standin::make_texture(512, 64);
-    godot::Ref<godot::Texture2D> diffuse_tex = godot::standin::make_texture(512, 64);
-    std::map<std::string, ArtSheetDef> sheets;
-    // When set, `has` calls it first (a script re-entering the painter).
-    std::function<void()> on_has;
-
-    ArtSource();
-    int sheet_index(const std::string &p_key) const;
-    godot::Rect2 region(const std::string &p_key, int p_frame) const;
-    int calls(const std::string &p_method) const { return art->calls(p_method); }
-    int total_calls() const;
-};
-
-// A Callable recording each call's arguments, answering p_answer (or nil).
-struct Capture {
-    std::vector<std::vector<godot::Variant>> calls;
-    godot::Variant answer;
-    godot::Callable callable();
-};
+using kit::ArtSheetDef;
+using kit::ArtSource;
+using kit::Capture;
 
 class KitFixture : public ::testing::Test {
 protected:
