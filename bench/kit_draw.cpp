@@ -10,6 +10,7 @@
 #include "kit/kit_canvas.hpp"
 
 #include "alloc_counter.hpp"
+#include "scene_rng.hpp"
 
 #include "kit/art_source.hpp"
 #include "kit/call.hpp"
@@ -31,18 +32,9 @@ namespace {
 using namespace godot;
 using oskel::KitDraw;
 
-// xorshift64*, so the scene is the same on every run.
-struct Rng {
-    uint64_t state;
-    uint64_t next() {
-        state ^= state >> 12;
-        state ^= state << 25;
-        state ^= state >> 27;
-        return state * 0x2545F4914F6CDD1DULL;
-    }
-    double unit() { return double(next() >> 11) * (1.0 / 9007199254740992.0); }
-    int below(int p_n) { return int(next() % uint64_t(p_n)); }
-};
+int below(Rng &p_rng, int p_n) {
+    return int(p_rng.next() % uint64_t(p_n));
+}
 
 const char *const SHEETS[] = {"o_blade", "o_orb", "o_rocket", "o_well"};
 const char *const GLYPHS[] = {"ember", "bolt", "skull"};
@@ -71,8 +63,8 @@ struct Scene {
 };
 
 Item art_frame_item(Rng &p_rng) {
-    return Item{SHEETS[p_rng.below(4)], p_rng.below(12),
-                Vector2(float(p_rng.unit() * 1280), float(p_rng.unit() * 720)), p_rng.below(2) == 1};
+    return Item{SHEETS[below(p_rng, 4)], below(p_rng, 12), Vector2(p_rng.range(0, 1280), p_rng.range(0, 720)),
+                below(p_rng, 2) == 1};
 }
 void paint_art_frame(Scene &p_scene, const oskel::DrawRoute &p_out, const Item &p_item) {
     const oskel::ArtSheet *e = p_scene.kit->art_entry(p_item.key);
@@ -82,8 +74,8 @@ void paint_art_frame(Scene &p_scene, const oskel::DrawRoute &p_out, const Item &
 }
 
 Item glyph_item(Rng &p_rng) {
-    return Item{GLYPHS[p_rng.below(3)], 0, Vector2(float(p_rng.unit() * 1280), float(p_rng.unit() * 720)),
-                p_rng.below(2) == 1};
+    return Item{GLYPHS[below(p_rng, 3)], 0, Vector2(p_rng.range(0, 1280), p_rng.range(0, 720)),
+                below(p_rng, 2) == 1};
 }
 void paint_glyph(Scene &p_scene, const oskel::DrawRoute &p_out, const Item &p_item) {
     p_scene.kit->paint_glyph(p_out, p_item.key, p_scene.kit->relic_palette(p_item.key), p_item.flip,
@@ -129,7 +121,7 @@ struct Bench {
         for (int i = 0; i < 4; i++) iron.push_back(Color(0.2f * i, 0.2f * i, 0.25f * i));
         pals["iron"] = iron;
         kit::call(kd, "set_relic", glyphs, pals, Callable());
-        Rng rng{0x9E3779B97F4A7C15ULL};
+        Rng rng;
         for (int s = 0; s < p_scale; s++) {
             for (const ItemRow &row : ROWS) {
                 for (int i = 0; i < row.count; i++) items.push_back({&row, row.make(rng)});

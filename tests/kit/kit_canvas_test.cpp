@@ -181,3 +181,67 @@ TEST_F(KitFixture, EveryKitCommandRecordsAndReplaysTheSamePicture) {
 }
 
 } // namespace
+
+namespace {
+
+// The shared number and read conventions, on the values where they differ from a plain formula.
+TEST(KitConventions, NumbersAndReads) {
+    const double nan = std::nan("");
+    EXPECT_EQ(oskel::clamp01(nan), 0.0);
+    EXPECT_EQ(oskel::clamp01(-0.5), 0.0);
+    EXPECT_EQ(oskel::clamp01(1.5), 1.0);
+    EXPECT_EQ(oskel::clamp01(0.25), 0.25);
+    EXPECT_EQ(oskel::ease_out(0.5), 0.75);
+    EXPECT_DOUBLE_EQ(oskel::ease_out_pow(0.5, 1.6), 1 - std::pow(0.5, 1.6));
+    // Windows of no width are steps.
+    EXPECT_EQ(oskel::fade_in(0.5, 2), 0.25);
+    EXPECT_EQ(oskel::fade_in(3, 2), 1.0);
+    EXPECT_EQ(oskel::fade_in(0.1, 0), 1.0);
+    EXPECT_EQ(oskel::fade_in(0, 0), 0.0);
+    EXPECT_EQ(oskel::fade_out(1, 2, 4), 1.0);
+    EXPECT_EQ(oskel::fade_out(3, 2, 4), 0.75);
+    EXPECT_EQ(oskel::fade_out(9, 2, 4), 0.0);
+    EXPECT_EQ(oskel::fade_out(1.9, 2, 0), 1.0);
+    EXPECT_EQ(oskel::fade_out(2, 2, 0), 0.0);
+    // Alphas below 0 become 0; red, green and blue are kept.
+    EXPECT_EQ(oskel::kit_color(Color(0.1f, 0.2f, 0.3f, 0.9f), -0.4), Color(0.1f, 0.2f, 0.3f, 0));
+    EXPECT_EQ(oskel::kit_color(Color(0.1f, 0.2f, 0.3f, 0.9f), 0.5), Color(0.1f, 0.2f, 0.3f, 0.5f));
+    // An offset is made 32-bit before it is added.
+    EXPECT_EQ(oskel::kit_offset(Vector2(1e8f, 0), 1.5, 0.1), Vector2(1e8f + 1.5f, 0.1f));
+    // Script ints saturate; floats truncate toward zero; counts are capped.
+    EXPECT_EQ(oskel::kit_i32(Variant(int64_t(1) << 40)), INT32_MAX);
+    EXPECT_EQ(oskel::kit_i32(Variant(-2.7)), -2);
+    EXPECT_EQ(oskel::kit_i32(Variant(nan)), 0);
+    EXPECT_EQ(oskel::kit_i64(Variant(1e300)), INT64_MAX);
+    EXPECT_EQ(oskel::kit_count(1e12), oskel::MAX_SCRIPT_COUNT);
+    EXPECT_EQ(oskel::kit_count(-3.5), -3);
+    // Reads never insert and answer nil where nothing is.
+    Array a;
+    a.push_back(7);
+    EXPECT_EQ(int64_t(oskel::kit_at(a, 0)), 7);
+    EXPECT_EQ(oskel::kit_at(a, 1).get_type(), Variant::NIL);
+    EXPECT_EQ(oskel::kit_at(a, -1).get_type(), Variant::NIL);
+    Dictionary d;
+    EXPECT_EQ(int64_t(oskel::kit_get(d, "k", 3)), 3);
+    EXPECT_TRUE(d.is_empty());
+    EXPECT_EQ(oskel::kit_prop(nullptr, StringName("pos")).get_type(), Variant::NIL);
+}
+
+// Moving a figure by a multiple of 4 pixels keeps the fade pattern's phase: the same picture, shifted.
+TEST_F(KitFixture, AGlyphMovedByFourPixelsIsTheSamePictureMoved) {
+    Dictionary glyphs;
+    Array rows;
+    rows.push_back("1221");
+    rows.push_back("3003");
+    rows.push_back(".22.");
+    glyphs["g"] = rows;
+    kit::call(kd, "set_relic", glyphs, Dictionary(), Callable());
+    native->paint_glyph(route(), "g", native->relic_palette("g"), false, Vector2(10, 20), 2.0, 0.6);
+    native->paint_glyph(oskel::DrawRoute(expect_ci), "g", native->relic_palette("g"), false, Vector2(14, 28),
+                        2.0, 0.6);
+    EXPECT_FALSE(log().empty());
+    EXPECT_TRUE(kittest::same_up_to(log(), expected_log(), Vector2(4, 8)));
+    EXPECT_FALSE(kittest::same_up_to(log(), expected_log(), Vector2(4, 4)));
+}
+
+} // namespace
