@@ -48,10 +48,11 @@ bool KitDraw::validate() const {
 }
 
 // The object's count is taken before the previous one is released, so handing the same object again
-// leaves its count unchanged and never frees it in between.
+// leaves its count unchanged and never frees it in between. The kit itself is never held: a reference to
+// itself would keep it alive for good.
 void KitDraw::setup(Object *p_fx, Object *p_art) {
     fx = nullptr;
-    if (p_fx != nullptr) {
+    if (p_fx != nullptr && p_fx != this) {
         Ref<RefCounted> next(Object::cast_to<RefCounted>(p_fx));
         fx_ref = std::move(next);
         FxDraw *as_fx = Object::cast_to<FxDraw>(p_fx);

@@ -217,6 +217,12 @@ TEST_F(KitLinks, SetupKeepsAnFxDrawAndOnlyAnFxDraw) {
     kit::call(kd, "setup", Variant(), Variant());
     EXPECT_EQ(native->fx, nullptr);
     EXPECT_TRUE(native->fx_ref.is_null());
+
+    // The kit itself is not held: it would never be freed.
+    link();
+    kit::call(kd, "setup", kd, Variant());
+    EXPECT_TRUE(native->fx_ref.is_null());
+    EXPECT_EQ(native->get_reference_count(), 1);
 }
 
 TEST_F(KitLinks, TheSameFxDrawTwiceKeepsOneReference) {

@@ -3,7 +3,6 @@
 #include <godot_cpp/classes/rendering_server.hpp>
 #include <godot_cpp/variant/packed_int32_array.hpp>
 
-
 using namespace godot;
 
 namespace kittest {
