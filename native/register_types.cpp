@@ -26,6 +26,7 @@
 #include "frame/sampler.hpp"
 #include "frame/sim_fx.hpp"
 #include "frame/sim_module.hpp"
+#include "kit/kit_draw.hpp"
 #include "net/rep_core.hpp"
 #include "reactions/res_core.hpp"
 #include "reactions/res_fx.hpp"
@@ -62,6 +63,7 @@ void register_classes() {
     GDREGISTER_CLASS(RepCore);
     GDREGISTER_CLASS(FxDraw);
     GDREGISTER_CLASS(ShapeGen);
+    GDREGISTER_CLASS(KitDraw);
     GDREGISTER_CLASS(UiMeshN);
     GDREGISTER_CLASS(DrawRec);
     GDREGISTER_CLASS(ResCore);

@@ -45,6 +45,13 @@ inline int64_t sat_round_i64(double p_value) {
     return sat_i64(std::round(p_value));
 }
 
+// A script's int64 narrowed to the int32 a method works in, saturating instead of wrapping.
+inline int32_t clamp_to_i32(int64_t p_value) {
+    if (p_value > INT32_MAX) return INT32_MAX;
+    if (p_value < INT32_MIN) return INT32_MIN;
+    return int32_t(p_value);
+}
+
 // Integers that scripts hand in may lie anywhere in int64, so arithmetic on them (tick differences) saturates
 // instead of overflowing.
 inline int64_t sat_sub_i64(int64_t p_a, int64_t p_b) {

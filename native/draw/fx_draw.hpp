@@ -156,6 +156,12 @@ public:
     void fill(godot::Object *p_ci, const godot::Vector2 &p_c, double p_rx, double p_ry,
               const godot::Color &p_col);
     void patches(godot::Object *p_ci, const godot::PackedFloat64Array &p_data);
+    // The ribbon of the first p_n points into caller-owned arrays (resized to fit, so buffers kept from call
+    // to call stop allocating); false, leaving them untouched, for fewer than 2 points or short inputs.
+    static bool ribbon_into(const godot::PackedVector2Array &p_pts, const godot::PackedFloat32Array &p_wd,
+                            const godot::PackedFloat32Array &p_al, int64_t p_n, const godot::Color &p_col,
+                            double p_hard, bool p_closed, double p_min_half, godot::PackedInt32Array &r_idx,
+                            godot::PackedVector2Array &r_pts, godot::PackedColorArray &r_cols);
     godot::Array ribbon_mesh(const godot::PackedVector2Array &p_pts, const godot::PackedFloat32Array &p_wd,
                              const godot::Color &p_col, const godot::PackedFloat32Array &p_al, double p_hard,
                              bool p_closed, double p_min_half) const;

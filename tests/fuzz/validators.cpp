@@ -21,6 +21,7 @@
 #include "enemies/enemy_store.hpp"
 #include "enemies/sim_enemies.hpp"
 #include "frame/combat_sim.hpp"
+#include "kit/kit_draw.hpp"
 #include "net/rep_core.hpp"
 #include "reactions/res_core.hpp"
 #include "reactions/res_fx.hpp"
@@ -75,6 +76,7 @@ const std::vector<ObjectValidator> &object_validators() {
         {"MarkClock marks", object_holds<oskel::MarkClock>},
         {"PartClock timers", object_holds<oskel::PartClock>},
         {"RepCore records and codec tables", object_holds<oskel::RepCore>},
+        {"KitDraw links and art cache", object_holds<oskel::KitDraw>},
         {"ResCore heroes and reactions", object_holds<oskel::ResCore>},
         {"ResFx records and strikes", object_holds<oskel::ResFx>},
     };
