@@ -31,6 +31,17 @@ static constexpr float STREAK_MAX = 6;
 // A streak is at most 7 pixels long; the guard only bounds the walk.
 static constexpr int32_t STREAK_STEP_GUARD = 600;
 
+// Rounds halves away from zero, as std::round does, without its library call: below 2^23 the value
+// truncates exactly through an integer, and every float from 2^23 up (and NaN) is already whole.
+static float round_half_away(float p_v) {
+    if (!(std::abs(p_v) < 8388608.0f)) return p_v;
+    const float whole = float(int32_t(p_v));
+    const float rest = p_v - whole;
+    if (rest >= 0.5f) return whole + 1;
+    if (rest <= -0.5f) return whole - 1;
+    return whole;
+}
+
 enum ParticleShape : uint8_t { SHAPE_DOT = 0, SHAPE_SPARKLE = 1, SHAPE_CROSS = 2, SHAPE_FLICKER = 3 };
 
 // The quads of one draw call go through here, so the count the call returns is the count pushed.
@@ -176,7 +187,7 @@ int32_t ParticleCore::draw(const RID &p_ci, bool p_add, float p_clock) const {
     for (const Particle &p : particles) {
         if (p.add != p_add) continue;
         const float t = 1 - p.life / p.max_life;
-        const float x = std::round(p.pos.x), y = std::round(p.pos.y);
+        const float x = round_half_away(p.pos.x), y = round_half_away(p.pos.y);
         const int64_t ix = sat_i64(x), iy = sat_i64(y);
         if (!shows(visibility(p), ix, iy)) continue;
         const Color col = color_at(p, t);
@@ -185,7 +196,7 @@ int32_t ParticleCore::draw(const RID &p_ci, bool p_add, float p_clock) const {
             continue;
         }
         // A particle shrinks to half its size over its life.
-        draw_shape(sink, p, x, y, std::round((1 - 0.5f * t) * p.size), p_clock, col);
+        draw_shape(sink, p, x, y, round_half_away((1 - 0.5f * t) * p.size), p_clock, col);
     }
     batch.flush(sink.rs);
     return sink.quads;

@@ -54,8 +54,10 @@ static void move(Particle &r_p, float p_dt, float p_clock) {
 
 void ParticleCore::update(float p_dt, float p_clock, const Rect2 &p_cull) {
     ProfZoneScope zone(PROF_ZONE_PART_UPDATE);
-    minor_total = 0;
-    std::fill(std::begin(src_counts), std::end(src_counts), 0);
+    // Counted in locals: the records' byte fields may alias the members, which would keep the compiler
+    // storing every increment.
+    int32_t minor = 0;
+    int32_t counts[SOURCE_COUNT] = {};
     const bool culling = p_cull.size.x > 0 && p_cull.size.y > 0;
 
     Particle *data = particles.data();
@@ -67,13 +69,15 @@ void ParticleCore::update(float p_dt, float p_clock, const Rect2 &p_cull) {
         // A life that is not a number would never run out.
         if (!(p.life > 0)) continue;
         if (culling && outside(p.pos, p_cull)) continue;
-        if (p.minor) minor_total++;
+        if (p.minor) minor++;
         if (!p.resting) move(p, p_dt, p_clock);
-        src_counts[p.source]++;
+        counts[p.source]++;
         if (kept != i) data[kept] = p;
         kept++;
     }
     particles.resize(kept);
+    minor_total = minor;
+    std::copy(std::begin(counts), std::end(counts), src_counts);
 }
 
 } // namespace oskel
