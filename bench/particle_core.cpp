@@ -13,6 +13,7 @@
 #include "effects/particle_core.hpp"
 
 #include "alloc_counter.hpp"
+#include "scene_rng.hpp"
 
 #include "kit/call.hpp"
 #include "kit/canvas.hpp"
@@ -35,19 +36,6 @@ namespace {
 constexpr float DT = 1.0f / 60;
 const Rect2 CULL(0, 0, 960, 640);
 constexpr int32_t BURST = 200;
-
-// xorshift64*, so the scene is the same on every run.
-struct Rng {
-    uint64_t state = 0x2545F4914F6CDD1DULL;
-    uint64_t next() {
-        state ^= state >> 12;
-        state ^= state << 25;
-        state ^= state >> 27;
-        return state * 0x2545F4914F6CDD1DULL;
-    }
-    float unit() { return float(next() >> 40) * (1.0f / 16777216.0f); }
-    float range(float p_a, float p_b) { return p_a + (p_b - p_a) * unit(); }
-};
 
 // A ParticleCore held as the scripts hold it, a canvas item, and the server in count-only mode.
 struct Bench {

@@ -4,6 +4,8 @@
 
 #include "effects/particle_core.hpp"
 
+#include "core/xorshift.hpp"
+
 #include <godot_cpp/variant/variant.hpp>
 
 #include <algorithm>
@@ -12,9 +14,6 @@ using namespace godot;
 
 namespace oskel {
 
-static constexpr uint64_t ASH_MULTIPLIER = 0x2545F4914F6CDD1DULL;
-// 2^-24: the generator's top 24 bits become a float in [0, 1).
-static constexpr float UNIT_24 = 5.96046448e-08f;
 // 2π as the nearest float32.
 static constexpr float TAU_F = 6.2831855f;
 static constexpr int32_t MAX_ASH_SIZE_STEP = 3;
@@ -22,15 +21,6 @@ static constexpr float EMBER_CHANCE = 0.05f;
 static const Color ASH_END(0.16f, 0.13f, 0.18f, 1);
 static const Color EMBER_START(1, 0.55f, 0.2f, 1);
 static const Color EMBER_END(0.5f, 0.1f, 0.05f, 1);
-
-float ParticleCore::ash_unit() {
-    uint64_t x = ash_rng;
-    x ^= x >> 12;
-    x ^= x << 25;
-    x ^= x >> 27;
-    ash_rng = x;
-    return float((x * ASH_MULTIPLIER) >> 40) * UNIT_24;
-}
 
 // A pixel entry is an Array [x, y, colour, ...]; anything shorter or of another type is no pixel.
 static bool is_pixel_entry(const Variant &p_entry) {
@@ -51,6 +41,7 @@ void ParticleCore::spawn_ash(const Array &p_px, float p_w, float p_h, int32_t p_
     const size_t needed = particles.size() + size_t(entries / stride) + 8;
     if (needed > particles.capacity()) particles.reserve(std::max(needed, 2 * particles.capacity()));
 
+    auto roll = [this]() { return xorshift64_unit(ash_rng); };
     for (int64_t i = 0; i < entries; i += stride) {
         const Variant entry = p_px[i];
         if (!is_pixel_entry(entry)) continue;
@@ -63,7 +54,7 @@ void ParticleCore::spawn_ash(const Array &p_px, float p_w, float p_h, int32_t p_
         // 1 at the sprite's top row, 0 at its bottom; a sprite without height gives no lift.
         const float up = p_h > 0 ? 1 - y / p_h : 0.0f;
 
-        const float r1 = ash_unit(), r2 = ash_unit(), r3 = ash_unit(), r4 = ash_unit(), r5 = ash_unit();
+        const float r1 = roll(), r2 = roll(), r3 = roll(), r4 = roll(), r5 = roll();
         Particle ash;
         ash.pos = pos;
         ash.vel = Vector2(44 * r2 - 22, 36 * r1 - 30 - 30 * up);
@@ -77,8 +68,8 @@ void ParticleCore::spawn_ash(const Array &p_px, float p_w, float p_h, int32_t p_
         ash.phase = TAU_F * r5;
         particles.push_back(ash);
 
-        if (ash_unit() >= EMBER_CHANCE) continue;
-        const float r7 = ash_unit(), r8 = ash_unit(), r9 = ash_unit(), r10 = ash_unit();
+        if (roll() >= EMBER_CHANCE) continue;
+        const float r7 = roll(), r8 = roll(), r9 = roll(), r10 = roll();
         Particle ember;
         ember.pos = pos;
         ember.vel = Vector2(20 * r8 - 10, 20 * r7 - 40);

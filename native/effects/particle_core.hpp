@@ -96,8 +96,6 @@ private:
     // Appends a particle with a ramp of p_ramp_size colours (at most 8 are kept), counting it under the
     // current source and, when minor, in minor_total.
     void append(Particle &r_particle, const godot::Color *p_ramp, int64_t p_ramp_size);
-    // The next value in [0, 1) of the ash generator.
-    float ash_unit();
     void recount_sources();
 
     std::vector<Particle> particles;
