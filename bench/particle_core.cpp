@@ -36,6 +36,7 @@ namespace {
 constexpr float DT = 1.0f / 60;
 const Rect2 CULL(0, 0, 960, 640);
 constexpr int32_t BURST = 200;
+constexpr int64_t REFILL_FRAMES = 600;
 
 // A ParticleCore held as the scripts hold it, a canvas item, and the server in count-only mode.
 struct Bench {
@@ -44,6 +45,8 @@ struct Bench {
     Variant node;
     RID ci;
     float clock = 0;
+    int64_t particles = 0;
+    int64_t frames = 0;
 
     explicit Bench(int64_t p_particles) {
         kit::library();
@@ -53,6 +56,7 @@ struct Bench {
         core = Object::cast_to<ParticleCore>(static_cast<Object *>(core_ref));
         node = kit::make("Node2D");
         ci = Object::cast_to<CanvasItem>(static_cast<Object *>(node))->get_canvas_item();
+        particles = p_particles;
         fill(p_particles);
     }
     ~Bench() {
@@ -82,6 +86,16 @@ struct Bench {
                         i % 5 == 0 ? ramp : PackedColorArray());
         }
     }
+    // The scene starts again every REFILL_FRAMES frames, untimed, so the pool keeps a game's ages: over
+    // minutes of simulated time the drag would slow velocities into denormal floats.
+    void refill_now_and_then(benchmark::State &p_state) {
+        if (++frames % REFILL_FRAMES != 0) return;
+        p_state.PauseTiming();
+        core->clear();
+        fill(particles);
+        clock = 0;
+        p_state.ResumeTiming();
+    }
     void update() {
         clock += DT;
         core->update(DT, clock, CULL);
@@ -91,6 +105,13 @@ struct Bench {
         return core->draw(ci, false, clock) + core->draw(ci, true, clock);
     }
 };
+
+// Starts the scene again now and then (Bench::refill_now_and_then); answers the allocations that made.
+int64_t refill(benchmark::State &p_state, Bench &r_bench) {
+    const int64_t before = alloc_counter::heap_allocations();
+    r_bench.refill_now_and_then(p_state);
+    return alloc_counter::heap_allocations() - before;
+}
 
 void report(benchmark::State &p_state, int64_t p_elements, const char *p_per, int64_t p_allocations) {
     const double frames = double(p_state.iterations());
@@ -103,8 +124,13 @@ void BM_Update(benchmark::State &p_state) {
     Bench bench(p_state.range(0));
     bench.update();
     const int64_t allocations = alloc_counter::heap_allocations();
-    for (auto _ : p_state) bench.update();
-    report(p_state, p_state.range(0), "ns/particle", alloc_counter::heap_allocations() - allocations);
+    int64_t refill_allocations = 0;
+    for (auto _ : p_state) {
+        bench.update();
+        refill_allocations += refill(p_state, bench);
+    }
+    report(p_state, p_state.range(0), "ns/particle",
+           alloc_counter::heap_allocations() - allocations - refill_allocations);
     p_state.counters["pool"] = double(bench.core->count());
 }
 BENCHMARK(BM_Update)->Arg(2000)->Arg(20000)->Unit(benchmark::kMicrosecond);
@@ -129,9 +155,13 @@ void BM_Draw(benchmark::State &p_state) {
     const int64_t quads = bench.draw();
     const int64_t commands = kit::command_count();
     const int64_t allocations = alloc_counter::heap_allocations();
-    for (auto _ : p_state) benchmark::DoNotOptimize(bench.draw());
+    int64_t refill_allocations = 0;
+    for (auto _ : p_state) {
+        benchmark::DoNotOptimize(bench.draw());
+        refill_allocations += refill(p_state, bench);
+    }
     const double frames = double(p_state.iterations());
-    report(p_state, quads, "ns/quad", alloc_counter::heap_allocations() - allocations);
+    report(p_state, quads, "ns/quad", alloc_counter::heap_allocations() - allocations - refill_allocations);
     const double layer_commands = double(kit::command_count() - commands) / (frames * 2);
     p_state.counters["cmds/layer"] = layer_commands;
     p_state.counters["quads/batch"] = double(quads) / (2 * layer_commands);
@@ -169,11 +199,14 @@ void BM_Frame(benchmark::State &p_state) {
     bench.update();
     bench.draw();
     const int64_t allocations = alloc_counter::heap_allocations();
+    int64_t refill_allocations = 0;
     for (auto _ : p_state) {
         bench.update();
         benchmark::DoNotOptimize(bench.draw());
+        refill_allocations += refill(p_state, bench);
     }
-    report(p_state, p_state.range(0), "ns/particle", alloc_counter::heap_allocations() - allocations);
+    report(p_state, p_state.range(0), "ns/particle",
+           alloc_counter::heap_allocations() - allocations - refill_allocations);
     p_state.counters["pool"] = double(bench.core->count());
 }
 BENCHMARK(BM_Frame)->Arg(2000)->Arg(20000)->Unit(benchmark::kMicrosecond);

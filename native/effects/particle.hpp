@@ -27,14 +27,13 @@ struct Particle {
     float max_life = 0; // age fraction t = 1 - life / max_life; life may start above it
     godot::Color c0 = godot::Color(0, 0, 0, 1);
     godot::Color c1 = godot::Color(0, 0, 0, 1);
-    float size = 1;              // pixels at t = 0
-    float drag = 0;              // velocity damping per second
-    float grav = 0;              // downward acceleration, pixels per second squared
-    float floor_y = 1e9f;        // ground line it lands on
-    float swirl = 0;             // turning rate of the velocity, radians per second
-    float sway = 0;              // strength of the sideways oscillation
-    float phase = 0;             // phase of the sway and of the flicker shape
-    godot::Color ramp[MAX_RAMP]; // only the first ramp_count entries are used
+    float size = 1;       // pixels at t = 0
+    float drag = 0;       // velocity damping per second
+    float grav = 0;       // downward acceleration, pixels per second squared
+    float floor_y = 1e9f; // ground line it lands on
+    float swirl = 0;      // turning rate of the velocity, radians per second
+    float sway = 0;       // strength of the sideways oscillation
+    float phase = 0;      // phase of the sway and of the flicker shape
     uint8_t ramp_count = 0;
     uint8_t shape = 0;
     bool add = false;     // drawn by the additive layer
@@ -42,6 +41,9 @@ struct Particle {
     bool minor = false;   // low priority: counted in minor_total, evicted first
     bool spark = false;   // drawn as a streak along its velocity
     uint8_t source = 0;   // the emitting source; 0 for ash
+    // Last: update never reads it and draw only for ramp particles, so the fields that every pass reads
+    // share the record's first two cache lines.
+    godot::Color ramp[MAX_RAMP]; // only the first ramp_count entries are used
 };
 
 } // namespace oskel

@@ -28,28 +28,39 @@ static bool outside(const Vector2 &p_pos, const Rect2 &p_cull) {
            p_pos.x >= p_cull.position.x + p_cull.size.x || p_pos.y >= p_cull.position.y + p_cull.size.y;
 }
 
+// Reads the motion state into locals and writes it back once: storing a component and then reading the
+// vector it belongs to would stall on every particle.
 static void move(Particle &r_p, float p_dt, float p_clock) {
+    float vx = r_p.vel.x, vy = r_p.vel.y;
     if (r_p.swirl != 0) {
         const float turn = r_p.swirl * p_dt;
         const float sine = std::sin(turn), cosine = std::cos(turn);
-        r_p.vel = Vector2(r_p.vel.x * cosine - r_p.vel.y * sine, r_p.vel.x * sine + r_p.vel.y * cosine);
+        const float rx = vx * cosine - vy * sine;
+        vy = vx * sine + vy * cosine;
+        vx = rx;
     }
-    if (r_p.sway != 0) r_p.vel.x += r_p.sway * std::cos(p_clock * SWAY_RATE + r_p.phase) * p_dt * SWAY_GAIN;
-    r_p.vel.y += r_p.grav * p_dt;
+    if (r_p.sway != 0) vx += r_p.sway * std::cos(p_clock * SWAY_RATE + r_p.phase) * p_dt * SWAY_GAIN;
+    vy += r_p.grav * p_dt;
     if (r_p.drag > 0) {
         float factor = 1 - r_p.drag * p_dt;
         if (!(factor > 0)) factor = 0;
-        r_p.vel *= factor;
+        vx *= factor;
+        vy *= factor;
     }
-    r_p.pos += r_p.vel * p_dt;
-    if (!(r_p.pos.y > r_p.floor_y)) return;
-    r_p.pos.y = r_p.floor_y;
-    if (std::abs(r_p.vel.y) > BOUNCE_SPEED) {
-        r_p.vel = Vector2(r_p.vel.x * BOUNCE_KEEP_X, -r_p.vel.y * BOUNCE_KEEP_Y);
-    } else {
-        // The velocity stays: it still orients a resting spark's streak.
-        r_p.resting = true;
+    const float px = r_p.pos.x + vx * p_dt;
+    float py = r_p.pos.y + vy * p_dt;
+    if (py > r_p.floor_y) {
+        py = r_p.floor_y;
+        if (std::abs(vy) > BOUNCE_SPEED) {
+            vx *= BOUNCE_KEEP_X;
+            vy = -vy * BOUNCE_KEEP_Y;
+        } else {
+            // The velocity stays: it still orients a resting spark's streak.
+            r_p.resting = true;
+        }
     }
+    r_p.pos = Vector2(px, py);
+    r_p.vel = Vector2(vx, vy);
 }
 
 void ParticleCore::update(float p_dt, float p_clock, const Rect2 &p_cull) {
