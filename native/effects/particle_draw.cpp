@@ -31,17 +31,6 @@ static constexpr float STREAK_MAX = 6;
 // A streak is at most 7 pixels long; the guard only bounds the walk.
 static constexpr int32_t STREAK_STEP_GUARD = 600;
 
-// Rounds halves away from zero, as std::round does, without its library call: below 2^23 the value
-// truncates exactly through an integer, and every float from 2^23 up (and NaN) is already whole.
-static float round_half_away(float p_v) {
-    if (!(std::abs(p_v) < 8388608.0f)) return p_v;
-    const float whole = float(int32_t(p_v));
-    const float rest = p_v - whole;
-    if (rest >= 0.5f) return whole + 1;
-    if (rest <= -0.5f) return whole - 1;
-    return whole;
-}
-
 enum ParticleShape : uint8_t { SHAPE_DOT = 0, SHAPE_SPARKLE = 1, SHAPE_CROSS = 2, SHAPE_FLICKER = 3 };
 
 // The quads of one draw call go through here, so the count the call returns is the count pushed.
