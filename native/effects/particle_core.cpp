@@ -5,6 +5,7 @@
 #include <godot_cpp/core/class_db.hpp>
 
 #include <algorithm>
+#include <initializer_list>
 
 using namespace godot;
 
@@ -26,28 +27,15 @@ PackedFloat32Array ParticleCore::dump() const {
     if (values == 0) return out;
     out.resize(values);
     float *w = packed_write(out);
+    auto put = [&w](std::initializer_list<float> p_values) {
+        for (float v : p_values) *w++ = v;
+    };
     for (const Particle &p : particles) {
-        const float fields[DUMP_FIELDS] = {p.pos.x,        p.pos.y,
-                                           p.vel.x,        p.vel.y,
-                                           p.life,         p.max_life,
-                                           p.c0.r,         p.c0.g,
-                                           p.c0.b,         p.c0.a,
-                                           p.c1.r,         p.c1.g,
-                                           p.c1.b,         p.c1.a,
-                                           p.size,         float(p.add),
-                                           float(p.minor), float(p.spark),
-                                           p.drag,         p.grav,
-                                           p.floor_y,      float(p.shape),
-                                           p.swirl,        p.sway,
-                                           p.phase,        float(p.ramp_count)};
-        w = std::copy(std::begin(fields), std::end(fields), w);
-        for (int32_t i = 0; i < p.ramp_count; i++) {
-            const Color &c = p.ramp[i];
-            *w++ = c.r;
-            *w++ = c.g;
-            *w++ = c.b;
-            *w++ = c.a;
-        }
+        put({p.pos.x, p.pos.y, p.vel.x, p.vel.y, p.life, p.max_life});
+        put({p.c0.r, p.c0.g, p.c0.b, p.c0.a, p.c1.r, p.c1.g, p.c1.b, p.c1.a});
+        put({p.size, float(p.add), float(p.minor), float(p.spark), p.drag, p.grav, p.floor_y});
+        put({float(p.shape), p.swirl, p.sway, p.phase, float(p.ramp_count)});
+        for (int32_t i = 0; i < p.ramp_count; i++) put({p.ramp[i].r, p.ramp[i].g, p.ramp[i].b, p.ramp[i].a});
     }
     return out;
 }
