@@ -16,6 +16,7 @@
 #include "draw/shape_gen.hpp"
 #include "draw/sprite_batch.hpp"
 #include "draw/ui_mesh.hpp"
+#include "effects/particle_core.hpp"
 #include "enemies/crowd_core.hpp"
 #include "enemies/enemy_ref.hpp"
 #include "enemies/enemy_store.hpp"
@@ -56,6 +57,7 @@ using namespace godot;
 void register_classes() {
     GDREGISTER_CLASS(BootPresent);
     GDREGISTER_CLASS(CrowdCore);
+    GDREGISTER_CLASS(ParticleCore);
     GDREGISTER_CLASS(SpriteBatch);
     GDREGISTER_CLASS(PartClock);
     GDREGISTER_CLASS(MarkClock);

@@ -1,6 +1,7 @@
 #include "behaviour/pass_context.hpp"
 
 #include "core/packed_access.hpp"
+#include "core/xorshift.hpp"
 #include "enemies/bucket_grid.hpp"
 #include "enemies/crowd_core.hpp"
 #include "enemies/enemy_fields.hpp"
@@ -63,13 +64,7 @@ int32_t coop_target(EnemyStore &p_store, int32_t p_slot, const Vector2 *p_pos, c
 }
 
 float SimEnemies::next_random() {
-    uint64_t x = rng;
-    x ^= x >> 12;
-    x ^= x << 25;
-    x ^= x >> 27;
-    rng = x;
-    // The top 24 bits of the scrambled state, exact in a float.
-    return float((x * 0x2545F4914F6CDD1Dull) >> 40) * (1.0f / 16777216.0f);
+    return xorshift64_unit(rng);
 }
 
 bool SimEnemies::chance(float p_rate, float p_dt) {
