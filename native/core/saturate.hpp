@@ -36,6 +36,9 @@ inline int64_t sat_floor_i64(double p_value) {
 inline int32_t sat_ceil_i32(double p_value) {
     return sat_i32(std::ceil(p_value));
 }
+inline int64_t sat_ceil_i64(double p_value) {
+    return sat_i64(std::ceil(p_value));
+}
 
 // Rounds halves away from zero.
 inline int32_t sat_round_i32(double p_value) {

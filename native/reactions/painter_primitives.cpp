@@ -1,0 +1,296 @@
+#include "reactions/painter_primitives.hpp"
+
+#include "core/saturate.hpp"
+#include "draw/quad_batch.hpp"
+
+#include <godot_cpp/variant/rect2.hpp>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdlib>
+
+namespace oskel {
+
+using namespace godot;
+
+namespace {
+
+constexpr int64_t WINDOW = RASTER_WINDOW_PX;
+// Line ends further out than this are pulled in, so the 64-bit walk cannot overflow; such ends lie far
+// outside the window, where nothing is drawn anyway.
+constexpr int64_t LINE_END_LIMIT = int64_t(1) << 40;
+
+bool finite(double p_a, double p_b, double p_c, double p_d) {
+    return std::isfinite(p_a) && std::isfinite(p_b) && std::isfinite(p_c) && std::isfinite(p_d);
+}
+
+void push_block(const EffectSurface &p_surface, const Color &p_col, int64_t p_x, int64_t p_y, int64_t p_w,
+                int64_t p_h) {
+    p_surface.batch->push_rect(p_surface.rs, p_surface.canvas,
+                               Rect2(float(p_x), float(p_y), float(p_w), float(p_h)), p_col);
+}
+
+// How the pixel ranges of a row are covered.
+struct RangeCover {
+    // Solid above QuadBatch::MAX_LEVEL, else dithered at this level; ignored by arcs.
+    int32_t level = QuadBatch::MAX_LEVEL + 1;
+    // Arcs only: the pixels whose angle lies within span of a0n are tested one by one.
+    bool arc = false;
+    double a0n = 0;
+    double span = 0;
+};
+
+// One row range xl .. xr, clipped to the window; an empty range (a negative radius) draws nothing.
+void cover_span(const EffectSurface &p_surface, const Color &p_col, int32_t p_level, int64_t p_y,
+                int64_t p_xl, int64_t p_xr) {
+    const int64_t xl = std::max(p_xl, -WINDOW);
+    const int64_t xr = std::min(p_xr, WINDOW);
+    if (xr < xl) return;
+    const Rect2 span(float(xl), float(p_y), float(xr - xl + 1), 1);
+    if (p_level > QuadBatch::MAX_LEVEL) {
+        p_surface.batch->push_rect(p_surface.rs, p_surface.canvas, span, p_col);
+    } else {
+        p_surface.batch->dither_span(p_surface.rs, p_surface.canvas, span, p_col, p_level);
+    }
+}
+
+// Rows of a filled ellipse, top to bottom, each handed on as (y, xl, xr).
+template <typename Emit>
+void walk_ellipse_rows(const Vector2 &p_c, double p_rx, double p_ry, Emit &&p_emit) {
+    const double cx = p_c.x;
+    const double cy = p_c.y;
+    if (!finite(cx, cy, p_rx, p_ry)) return;
+    const int64_t top = std::max(sat_floor_i64(cy - p_ry), -WINDOW);
+    const int64_t bottom = std::min(sat_ceil_i64(cy + p_ry), WINDOW);
+    // Thin ellipses still test their rows against half a pixel.
+    const double hy = std::max(p_ry, 0.5);
+    for (int64_t y = top; y <= bottom; ++y) {
+        const double m = (double(y) + 0.5 - cy) / hy;
+        const double q = 1 - m * m;
+        if (q < 0) continue;
+        const double hw = std::sqrt(q) * p_rx;
+        p_emit(y, sat_floor_i64(cx - hw), sat_floor_i64(cx + hw));
+    }
+}
+
+// Pixel ranges of an elliptic ring, top to bottom, each handed on as (y, dy, x0, x1) with dy the row
+// centre's offset from the centre: the right range before the left one where the inner ellipse cuts the
+// row, else the one range across.
+template <typename Emit>
+void walk_ring_ranges(const Vector2 &p_c, double p_rx, double p_ry, double p_thickness, Emit &&p_emit) {
+    const double cx = p_c.x;
+    const double cy = p_c.y;
+    // The negated tests also refuse NaN radii and thickness.
+    if (!(p_rx >= 1) || !(p_ry > 0) || !(p_thickness >= 0)) return;
+    if (!finite(cx, cy, p_rx, p_ry) || !std::isfinite(p_thickness)) return;
+    const int64_t top = std::max(sat_floor_i64(cy - p_ry - 1), -WINDOW);
+    const int64_t bottom = std::min(sat_ceil_i64(cy + p_ry + 1), WINDOW);
+    // The inner ellipse is the outer one scaled by rxi / rx, so the ring is equally thick in proportion.
+    const double rxi = std::max(p_rx - p_thickness, 0.0);
+    const double ryi = std::max(p_ry - p_thickness * p_ry / p_rx, 0.0);
+    for (int64_t y = top; y <= bottom; ++y) {
+        const double dy = double(y) + 0.5 - cy;
+        const double t = 1 - dy * dy / (p_ry * p_ry);
+        if (t < 0) continue;
+        const double ho = std::sqrt(t) * p_rx;
+        if (ryi > 0) {
+            const double ti = 1 - dy * dy / (ryi * ryi);
+            if (ti > 0) {
+                const double hi = std::sqrt(ti) * rxi;
+                p_emit(y, dy, sat_floor_i64(cx + hi), sat_floor_i64(cx + ho));
+                p_emit(y, dy, sat_floor_i64(cx - ho), sat_floor_i64(cx - hi));
+                continue;
+            }
+        }
+        p_emit(y, dy, sat_floor_i64(cx - ho), sat_floor_i64(cx + ho));
+    }
+}
+
+void fill_ellipse_rows(const EffectSurface &p_surface, const Color &p_col, const Vector2 &p_c, double p_rx,
+                       double p_ry, int32_t p_level) {
+    if (!is_visible(p_col) || p_level < 1) return;
+    walk_ellipse_rows(p_c, p_rx, p_ry, [&](int64_t p_y, int64_t p_xl, int64_t p_xr) {
+        cover_span(p_surface, p_col, p_level, p_y, p_xl, p_xr);
+    });
+}
+
+// The closed ring at a level, or an arc of it tested pixel by pixel. An arc at a level below 16 keeps the
+// pixels with bayer4 entry e < level, which is the test opacity > (e + 0.5) / 16 for level =
+// opacity_level(opacity).
+void cover_ring(const EffectSurface &p_surface, const Color &p_col, const Vector2 &p_c, double p_rx,
+                double p_ry, double p_thickness, const RangeCover &p_cover) {
+    if (!is_visible(p_col) || p_cover.level < 1) return;
+    if (!p_cover.arc) {
+        walk_ring_ranges(p_c, p_rx, p_ry, p_thickness, [&](int64_t p_y, double, int64_t p_x0, int64_t p_x1) {
+            cover_span(p_surface, p_col, p_cover.level, p_y, p_x0, p_x1);
+        });
+        return;
+    }
+    const double cx = p_c.x;
+    const bool dithered = p_cover.level <= QuadBatch::MAX_LEVEL;
+    walk_ring_ranges(p_c, p_rx, p_ry, p_thickness, [&](int64_t p_y, double p_dy, int64_t p_x0, int64_t p_x1) {
+        const double v = p_dy / p_ry;
+        const int64_t last = std::min(p_x1, WINDOW);
+        for (int64_t x = std::max(p_x0, -WINDOW); x <= last; ++x) {
+            double theta = std::atan2(v, (double(x) + 0.5 - cx) / p_rx);
+            if (theta < 0) theta += EFFECT_TAU;
+            double d = theta - p_cover.a0n;
+            if (d < 0) d += EFFECT_TAU;
+            if (!(d <= p_cover.span)) continue;
+            if (dithered && !bayer_covers(x, p_y, p_cover.level)) continue;
+            push_block(p_surface, p_col, x, p_y, 1, 1);
+        }
+    });
+}
+
+// The arc from a0 over a1 - a0, or the closed ring at p_level when the span reaches FULL_RING_SPAN.
+void draw_ring_between(const EffectSurface &p_surface, const Color &p_col, const Vector2 &p_c, double p_rx,
+                       double p_ry, double p_thickness, int32_t p_level, double p_a0, double p_a1) {
+    RangeCover cover;
+    cover.level = p_level;
+    const double span = p_a1 - p_a0;
+    if (!(span >= FULL_RING_SPAN)) {
+        if (!std::isfinite(p_a0) || std::isnan(span)) return;
+        // The remainder keeps the sign of a0; a negative one is moved into [0, 2 pi).
+        double a0n = std::fmod(p_a0, EFFECT_TAU);
+        if (a0n < 0) a0n += EFFECT_TAU;
+        cover.arc = true;
+        cover.a0n = a0n;
+        cover.span = span;
+    }
+    cover_ring(p_surface, p_col, p_c, p_rx, p_ry, p_thickness, cover);
+}
+
+int32_t solid_or_level(double p_opacity) {
+    return p_opacity >= SOLID_OPACITY ? QuadBatch::MAX_LEVEL + 1 : opacity_level(p_opacity);
+}
+
+int64_t line_end(float p_value) {
+    return std::clamp(sat_floor_i64(std::floor(p_value)), -LINE_END_LIMIT, LINE_END_LIMIT);
+}
+
+// Walks the pixel line from a to b and hands each run on as (horizontal, minor, first, last): the row (or
+// column) of the run and its first and last pixel along it, in order from a to b. Only pixels within the
+// window grown by p_margin are walked.
+template <typename Run>
+void walk_line_runs(const Vector2 &p_a, const Vector2 &p_b, int64_t p_margin, Run &&p_run) {
+    if (!finite(p_a.x, p_a.y, p_b.x, p_b.y)) return;
+    const int64_t x0 = line_end(p_a.x);
+    const int64_t y0 = line_end(p_a.y);
+    const int64_t dx = line_end(p_b.x) - x0;
+    const int64_t dy = line_end(p_b.y) - y0;
+    const bool horizontal = std::llabs(dx) >= std::llabs(dy);
+    const int64_t major0 = horizontal ? x0 : y0;
+    const int64_t minor0 = horizontal ? y0 : x0;
+    const int64_t d_major = horizontal ? dx : dy;
+    const int64_t d_minor = horizontal ? dy : dx;
+    const int64_t n = std::llabs(d_major);
+    const int64_t step = d_major < 0 ? -1 : 1;
+    const int64_t lo = -WINDOW - p_margin;
+    const int64_t hi = WINDOW + p_margin;
+    // Along the major axis pixel k sits at major0 + step * k exactly, so the window bounds k directly.
+    const int64_t k_first = std::max<int64_t>(0, step > 0 ? lo - major0 : major0 - hi);
+    const int64_t k_last = std::min(n, step > 0 ? hi - major0 : major0 - lo);
+    int64_t run_minor = 0;
+    int64_t run_first = 0;
+    bool open = false;
+    for (int64_t k = k_first; k <= k_last; ++k) {
+        const int64_t major = major0 + step * k;
+        const int64_t minor =
+            n > 0 ? minor0 + sat_round_i64(double(d_minor) * double(k) / double(n)) : minor0;
+        if (open && minor == run_minor) continue;
+        if (open && run_minor >= lo && run_minor <= hi) p_run(horizontal, run_minor, run_first, major - step);
+        open = true;
+        run_minor = minor;
+        run_first = major;
+    }
+    if (open && run_minor >= lo && run_minor <= hi)
+        p_run(horizontal, run_minor, run_first, major0 + step * k_last);
+}
+
+} // namespace
+
+int32_t opacity_level(double p_opacity) {
+    return std::clamp(sat_ceil_i32(16 * p_opacity - 0.5), 0, 16);
+}
+
+void fill_vbar(const EffectSurface &p_surface, const Color &p_col, double p_x, double p_y, double p_h) {
+    if (!std::isfinite(p_x) || !std::isfinite(p_y) || !std::isfinite(p_h)) return;
+    const int64_t x = sat_floor_i64(p_x);
+    const int64_t y = sat_floor_i64(p_y);
+    if (std::llabs(x) > WINDOW || std::llabs(y) > WINDOW) return;
+    p_surface.batch->push_rect(p_surface.rs, p_surface.canvas, Rect2(float(x), float(y), 1, float(p_h)),
+                               p_col);
+}
+
+void draw_pixel_line(const EffectSurface &p_surface, const Color &p_col, const Vector2 &p_a,
+                     const Vector2 &p_b) {
+    draw_thick_line(p_surface, p_col, 1, p_a, p_b);
+}
+
+void draw_thick_line(const EffectSurface &p_surface, const Color &p_col, int32_t p_w, const Vector2 &p_a,
+                     const Vector2 &p_b) {
+    if (!is_visible(p_col) || p_w < 1) return;
+    // Integer division, so even widths reach one pixel further right and down than left and up.
+    const int64_t o = (p_w - 1) / 2;
+    walk_line_runs(p_a, p_b, p_w, [&](bool p_horizontal, int64_t p_minor, int64_t p_first, int64_t p_last) {
+        const int64_t start = std::min(p_first, p_last) - o;
+        const int64_t length = std::llabs(p_last - p_first) + p_w;
+        if (p_horizontal) {
+            push_block(p_surface, p_col, start, p_minor - o, length, p_w);
+        } else {
+            push_block(p_surface, p_col, p_minor - o, start, p_w, length);
+        }
+    });
+}
+
+void fill_ellipse(const EffectSurface &p_surface, const Color &p_col, const Vector2 &p_c, double p_rx,
+                  double p_ry, double p_opacity) {
+    fill_ellipse_rows(p_surface, p_col, p_c, p_rx, p_ry, solid_or_level(p_opacity));
+}
+
+void fill_ellipse_dithered(const EffectSurface &p_surface, const Color &p_col, const Vector2 &p_c,
+                           double p_rx, double p_ry, int32_t p_level) {
+    fill_ellipse_rows(p_surface, p_col, p_c, p_rx, p_ry, p_level);
+}
+
+void fill_ellipse_solid(const EffectSurface &p_surface, const Color &p_col, const Vector2 &p_c, double p_rx,
+                        double p_ry) {
+    fill_ellipse_rows(p_surface, p_col, p_c, p_rx, p_ry, QuadBatch::MAX_LEVEL + 1);
+}
+
+void fill_ellipse_half(const EffectSurface &p_surface, const Color &p_col, const Vector2 &p_c, double p_rx,
+                       double p_ry) {
+    fill_ellipse_rows(p_surface, p_col, p_c, p_rx, p_ry, HALF_DITHER_LEVEL);
+}
+
+void draw_ellipse_ring(const EffectSurface &p_surface, const Color &p_col, const Vector2 &p_c, double p_rx,
+                       double p_ry, double p_thickness, double p_opacity) {
+    RangeCover cover;
+    cover.level = solid_or_level(p_opacity);
+    cover_ring(p_surface, p_col, p_c, p_rx, p_ry, p_thickness, cover);
+}
+
+void draw_arc_ring(const EffectSurface &p_surface, const Color &p_col, const Vector2 &p_c, double p_rx,
+                   double p_ry, double p_thickness, double p_a0, double p_a1) {
+    draw_ring_between(p_surface, p_col, p_c, p_rx, p_ry, p_thickness, QuadBatch::MAX_LEVEL + 1, p_a0, p_a1);
+}
+
+void draw_arc_ring_dithered(const EffectSurface &p_surface, const Color &p_col, const Vector2 &p_c,
+                            double p_rx, double p_ry, double p_thickness, double p_opacity, double p_a0,
+                            double p_a1) {
+    draw_ring_between(p_surface, p_col, p_c, p_rx, p_ry, p_thickness, solid_or_level(p_opacity), p_a0, p_a1);
+}
+
+void fill_pixel_block(const EffectSurface &p_surface, const Color &p_col, int64_t p_x0, int64_t p_y0,
+                      int64_t p_x1, int64_t p_y1) {
+    if (!is_visible(p_col)) return;
+    const int64_t x0 = std::max(p_x0, -WINDOW);
+    const int64_t y0 = std::max(p_y0, -WINDOW);
+    const int64_t x1 = std::min(p_x1, WINDOW);
+    const int64_t y1 = std::min(p_y1, WINDOW);
+    if (x1 < x0 || y1 < y0) return;
+    push_block(p_surface, p_col, x0, y0, x1 - x0 + 1, y1 - y0 + 1);
+}
+
+} // namespace oskel
