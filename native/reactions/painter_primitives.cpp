@@ -233,15 +233,16 @@ void draw_thick_line(const EffectSurface &p_surface, const Color &p_col, int32_t
     if (!is_visible(p_col) || p_w < 1) return;
     // Integer division, so even widths reach one pixel further right and down than left and up.
     const int64_t o = (p_w - 1) / 2;
-    walk_line_runs(p_a, p_b, p_w, [&](bool p_horizontal, int64_t p_minor, int64_t p_first, int64_t p_last) {
-        const int64_t start = std::min(p_first, p_last) - o;
-        const int64_t length = std::llabs(p_last - p_first) + p_w;
-        if (p_horizontal) {
-            push_block(p_surface, p_col, start, p_minor - o, length, p_w);
-        } else {
-            push_block(p_surface, p_col, p_minor - o, start, p_w, length);
-        }
-    });
+    walk_line_runs(p_a, p_b, p_w - 1,
+                   [&](bool p_horizontal, int64_t p_minor, int64_t p_first, int64_t p_last) {
+                       const int64_t start = std::min(p_first, p_last) - o;
+                       const int64_t length = std::llabs(p_last - p_first) + p_w;
+                       if (p_horizontal) {
+                           push_block(p_surface, p_col, start, p_minor - o, length, p_w);
+                       } else {
+                           push_block(p_surface, p_col, p_minor - o, start, p_w, length);
+                       }
+                   });
 }
 
 void fill_ellipse(const EffectSurface &p_surface, const Color &p_col, const Vector2 &p_c, double p_rx,
