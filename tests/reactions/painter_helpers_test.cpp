@@ -69,11 +69,14 @@ TEST_F(Helpers, FlashGlowGrowsAndFadesOverItsDuration) {
             fill_ellipse_half(s, entry_colour(pal, 3, k.core_a), c, 0.4 * r, 0.32 * r);
         });
         EXPECT_FALSE(expected.empty());
-        EXPECT_EQ(target.quads([&](const EffectSurface &) { draw_flash_glow(ctx, c, k.t, duration, r); }), expected);
+        EXPECT_EQ(target.quads([&](const EffectSurface &) { draw_flash_glow(ctx, c, k.t, duration, r); }),
+                  expected);
     }
     // Nothing at its end, before its start, after its end, or for a flash of no duration.
-    for (const auto &[t, d] : {std::pair{duration, duration}, {-0.01, duration}, {0.41, duration}, {0.0, 0.0}}) {
-        EXPECT_TRUE(target.quads([&](const EffectSurface &) { draw_flash_glow(ctx, c, t, d, r); }).empty()) << t;
+    for (const auto &[t, d] :
+         {std::pair{duration, duration}, {-0.01, duration}, {0.41, duration}, {0.0, 0.0}}) {
+        EXPECT_TRUE(target.quads([&](const EffectSurface &) { draw_flash_glow(ctx, c, t, d, r); }).empty())
+            << t;
     }
 }
 

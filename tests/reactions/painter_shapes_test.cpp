@@ -42,13 +42,14 @@ std::set<float> rows_of(const std::vector<Quad> &p_quads) {
 
 class Shapes : public ::testing::Test {
 protected:
-    std::vector<Quad> flame(double p_h, double p_w, double p_alpha, const Vector2 &p_base = Vector2(100.5f, 200.5f)) {
-        return target.quads([&](const EffectSurface &s) {
-            draw_flame_tongue(s, pal, p_base, p_h, p_w, 0.7, p_alpha, 3);
-        });
+    std::vector<Quad> flame(double p_h, double p_w, double p_alpha,
+                            const Vector2 &p_base = Vector2(100.5f, 200.5f)) {
+        return target.quads(
+            [&](const EffectSurface &s) { draw_flame_tongue(s, pal, p_base, p_h, p_w, 0.7, p_alpha, 3); });
     }
     std::vector<Quad> spike(double p_len, double p_width, double p_alpha, const Vector2 &p_base) {
-        return target.quads([&](const EffectSurface &s) { draw_spike(s, pal, p_base, p_len, p_width, 0, p_alpha); });
+        return target.quads(
+            [&](const EffectSurface &s) { draw_spike(s, pal, p_base, p_len, p_width, 0, p_alpha); });
     }
     paintkit::PrimitiveTarget target;
     EffectPalette pal = palette();
@@ -90,8 +91,8 @@ TEST_F(Shapes, ShapeAlphaIsClampedAndTinyOrNegativeDrawsNothing) {
         bool drawn;
         float a;
     };
-    for (const Case &c : {Case{1.7, true, 1}, Case{0.6, true, 0.6f}, Case{0.002, false, 0}, Case{-1, false, 0},
-                          Case{NAN, false, 0}}) {
+    for (const Case &c : {Case{1.7, true, 1}, Case{0.6, true, 0.6f}, Case{0.002, false, 0},
+                          Case{-1, false, 0}, Case{NAN, false, 0}}) {
         SCOPED_TRACE(c.alpha);
         const std::vector<Quad> quads[] = {flame(8, 5, c.alpha), spike(8, 4, c.alpha, Vector2(50, 50))};
         for (const std::vector<Quad> &shape : quads) {
@@ -139,14 +140,15 @@ TEST(BoltPath, DerivedCountsAndExactEnds) {
         int32_t points;
     };
     const Case cases[] = {
-        {Vector2(0, 0), Vector2(100, 0), 0, 12}, {Vector2(0, 0), Vector2(10, 0), 0, 4},
-        {Vector2(0, 0), Vector2(200, 0), 0, 15}, {Vector2(0, 0), Vector2(2000, 0), -3, 15},
-        {Vector2(0, 0), Vector2(100, 0), 5, 6},  {Vector2(0, 0), Vector2(100, 0), 1, 2},
+        {Vector2(0, 0), Vector2(100, 0), 0, 12},  {Vector2(0, 0), Vector2(10, 0), 0, 4},
+        {Vector2(0, 0), Vector2(200, 0), 0, 15},  {Vector2(0, 0), Vector2(2000, 0), -3, 15},
+        {Vector2(0, 0), Vector2(100, 0), 5, 6},   {Vector2(0, 0), Vector2(100, 0), 1, 2},
         {Vector2(0, 0), Vector2(100, 0), 40, 16},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(testing::Message() << c.b.x << " segs " << c.segs);
-        const BoltPath path = make_bolt_path(7, c.segs, c.a + Vector2(0.3f, 0.7f), c.b + Vector2(0.3f, 0.7f), 6);
+        const BoltPath path =
+            make_bolt_path(7, c.segs, c.a + Vector2(0.3f, 0.7f), c.b + Vector2(0.3f, 0.7f), 6);
         EXPECT_EQ(path.count, c.points);
         EXPECT_EQ(path.points[0], c.a + Vector2(0.3f, 0.7f));
         EXPECT_EQ(path.points[path.count - 1], c.b + Vector2(0.3f, 0.7f));
@@ -167,7 +169,8 @@ TEST(BoltPath, DisplacementIsBoundedByAmpAndSidewaysToTheBolt) {
     // (d.y, -d.x) / L, which is +x for a bolt straight down.
     const BoltPath path = make_bolt_path(5, 4, Vector2(0, 0), Vector2(0, 40), 10);
     const double u = effect_hash(5, 1, 0x903B0DE4u);
-    EXPECT_EQ(path.points[1], Vector2(std::round(float((2 * u - 1) * 10 * std::sin(3.141592653589793 / 4))), 10));
+    EXPECT_EQ(path.points[1],
+              Vector2(std::round(float((2 * u - 1) * 10 * std::sin(3.141592653589793 / 4))), 10));
 }
 
 TEST(BoltPath, ABoltOfNoLengthIsDisplacedVerticallyOnly) {
