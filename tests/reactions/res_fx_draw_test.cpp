@@ -7,6 +7,7 @@
 #include "painter_kit.hpp"
 
 #include "frame/prof_zones.hpp"
+#include "reactions/painter_primitives.hpp"
 
 #include <godot_cpp/variant/packed_color_array.hpp>
 #include <godot_cpp/variant/packed_vector2_array.hpp>
@@ -241,6 +242,47 @@ TEST_F(ResFxDraw, DrawsNothingWithoutPalettesOrRecords) {
     }
     paintkit::PainterFx empty;
     EXPECT_TRUE(empty.draw({}, 1, 1).empty());
+}
+
+} // namespace
+
+namespace {
+
+// A summoning circle with strikes, as 17 floats.
+godot::PackedFloat32Array record_fields() {
+    Fields f;
+    f.kind = 50;
+    f.x = 300;
+    f.y = 200;
+    f.param = 3;
+    f.mode = 1;
+    f.spread = 200;
+    f.delay = 0.5;
+    f.interval = 0.25;
+    f.count = 6;
+    return f.pack();
+}
+
+TEST(ResFxDrawHostile, RecordsOfAnyValuesDrawInsideTheWindow) {
+    paintkit::PainterFx fx{2};
+    const float inf = std::numeric_limits<float>::infinity();
+    const float values[] = {std::numeric_limits<float>::quiet_NaN(), inf, -inf, 1e30f, -1e30f, 1e9f, -7};
+    const float w = float(RASTER_WINDOW_PX) + 1;
+    for (int field = 0; field < 17; ++field) {
+        for (float v : values) {
+            godot::PackedFloat32Array fields = record_fields();
+            fields.set(field, v);
+            kit::call(fx.fx, "clear");
+            kit::call(fx.fx, "add", fields);
+            kit::call(fx.fx, "step", 1.25);
+            for (int layer : {0, 1, 2}) {
+                for (const paintkit::Quad &q : fx.draw_again(layer)) {
+                    ASSERT_TRUE(std::abs(q.x) <= w && std::abs(q.y) <= w && std::isfinite(q.w) && std::isfinite(q.h))
+                        << "field " << field << " value " << v << " " << q;
+                }
+            }
+        }
+    }
 }
 
 } // namespace

@@ -9,6 +9,7 @@
 #include "enemies/enemy_store.hpp"
 #include "enemies/sim_enemies.hpp"
 #include "net/rep_core.hpp"
+#include "reactions/res_fx.hpp"
 
 #include "kit/call.hpp"
 #include "kit/classes.hpp"
@@ -137,9 +138,10 @@ std::vector<Variant> values_for(Variant::Type p_type, const Targets &p_targets, 
 bool state_valid(const Variant &p_self) {
     const oskel::SimEnemies *se = Object::cast_to<oskel::SimEnemies>(p_self.get_validated_object());
     const oskel::RepCore *rep = Object::cast_to<oskel::RepCore>(p_self.get_validated_object());
+    const oskel::ResFx *res_fx = Object::cast_to<oskel::ResFx>(p_self.get_validated_object());
     return oskel::enemy_store().validate() && oskel::pass_events().validate() &&
            oskel::shot_store().validate() && oskel::pickup_store().validate() &&
-           (!se || se->separation.validate()) && (!rep || rep->validate());
+           (!se || se->separation.validate()) && (!rep || rep->validate()) && (!res_fx || res_fx->validate());
 }
 
 // Calls one method with each argument running through its hostile values while the others stay at their
