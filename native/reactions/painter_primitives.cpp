@@ -40,6 +40,52 @@ struct RangeCover {
     double span = 0;
 };
 
+// Pixels whose direction from the centre lies this close to an arc's edge ray, relative to their distance,
+// are decided by the angle rule itself; the cross products' rounding is many orders of magnitude smaller.
+constexpr double ARC_EDGE_MARGIN = 1e-9;
+
+// The angle rule of arcs: the pixel whose direction from the centre, in units of the radii, is (u, v) is
+// drawn when (atan2(v, u) - a0n) mod 2 pi <= span, angles in [0, 2 pi). Most pixels lie clearly on one
+// side of each of the arc's two edge rays, which the signs of two cross products tell without an atan2.
+// For a span of 0 to 2 pi.
+class ArcTest {
+public:
+    ArcTest(double p_a0n, double p_span)
+        : a0n(p_a0n), span(p_span), c0(std::cos(p_a0n)), s0(std::sin(p_a0n)), c1(std::cos(p_a0n + p_span)),
+          s1(std::sin(p_a0n + p_span)), wide(p_span > EFFECT_TAU / 2) {}
+
+    bool covers(double p_u, double p_v) const {
+        // |p| sin(theta - a0) and |p| sin(theta - a1).
+        const double e0 = c0 * p_v - s0 * p_u;
+        const double e1 = c1 * p_v - s1 * p_u;
+        const double margin = ARC_EDGE_MARGIN * (std::abs(p_u) + std::abs(p_v));
+        if (!wide) {
+            // Within half a turn after a0, and then before or after a1.
+            if (e0 < -margin) return false;
+            if (e0 > margin && e1 < -margin) return true;
+            if (e0 > margin && e1 > margin) return false;
+        } else {
+            // The gap from a1 to a0 is under half a turn: outside only strictly within it.
+            if (e1 < -margin || e0 > margin) return true;
+            if (e1 > margin && e0 < -margin) return false;
+        }
+        return by_angle(p_u, p_v);
+    }
+
+private:
+    bool by_angle(double p_u, double p_v) const {
+        double theta = std::atan2(p_v, p_u);
+        if (theta < 0) theta += EFFECT_TAU;
+        double d = theta - a0n;
+        if (d < 0) d += EFFECT_TAU;
+        return d <= span;
+    }
+
+    double a0n, span;
+    double c0, s0, c1, s1; // directions of the two edge rays
+    bool wide;             // span above half a turn
+};
+
 // One row range xl .. xr, clipped to the window; an empty range (a negative radius) draws nothing.
 void cover_span(const EffectSurface &p_surface, const Color &p_col, int32_t p_level, int64_t p_y,
                 int64_t p_xl, int64_t p_xr) {
@@ -54,6 +100,10 @@ void cover_span(const EffectSurface &p_surface, const Color &p_col, int32_t p_le
     }
 }
 
+// Rows are computed in blocks, each row's divide and square root independent of the others', before any
+// is handed on: the emitter's calls in between would otherwise keep consecutive rows from overlapping.
+constexpr int ROW_BLOCK = 16;
+
 // Rows of a filled ellipse, top to bottom, each handed on as (y, xl, xr).
 template <typename Emit>
 void walk_ellipse_rows(const Vector2 &p_c, double p_rx, double p_ry, Emit &&p_emit) {
@@ -64,12 +114,19 @@ void walk_ellipse_rows(const Vector2 &p_c, double p_rx, double p_ry, Emit &&p_em
     const int64_t bottom = std::min(sat_ceil_i64(cy + p_ry), WINDOW);
     // Thin ellipses still test their rows against half a pixel.
     const double hy = std::max(p_ry, 0.5);
-    for (int64_t y = top; y <= bottom; ++y) {
-        const double m = (double(y) + 0.5 - cy) / hy;
-        const double q = 1 - m * m;
-        if (q < 0) continue;
-        const double hw = std::sqrt(q) * p_rx;
-        p_emit(y, sat_floor_i64(cx - hw), sat_floor_i64(cx + hw));
+    for (int64_t first = top; first <= bottom; first += ROW_BLOCK) {
+        const int rows = int(std::min<int64_t>(ROW_BLOCK, bottom - first + 1));
+        double half[ROW_BLOCK];
+        bool kept[ROW_BLOCK];
+        for (int i = 0; i < rows; ++i) {
+            const double m = (double(first + i) + 0.5 - cy) / hy;
+            const double q = 1 - m * m;
+            kept[i] = q >= 0;
+            half[i] = std::sqrt(std::max(q, 0.0)) * p_rx;
+        }
+        for (int i = 0; i < rows; ++i) {
+            if (kept[i]) p_emit(first + i, sat_floor_i64(cx - half[i]), sat_floor_i64(cx + half[i]));
+        }
     }
 }
 
@@ -88,21 +145,30 @@ void walk_ring_ranges(const Vector2 &p_c, double p_rx, double p_ry, double p_thi
     // The inner ellipse is the outer one scaled by rxi / rx, so the ring is equally thick in proportion.
     const double rxi = std::max(p_rx - p_thickness, 0.0);
     const double ryi = std::max(p_ry - p_thickness * p_ry / p_rx, 0.0);
-    for (int64_t y = top; y <= bottom; ++y) {
-        const double dy = double(y) + 0.5 - cy;
-        const double t = 1 - dy * dy / (p_ry * p_ry);
-        if (t < 0) continue;
-        const double ho = std::sqrt(t) * p_rx;
-        if (ryi > 0) {
-            const double ti = 1 - dy * dy / (ryi * ryi);
-            if (ti > 0) {
-                const double hi = std::sqrt(ti) * rxi;
-                p_emit(y, dy, sat_floor_i64(cx + hi), sat_floor_i64(cx + ho));
-                p_emit(y, dy, sat_floor_i64(cx - ho), sat_floor_i64(cx - hi));
-                continue;
+    for (int64_t first = top; first <= bottom; first += ROW_BLOCK) {
+        const int rows = int(std::min<int64_t>(ROW_BLOCK, bottom - first + 1));
+        double dys[ROW_BLOCK], outer[ROW_BLOCK], inner[ROW_BLOCK];
+        bool kept[ROW_BLOCK], cut[ROW_BLOCK];
+        for (int i = 0; i < rows; ++i) {
+            const double dy = double(first + i) + 0.5 - cy;
+            const double t = 1 - dy * dy / (p_ry * p_ry);
+            const double ti = ryi > 0 ? 1 - dy * dy / (ryi * ryi) : 0;
+            dys[i] = dy;
+            kept[i] = t >= 0;
+            cut[i] = ti > 0;
+            outer[i] = std::sqrt(std::max(t, 0.0)) * p_rx;
+            inner[i] = std::sqrt(std::max(ti, 0.0)) * rxi;
+        }
+        for (int i = 0; i < rows; ++i) {
+            if (!kept[i]) continue;
+            const int64_t y = first + i;
+            if (cut[i]) {
+                p_emit(y, dys[i], sat_floor_i64(cx + inner[i]), sat_floor_i64(cx + outer[i]));
+                p_emit(y, dys[i], sat_floor_i64(cx - outer[i]), sat_floor_i64(cx - inner[i]));
+            } else {
+                p_emit(y, dys[i], sat_floor_i64(cx - outer[i]), sat_floor_i64(cx + outer[i]));
             }
         }
-        p_emit(y, dy, sat_floor_i64(cx - ho), sat_floor_i64(cx + ho));
     }
 }
 
@@ -128,15 +194,12 @@ void cover_ring(const EffectSurface &p_surface, const Color &p_col, const Vector
     }
     const double cx = p_c.x;
     const bool dithered = p_cover.level <= QuadBatch::MAX_LEVEL;
+    const ArcTest arc(p_cover.a0n, p_cover.span);
     walk_ring_ranges(p_c, p_rx, p_ry, p_thickness, [&](int64_t p_y, double p_dy, int64_t p_x0, int64_t p_x1) {
         const double v = p_dy / p_ry;
         const int64_t last = std::min(p_x1, WINDOW);
         for (int64_t x = std::max(p_x0, -WINDOW); x <= last; ++x) {
-            double theta = std::atan2(v, (double(x) + 0.5 - cx) / p_rx);
-            if (theta < 0) theta += EFFECT_TAU;
-            double d = theta - p_cover.a0n;
-            if (d < 0) d += EFFECT_TAU;
-            if (!(d <= p_cover.span)) continue;
+            if (!arc.covers((double(x) + 0.5 - cx) / p_rx, v)) continue;
             if (dithered && !bayer_covers(x, p_y, p_cover.level)) continue;
             push_block(p_surface, p_col, x, p_y, 1, 1);
         }
@@ -150,7 +213,8 @@ void draw_ring_between(const EffectSurface &p_surface, const Color &p_col, const
     cover.level = p_level;
     const double span = p_a1 - p_a0;
     if (!(span >= FULL_RING_SPAN)) {
-        if (!std::isfinite(p_a0) || std::isnan(span)) return;
+        // No angle lies within a negative span.
+        if (!std::isfinite(p_a0) || !(span >= 0)) return;
         // The remainder keeps the sign of a0; a negative one is moved into [0, 2 pi).
         double a0n = std::fmod(p_a0, EFFECT_TAU);
         if (a0n < 0) a0n += EFFECT_TAU;
@@ -168,6 +232,43 @@ int32_t solid_or_level(double p_opacity) {
 int64_t line_end(float p_value) {
     return std::clamp(sat_floor_i64(std::floor(p_value)), -LINE_END_LIMIT, LINE_END_LIMIT);
 }
+
+// Lines shorter than this many pixels step their minor offsets in integers.
+constexpr int64_t EXACT_LINE_STEPS = int64_t(1) << 26;
+
+// lround(d_minor k / n) for k = k_first, k_first + 1, ... (|d_minor| <= n, n > 0). Below EXACT_LINE_STEPS
+// it is stepped in integers as floor((2 |d_minor| k + n) / 2n): the quotient rounded exactly, halves away
+// from zero, which is what rounding the double quotient gives there, since the quotient's error stays far
+// below the 1 / 2n that parts it from a half. Longer lines round the double quotient itself.
+class MinorOffsets {
+public:
+    MinorOffsets(int64_t p_d_minor, int64_t p_n, int64_t p_k)
+        : d_minor(p_d_minor), n(p_n), k(p_k), exact(p_n < EXACT_LINE_STEPS), sign(p_d_minor < 0 ? -1 : 1),
+          twice_a(2 * std::llabs(p_d_minor)) {
+        if (!exact) return;
+        const int64_t num = twice_a * p_k + p_n;
+        whole = num / (2 * p_n);
+        rest = num % (2 * p_n);
+    }
+    int64_t value() const {
+        return exact ? sign * whole : sat_round_i64(double(d_minor) * double(k) / double(n));
+    }
+    void advance() {
+        ++k;
+        if (!exact) return;
+        rest += twice_a;
+        if (rest >= 2 * n) {
+            rest -= 2 * n;
+            ++whole;
+        }
+    }
+
+private:
+    int64_t d_minor, n, k;
+    bool exact;
+    int64_t sign, twice_a;
+    int64_t whole = 0, rest = 0;
+};
 
 // Walks the pixel line from a to b and hands each run on as (horizontal, minor, first, last): the row (or
 // column) of the run and its first and last pixel along it, in order from a to b. Only pixels within the
@@ -194,10 +295,10 @@ void walk_line_runs(const Vector2 &p_a, const Vector2 &p_b, int64_t p_margin, Ru
     int64_t run_minor = 0;
     int64_t run_first = 0;
     bool open = false;
-    for (int64_t k = k_first; k <= k_last; ++k) {
+    MinorOffsets offsets(d_minor, std::max<int64_t>(n, 1), k_first);
+    for (int64_t k = k_first; k <= k_last; ++k, offsets.advance()) {
         const int64_t major = major0 + step * k;
-        const int64_t minor =
-            n > 0 ? minor0 + sat_round_i64(double(d_minor) * double(k) / double(n)) : minor0;
+        const int64_t minor = minor0 + offsets.value();
         if (open && minor == run_minor) continue;
         if (open && run_minor >= lo && run_minor <= hi) p_run(horizontal, run_minor, run_first, major - step);
         open = true;

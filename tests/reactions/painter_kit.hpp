@@ -77,27 +77,12 @@ inline godot::Color palette_entry(int p_palette, int p_entry, float p_alpha = 1)
                         0.1f * float(p_palette + 1), p_alpha);
 }
 
-// The quads of a canvas item's multimesh commands, in order, without the zero-scaled surplus instances,
-// followed by any rect it drew directly.
+// The quads a canvas item drew, in order.
 inline std::vector<Quad> quads_of(const godot::RID &p_ci) {
     std::vector<Quad> out;
-    for (const kit::CanvasCmd &cmd : kit::canvas_log(p_ci)) {
-        if (cmd.name == MULTIMESH) {
-            const godot::RID mm = cmd.args[0];
-            const godot::PackedFloat32Array buf = kit::multimesh_buffer(mm);
-            const kit::MultimeshInfo info = kit::multimesh_info(mm);
-            const int64_t n = info.visible_instances < 0 ? info.instance_count : info.visible_instances;
-            for (int64_t i = 0; i < n; ++i) {
-                const float *w = buf.ptr() + i * 16;
-                if (w[0] == 0 && w[5] == 0) continue;
-                // A dithered instance carries its level plus a quarter per row phase.
-                out.push_back({w[3], w[7], w[0], w[5], w[8], w[9], w[10], w[11], int32_t(std::floor(w[12]))});
-            }
-        } else if (cmd.name == "canvas_item_add_rect") {
-            const godot::Rect2 r = cmd.args[0];
-            const godot::Color c = cmd.args[1];
-            out.push_back({r.position.x, r.position.y, r.size.x, r.size.y, c.r, c.g, c.b, c.a, 0});
-        }
+    for (const kit::FlatQuad &q : kit::flat_quads(p_ci)) {
+        out.push_back({q.rect.position.x, q.rect.position.y, q.rect.size.x, q.rect.size.y, q.color.r, q.color.g,
+                       q.color.b, q.color.a, q.level});
     }
     return out;
 }

@@ -188,10 +188,18 @@ TEST_F(Primitives, RingsAndArcsMatchThePerPixelDefinition) {
     const Vector2 centres[] = {Vector2(100, 100), Vector2(100.3f, 100.7f), Vector2(99.5f, 100.5f)};
     const double radii[] = {0.9, 1, 3.7, 20.5, 60};
     // a0, a1: the closed ring, the upper-right quarter, a negative start, just below and at the full-ring
-    // threshold, and a span reaching past 2 pi.
-    const std::pair<double, double> angles[] = {
-        {0, 2 * PI}, {-PI / 2, 0}, {-4, 1}, {1, 1 + 6.283184307179586 - 1e-9}, {1, 1 + 6.283184307179586},
-        {2.5, 7}};
+    // threshold, a span reaching past 2 pi, edges through pixel centres (half a turn, a span of 0, three
+    // quarters), and a negative span.
+    const std::pair<double, double> angles[] = {{0, 2 * PI},
+                                                {-PI / 2, 0},
+                                                {-4, 1},
+                                                {1, 1 + 6.283184307179586 - 1e-9},
+                                                {1, 1 + 6.283184307179586},
+                                                {2.5, 7},
+                                                {0, PI},
+                                                {PI / 4, PI / 4},
+                                                {PI / 2, 2 * PI},
+                                                {1, 0.5}};
     for (const Vector2 &c : centres) {
         for (double rx : radii) {
             for (double ry : {rx, 0.62 * rx}) {

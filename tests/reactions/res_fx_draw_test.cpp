@@ -277,7 +277,8 @@ TEST(ResFxDrawHostile, RecordsOfAnyValuesDrawInsideTheWindow) {
             kit::call(fx.fx, "step", 1.25);
             for (int layer : {0, 1, 2}) {
                 for (const paintkit::Quad &q : fx.draw_again(layer)) {
-                    ASSERT_TRUE(std::abs(q.x) <= w && std::abs(q.y) <= w && std::isfinite(q.w) && std::isfinite(q.h))
+                    ASSERT_TRUE(std::abs(q.x) <= w && std::abs(q.y) <= w && std::isfinite(q.w) &&
+                                std::isfinite(q.h))
                         << "field " << field << " value " << v << " " << q;
                 }
             }
