@@ -35,10 +35,6 @@ constexpr int32_t DASH_WINDOW = 3;
 constexpr int32_t MAX_SPIRITS = 64;
 constexpr int32_t TAIL_ROWS = 11;
 
-double smoothstep(double p_z) {
-    return (3 - 2 * p_z) * p_z * p_z;
-}
-
 struct Circle {
     const EffectDrawContext &ctx;
     const EffectPalette &pal;

@@ -44,8 +44,14 @@ inline bool is_visible(const godot::Color &p_col) {
     return p_col.a > MIN_VISIBLE_ALPHA;
 }
 
+// Into [0, 1]; NaN gives 0.
 inline double clamp_unit(double p_value) {
     return p_value > 1 ? 1 : (p_value > 0 ? p_value : 0);
+}
+
+// (3 - 2z) z^2, the fades' ease for z in [0, 1].
+inline double smoothstep(double p_z) {
+    return (3 - 2 * p_z) * p_z * p_z;
 }
 
 // Palette entry p_entry (0 dark .. 3 light) with an alpha of the painter's own; the entry's alpha is unused.

@@ -5,6 +5,7 @@
 
 #include "draw/fx_draw.hpp"
 #include "frame/prof_zones.hpp"
+#include "reactions/painter_primitives.hpp"
 #include "reactions/painter_roots.hpp"
 
 #include <godot_cpp/classes/rendering_server.hpp>
@@ -78,13 +79,13 @@ void ResFx::draw_layer(Object *p_ci, int32_t p_layer) {
 
 double ResFx::record_fade(double p_elapsed, double p_life) {
     const double w = p_elapsed / FADE_IN;
-    const double fade_in = w > 1 ? 1 : (3 - 2 * w) * w * w;
+    const double fade_in = w > 1 ? 1 : smoothstep(w);
     const double fade_out = std::min(0.4 * p_life, 0.8);
     const double s = p_life - fade_out;
     const double d = (p_elapsed - s) / (p_life - s);
     if (d < 0) return fade_in;
     if (d > 1) return 0;
-    return fade_in * (1 - (3 - 2 * d) * d * d);
+    return fade_in * (1 - smoothstep(d));
 }
 
 void ResFx::draw_layer(Object *p_ci, int32_t p_layer, const PainterRootTable &p_roots) {

@@ -22,20 +22,7 @@ namespace {
 
 constexpr double PI = 3.141592653589793;
 
-EffectPalette palette(int p_index) {
-    EffectPalette p;
-    for (int k = 0; k < 4; ++k) p.colors[k] = paintkit::palette_entry(p_index, k);
-    return p;
-}
-
-// The entry of synthetic palette p_palette that the quad's rgb is, -1 for none.
-int entry_of(const Quad &p_q, int p_palette) {
-    for (int k = 0; k < 4; ++k) {
-        const Color c = paintkit::palette_entry(p_palette, k);
-        if (p_q.r == c.r && p_q.g == c.g && p_q.b == c.b) return k;
-    }
-    return -1;
-}
+using paintkit::entry_of;
 
 class Helpers : public ::testing::Test {
 protected:
@@ -49,7 +36,7 @@ protected:
     }
     paintkit::PrimitiveTarget target;
     ResEffect record;
-    EffectPalette pal = palette(0);
+    EffectPalette pal = paintkit::synthetic_palette(0);
 };
 
 TEST_F(Helpers, FlashGlowGrowsAndFadesOverItsDuration) {

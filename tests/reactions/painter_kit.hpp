@@ -163,13 +163,24 @@ struct PrimitiveTarget : LibraryStarted {
     }
 };
 
-// Whether the quad's rgb is that of an entry of synthetic palette p_palette.
-inline bool has_palette_rgb(const Quad &p_q, int p_palette) {
+// Synthetic palette p_palette as the painters receive it.
+inline oskel::EffectPalette synthetic_palette(int p_palette, float p_alpha = 1) {
+    oskel::EffectPalette pal;
+    for (int k = 0; k < 4; ++k) pal.colors[k] = palette_entry(p_palette, k, p_alpha);
+    return pal;
+}
+
+// The entry of synthetic palette p_palette whose rgb the quad has, -1 for none.
+inline int entry_of(const Quad &p_q, int p_palette) {
     for (int k = 0; k < 4; ++k) {
         const godot::Color c = palette_entry(p_palette, k);
-        if (p_q.r == c.r && p_q.g == c.g && p_q.b == c.b) return true;
+        if (p_q.r == c.r && p_q.g == c.g && p_q.b == c.b) return k;
     }
-    return false;
+    return -1;
+}
+
+inline bool has_palette_rgb(const Quad &p_q, int p_palette) {
+    return entry_of(p_q, p_palette) >= 0;
 }
 
 inline bool on_pixel_grid(const Quad &p_q) {

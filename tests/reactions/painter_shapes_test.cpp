@@ -19,19 +19,8 @@ using paintkit::Quad;
 
 namespace {
 
-EffectPalette palette() {
-    EffectPalette p;
-    for (int k = 0; k < 4; ++k) p.colors[k] = paintkit::palette_entry(0, k, 0.5f);
-    return p;
-}
-
-// Which palette entry the quad's rgb is, -1 for none.
 int entry_of(const Quad &p_q) {
-    for (int k = 0; k < 4; ++k) {
-        const Color c = paintkit::palette_entry(0, k);
-        if (p_q.r == c.r && p_q.g == c.g && p_q.b == c.b) return k;
-    }
-    return -1;
+    return paintkit::entry_of(p_q, 0);
 }
 
 std::set<float> rows_of(const std::vector<Quad> &p_quads) {
@@ -52,7 +41,7 @@ protected:
             [&](const EffectSurface &s) { draw_spike(s, pal, p_base, p_len, p_width, 0, p_alpha); });
     }
     paintkit::PrimitiveTarget target;
-    EffectPalette pal = palette();
+    EffectPalette pal = paintkit::synthetic_palette(0, 0.5f);
 };
 
 TEST_F(Shapes, FlameHasAtLeastTwoSlicesAndOneRowEach) {
