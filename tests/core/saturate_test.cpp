@@ -33,8 +33,9 @@ TEST(Saturate, FloorToInt64) {
     };
     for (const auto &[value, floored] : cases) {
         EXPECT_EQ(oskel::sat_floor_i64(value), floored) << value;
-        if (std::isfinite(value) && std::abs(value) < 9e18)
+        if (std::isfinite(value) && std::abs(value) < 9e18) {
             EXPECT_EQ(double(oskel::sat_floor_i64(value)), std::floor(value));
+        }
     }
 }
 
