@@ -107,15 +107,12 @@ void draw_spirit(const Circle &p_c, int32_t p_j) {
         const double sway = 2 * std::sin(9 * e + 0.9 * m + p_j);
         const double x1 = d.x - 7 + 0.4 * m + sway;
         const double x2 = d.x + 7 - 0.4 * m + sway;
-        const int64_t row = sat_floor_i64(y + 4 + m);
         const Color col = entry_colour(p_c.pal, m <= 4 ? 1 : 0, clamp_unit((1 - m / 12.0) * a));
-        fill_pixel_block(s, col, sat_floor_i64(x1), row, sat_floor_i64(x2), row);
+        fill_pixel_span(s, col, x1, x2, y + 4 + m);
     }
     const Color eyes = entry_colour(p_c.pal, 3, a);
-    const int64_t eye_y = sat_floor_i64(y - 2);
-    const int64_t left = sat_floor_i64(d.x - 4.0), right = sat_floor_i64(d.x + 1.0);
-    fill_pixel_block(s, eyes, left, eye_y, left + 1, eye_y + 2);
-    fill_pixel_block(s, eyes, right, eye_y, right + 1, eye_y + 2);
+    fill_pixel_block(s, eyes, d.x - 4.0, y - 2, 2, 3);
+    fill_pixel_block(s, eyes, d.x + 1.0, y - 2, 2, 3);
 }
 
 // The glows follow the undisturbed orbit: no wobble, bob, dash or entrance.

@@ -24,6 +24,11 @@ bool finite(double p_a, double p_b, double p_c, double p_d) {
     return std::isfinite(p_a) && std::isfinite(p_b) && std::isfinite(p_c) && std::isfinite(p_d);
 }
 
+// Compared, not through llabs, which overflows for the saturated INT64_MIN.
+bool in_window(int64_t p_v) {
+    return p_v >= -WINDOW && p_v <= WINDOW;
+}
+
 void push_block(const EffectSurface &p_surface, const Color &p_col, int64_t p_x, int64_t p_y, int64_t p_w,
                 int64_t p_h) {
     p_surface.batch->push_rect(p_surface.rs, p_surface.canvas,
@@ -319,7 +324,7 @@ void fill_vbar(const EffectSurface &p_surface, const Color &p_col, double p_x, d
     if (!std::isfinite(p_x) || !std::isfinite(p_y) || !std::isfinite(p_h)) return;
     const int64_t x = sat_floor_i64(p_x);
     const int64_t y = sat_floor_i64(p_y);
-    if (std::llabs(x) > WINDOW || std::llabs(y) > WINDOW) return;
+    if (!in_window(x) || !in_window(y)) return;
     p_surface.batch->push_rect(p_surface.rs, p_surface.canvas, Rect2(float(x), float(y), 1, float(p_h)),
                                p_col);
 }
@@ -384,15 +389,26 @@ void draw_arc_ring_dithered(const EffectSurface &p_surface, const Color &p_col, 
     draw_ring_between(p_surface, p_col, p_c, p_rx, p_ry, p_thickness, solid_or_level(p_opacity), p_a0, p_a1);
 }
 
-void fill_pixel_block(const EffectSurface &p_surface, const Color &p_col, int64_t p_x0, int64_t p_y0,
-                      int64_t p_x1, int64_t p_y1) {
-    if (!is_visible(p_col)) return;
-    const int64_t x0 = std::max(p_x0, -WINDOW);
-    const int64_t y0 = std::max(p_y0, -WINDOW);
-    const int64_t x1 = std::min(p_x1, WINDOW);
-    const int64_t y1 = std::min(p_y1, WINDOW);
+void fill_pixel_block(const EffectSurface &p_surface, const Color &p_col, double p_x, double p_y, int32_t p_w,
+                      int32_t p_h) {
+    if (!is_visible(p_col) || p_w < 1 || p_h < 1 || !std::isfinite(p_x) || !std::isfinite(p_y)) return;
+    const int64_t x = sat_floor_i64(p_x);
+    const int64_t y = sat_floor_i64(p_y);
+    // Tested before the far corner is formed, so that corner cannot overflow.
+    if (x > WINDOW || y > WINDOW) return;
+    const int64_t x0 = std::max(x, -WINDOW), y0 = std::max(y, -WINDOW);
+    const int64_t x1 = std::min(x + p_w - 1, WINDOW), y1 = std::min(y + p_h - 1, WINDOW);
     if (x1 < x0 || y1 < y0) return;
     push_block(p_surface, p_col, x0, y0, x1 - x0 + 1, y1 - y0 + 1);
+}
+
+void fill_pixel_span(const EffectSurface &p_surface, const Color &p_col, double p_x_left, double p_x_right,
+                     double p_y) {
+    if (!is_visible(p_col) || !finite(p_x_left, p_x_right, p_y, 0)) return;
+    const int64_t y = sat_floor_i64(p_y);
+    if (!in_window(y)) return;
+    cover_span(p_surface, p_col, QuadBatch::MAX_LEVEL + 1, y, sat_floor_i64(p_x_left),
+               sat_floor_i64(p_x_right));
 }
 
 } // namespace oskel

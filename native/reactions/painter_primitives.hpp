@@ -105,9 +105,12 @@ void draw_arc_ring_dithered(const EffectSurface &p_surface, const godot::Color &
                             const godot::Vector2 &p_c, double p_rx, double p_ry, double p_thickness,
                             double p_opacity, double p_a0, double p_a1);
 
-// One solid rectangle of whole pixels, p_x0 .. p_x1 on rows p_y0 .. p_y1 inclusive, clipped to the
-// window; nothing when empty. For painters that place their own rows and blocks.
-void fill_pixel_block(const EffectSurface &p_surface, const godot::Color &p_col, int64_t p_x0, int64_t p_y0,
-                      int64_t p_x1, int64_t p_y1);
+// For painters that place their own pixels: the block of p_w x p_h whole pixels at (floor x, floor y), and
+// the one-pixel row floor(y) from column floor(x_left) to floor(x_right) inclusive (nothing when empty).
+// Both skip invisible colours and non-finite positions and clip to the window.
+void fill_pixel_block(const EffectSurface &p_surface, const godot::Color &p_col, double p_x, double p_y,
+                      int32_t p_w, int32_t p_h);
+void fill_pixel_span(const EffectSurface &p_surface, const godot::Color &p_col, double p_x_left,
+                     double p_x_right, double p_y);
 
 } // namespace oskel

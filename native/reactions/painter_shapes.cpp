@@ -45,12 +45,13 @@ SliceRange slices_of(double p_length, float p_base_y) {
     return r;
 }
 
-void band(const EffectSurface &p_surface, const Color &p_col, double p_left, double p_right, int64_t p_y) {
-    fill_pixel_block(p_surface, p_col, sat_floor_i64(p_left), p_y, sat_floor_i64(p_right), p_y);
+void band(const EffectSurface &p_surface, const Color &p_col, double p_left, double p_right, double p_y) {
+    fill_pixel_span(p_surface, p_col, p_left, p_right, p_y);
 }
 
-int64_t slice_row(float p_base_y, int64_t p_i) {
-    return sat_floor_i64(std::floor(p_base_y - float(p_i)));
+// Rows are floored in single precision.
+double slice_row(float p_base_y, int64_t p_i) {
+    return std::floor(p_base_y - float(p_i));
 }
 
 } // namespace
@@ -71,9 +72,9 @@ void draw_flame_tongue(const EffectSurface &p_surface, const EffectPalette &p_pa
         const double f = std::max(0.0, (1 + 0.25 * std::sin(2.1 * p_phase + 7 * t)) * taper * (p_w / 2));
         const double g = p_base.x + (0.4 + 2.4 * t * t) * std::sin(p_phase + 2.6 * t) * (0.35 * p_w) +
                          0.5 * p_lean * t * t * p_h;
-        const int64_t y = slice_row(p_base.y, i);
+        const double y = slice_row(p_base.y, i);
         if (i > 0 && f < FLAME_TIP_HALF_WIDTH) {
-            band(p_surface, c3, g, g, y);
+            fill_pixel_block(p_surface, c3, g, y, 1, 1);
             continue;
         }
         // Later bands lie over earlier ones: a dark rim shading to a light core.
@@ -103,17 +104,14 @@ void draw_spike(const EffectSurface &p_surface, const EffectPalette &p_palette, 
                                              : 1 - (t - SPIKE_SWELL_END) / (1 - SPIKE_SWELL_END);
         const double e = std::max(p * hw, SPIKE_MIN_HALF_WIDTH);
         const double g = p_base.x + p_lean * t;
-        const int64_t y = slice_row(p_base.y, i);
+        const double y = slice_row(p_base.y, i);
         band(p_surface, c2, std::min(g - e, g - 0.5), std::max(g - e, g - 0.5), y);
         band(p_surface, c1, std::min(g + 0.5, g + e), std::max(g + 0.5, g + e), y);
-        band(p_surface, c3, g - 0.4, g - 0.4, y);
+        fill_pixel_block(p_surface, c3, g - 0.4, y, 1, 1);
         if (i == 0) band(p_surface, c0, g - e, g + e, y);
     }
     // The tip sits one row above the last slice.
-    const double tip_x = p_base.x + p_lean;
-    fill_pixel_block(p_surface, c3, sat_floor_i64(tip_x),
-                     sat_floor_i64(std::floor(p_base.y - float(slices.n))), sat_floor_i64(tip_x),
-                     sat_floor_i64(std::floor(p_base.y - float(slices.n))));
+    fill_pixel_block(p_surface, c3, p_base.x + p_lean, slice_row(p_base.y, slices.n), 1, 1);
 }
 
 BoltPath make_bolt_path(uint32_t p_seed, int32_t p_segs, const Vector2 &p_a, const Vector2 &p_b,

@@ -290,6 +290,7 @@ TEST_F(Primitives, InvisibleColoursDrawNothingExceptVbars) {
             draw_arc_ring(s, col, c, 5, 3, 1, 0, 1);
             draw_arc_ring_dithered(s, col, c, 5, 3, 1, 0.5, 0, 1);
             fill_pixel_block(s, col, 0, 0, 3, 3);
+            fill_pixel_span(s, col, 0, 3, 1);
         };
         EXPECT_TRUE(quads(all).empty());
         EXPECT_EQ(quads([&](const EffectSurface &s) { fill_vbar(s, col, 1, 2, 3); }).size(), 1u);
