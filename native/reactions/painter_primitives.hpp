@@ -35,7 +35,8 @@ constexpr float MIN_VISIBLE_ALPHA = 0.003f;
 constexpr double SOLID_OPACITY = 0.999;
 // An arc spanning at least this much (2 pi less 1e-6) is drawn as the closed ring.
 constexpr double FULL_RING_SPAN = 6.283184307179586;
-constexpr double EFFECT_TAU = 6.283185307179586;
+constexpr double EFFECT_PI = 3.141592653589793;
+constexpr double EFFECT_TAU = 2 * EFFECT_PI;
 // Level of the half-density fills: 8 of every 16 pixels.
 constexpr int32_t HALF_DITHER_LEVEL = 8;
 

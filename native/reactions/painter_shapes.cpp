@@ -16,7 +16,6 @@ using namespace godot;
 namespace {
 
 constexpr uint32_t BOLT_SALT = 0x903B0DE4u;
-constexpr double PI = 3.141592653589793;
 // Slices narrower than this above the base are drawn as a single tip pixel.
 constexpr double FLAME_TIP_HALF_WIDTH = 0.3;
 constexpr double SPIKE_MIN_HALF_WIDTH = 0.4;
@@ -129,7 +128,7 @@ BoltPath make_bolt_path(uint32_t p_seed, int32_t p_segs, const Vector2 &p_a, con
         const double t = double(i) / segs;
         const double u = effect_hash(p_seed, i, BOLT_SALT);
         // Largest mid-bolt, vanishing at both ends.
-        const double off = (2 * u - 1) * p_amp * std::sin(PI * t);
+        const double off = (2 * u - 1) * p_amp * std::sin(EFFECT_PI * t);
         const Vector2 p = (p_a + d * float(t)) + q * float(off);
         path.points[i] = Vector2(std::round(p.x), std::round(p.y));
     }

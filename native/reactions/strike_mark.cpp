@@ -15,7 +15,6 @@ using namespace godot;
 
 namespace {
 
-constexpr double PI = 3.141592653589793;
 constexpr uint32_t CRACKLE_X_SALT = 0x0F980917u;
 constexpr uint32_t CRACKLE_Y_SALT = 0x8585D79Cu;
 // The crackle's end point jumps this many times over the phase, up to CRACKLE_REACH px in x and y.
@@ -49,7 +48,7 @@ void draw_ember(const MarkArgs &p_m) {
 
 void draw_twinkle(const MarkArgs &p_m) {
     // Rises to a at t = 1/6 and is back at (about) 0 from t = 1/3 on.
-    const double e = p_m.a * std::sin(PI * std::clamp(3 * p_m.t, 0.0, 1.0));
+    const double e = p_m.a * std::sin(EFFECT_PI * std::clamp(3 * p_m.t, 0.0, 1.0));
     if (!(e >= 0)) return;
     mark_pixel(p_m.surface, colour(p_m, 3, std::min(e, 1.0)), p_m.px, p_m.py);
     const Color arm = colour(p_m, 2, std::min(0.8 * e, 1.0));
