@@ -6,8 +6,13 @@
 //   - step of 160 records, half of them following enemies, with about 3 strikes coming due per frame (and
 //     once with no strikes, to show the pass apart from placing strikes), beside a loop that streams the
 //     records and the followed enemies' alive, generation, flags and pos once.
+//   - the effect frame: step plus the three layer passes over 50 live records of the kinds that have
+//     painters (each kind alone, and their mix), R 40 to 120, 3 to 4 live strikes each, culling on, once
+//     with spans drawn as level-carrying quads and once as pixels (rows_px 1); beside pushing the same
+//     frame's quads, captured once, through a QuadBatch and flushing each layer.
 // Counters: ns per record, heap allocations per frame in step and per drain_strikes (the array it hands to
-// the script is the one allocation a frame may make).
+// the script is the one allocation a frame may make); for the effect frame ns per effect, quads per batch,
+// multimesh commands per layer and heap allocations per frame.
 
 #include "reactions/res_fx.hpp"
 
@@ -16,15 +21,23 @@
 
 #include "alloc_counter.hpp"
 
+#include "kit/call.hpp"
+#include "kit/canvas.hpp"
+#include "kit/clock.hpp"
 #include "kit/host.hpp"
 
+#include <godot_cpp/classes/canvas_item.hpp>
 #include <godot_cpp/classes/ref.hpp>
+#include <godot_cpp/classes/rendering_server.hpp>
+#include <godot_cpp/variant/packed_color_array.hpp>
 #include <godot_cpp/variant/packed_float32_array.hpp>
 #include <godot_cpp/variant/packed_vector2_array.hpp>
+#include <godot_cpp/variant/rect2.hpp>
 #include <godot_cpp/variant/vector2.hpp>
 
 #include <benchmark/benchmark.h>
 
+#include <array>
 #include <cstdint>
 #include <vector>
 
@@ -209,5 +222,162 @@ void BM_Baseline_Step160_StreamOnce(benchmark::State &p_state) {
         double(p_state.iterations()) * RECORDS, benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
 }
 BENCHMARK(BM_Baseline_Step160_StreamOnce);
+
+// ---- The effect frame -------------------------------------------------------------------------------
+
+constexpr int FRAME_EFFECTS = 50;
+// The kinds that have painters; the frame of argument MIX cycles through them.
+constexpr int PAINTED_KINDS[] = {50};
+constexpr int MIX = -1;
+constexpr int LAYERS = 3;
+
+// 50 long-lived records over a 2400 x 1400 area seen through a 1920 x 1080 view, each with a strike every
+// 0.09 s (3 to 4 within a painter's window), and a canvas per layer.
+struct EffectFrame {
+    Ref<ResFx> fx;
+    std::array<Variant, LAYERS> nodes;
+    std::array<RID, LAYERS> canvases;
+    double now = 20;
+
+    explicit EffectFrame(int p_kind) {
+        kit::library();
+        fx.instantiate();
+        PackedColorArray pals;
+        for (int p = 0; p < 4; ++p)
+            for (int k = 0; k < 4; ++k) pals.push_back(Color(0.2f * k, 0.1f * p, 0.5f, 1));
+        fx->setup(pals);
+        fx->set_view(Rect2(0, 0, 1920, 1080));
+        Lcg lcg;
+        for (int i = 0; i < FRAME_EFFECTS; ++i) {
+            const int kind = p_kind == MIX ? PAINTED_KINDS[size_t(i) % std::size(PAINTED_KINDS)] : p_kind;
+            // kind, token, hero, x, y, start, life, seed, palette, radius, base angle, spread, param, delay,
+            // interval, count, mode
+            const float f[RES_EFFECT_FIELDS] = {float(kind),
+                                                float(i),
+                                                -1,
+                                                lcg.next(2400) - 240,
+                                                lcg.next(1400) - 160,
+                                                0,
+                                                1e6f,
+                                                float(i),
+                                                float(i % 5),
+                                                40 + lcg.next(80),
+                                                lcg.next(6),
+                                                200,
+                                                float(2 + i % 4),
+                                                lcg.next(0.09f),
+                                                0.09f,
+                                                1e9f,
+                                                float(i % 7)};
+            PackedFloat32Array fields;
+            for (float v : f) fields.push_back(v);
+            fx->add(fields);
+        }
+        for (int layer = 0; layer < LAYERS; ++layer) {
+            nodes[size_t(layer)] = kit::make("Node2D");
+            canvases[size_t(layer)] =
+                Object::cast_to<CanvasItem>(static_cast<Object *>(nodes[size_t(layer)]))->get_canvas_item();
+        }
+        // Reach the steady pool and batch capacities.
+        for (int frame = 0; frame < 120; ++frame) advance();
+        benchmark::DoNotOptimize(fx->drain_strikes());
+    }
+    ~EffectFrame() {
+        for (const Variant &node : nodes) kit::free(node);
+    }
+    void advance() {
+        now += FRAME;
+        kit::advance_process_frames();
+        fx->step(now);
+        fx->draw_ground(static_cast<Object *>(nodes[0]));
+        fx->draw_top(static_cast<Object *>(nodes[1]));
+        fx->draw_glow(static_cast<Object *>(nodes[2]));
+    }
+    // Draws one more frame with the log on and returns its quads, layer by layer; also counts the multimesh
+    // commands of each layer.
+    std::array<std::vector<kit::FlatQuad>, LAYERS> capture(std::array<size_t, LAYERS> &r_multimeshes) {
+        for (const RID &ci : canvases) kit::clear_canvas_log(ci);
+        advance();
+        std::array<std::vector<kit::FlatQuad>, LAYERS> out;
+        for (int layer = 0; layer < LAYERS; ++layer) {
+            out[size_t(layer)] = kit::flat_quads(canvases[size_t(layer)]);
+            r_multimeshes[size_t(layer)] = 0;
+            for (const kit::CanvasCmd &cmd : kit::canvas_log(canvases[size_t(layer)]))
+                r_multimeshes[size_t(layer)] += cmd.name == "canvas_item_add_multimesh";
+        }
+        return out;
+    }
+};
+
+size_t total_quads(const std::array<std::vector<kit::FlatQuad>, LAYERS> &p_layers) {
+    size_t n = 0;
+    for (const auto &layer : p_layers) n += layer.size();
+    return n;
+}
+
+// Arguments: kind (MIX for every painted kind) and rows_px.
+void BM_EffectFrame(benchmark::State &p_state) {
+    QuadBatch::rows_px = int32_t(p_state.range(1));
+    EffectFrame scene(int(p_state.range(0)));
+    std::array<size_t, LAYERS> multimeshes{};
+    const size_t quads = total_quads(scene.capture(multimeshes));
+    kit::set_count_only(true);
+    int64_t frames = 0, allocations = 0;
+    for (auto _ : p_state) {
+        const int64_t before = alloc_counter::heap_allocations();
+        scene.advance();
+        allocations += alloc_counter::heap_allocations() - before;
+        // The scripts take the strikes now and then; the array handed to them is not the frame's.
+        if (++frames % DRAIN_EVERY == 0) benchmark::DoNotOptimize(scene.fx->drain_strikes());
+    }
+    kit::set_count_only(false);
+    QuadBatch::rows_px = 0;
+    p_state.counters["quads_per_batch"] = double(quads) / LAYERS;
+    p_state.counters["multimesh_cmds_per_layer"] =
+        double(multimeshes[0] + multimeshes[1] + multimeshes[2]) / LAYERS;
+    p_state.counters["allocs_per_frame"] = double(allocations) / double(frames);
+    p_state.counters["ns_per_effect"] = benchmark::Counter(
+        double(frames) * FRAME_EFFECTS, benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+}
+
+// The same frame's quads, captured once, pushed through a QuadBatch and flushed per layer.
+void BM_Baseline_EffectFrame_PushQuads(benchmark::State &p_state) {
+    QuadBatch::rows_px = int32_t(p_state.range(1));
+    EffectFrame scene(int(p_state.range(0)));
+    std::array<size_t, LAYERS> multimeshes{};
+    const std::array<std::vector<kit::FlatQuad>, LAYERS> layers = scene.capture(multimeshes);
+    RenderingServer *rs = RenderingServer::get_singleton();
+    QuadBatch batch;
+    kit::set_count_only(true);
+    for (auto _ : p_state) {
+        kit::advance_process_frames();
+        for (int layer = 0; layer < LAYERS; ++layer) {
+            const RID &ci = scene.canvases[size_t(layer)];
+            for (const kit::FlatQuad &q : layers[size_t(layer)]) {
+                if (q.level > 0) {
+                    batch.dither_span(rs, ci, q.rect, q.color, q.level);
+                } else {
+                    batch.push_rect(rs, ci, q.rect, q.color);
+                }
+            }
+            batch.flush(rs);
+        }
+    }
+    kit::set_count_only(false);
+    QuadBatch::rows_px = 0;
+    p_state.counters["quads_per_batch"] = double(total_quads(layers)) / LAYERS;
+    p_state.counters["ns_per_effect"] =
+        benchmark::Counter(double(p_state.iterations()) * FRAME_EFFECTS,
+                           benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+}
+
+void frame_args(benchmark::internal::Benchmark *p_bench) {
+    for (int rows_px : {0, 1}) {
+        p_bench->Args({MIX, rows_px});
+        for (int kind : PAINTED_KINDS) p_bench->Args({kind, rows_px});
+    }
+}
+BENCHMARK(BM_EffectFrame)->Apply(frame_args);
+BENCHMARK(BM_Baseline_EffectFrame_PushQuads)->Apply(frame_args);
 
 } // namespace

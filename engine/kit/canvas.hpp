@@ -5,7 +5,9 @@
 
 #include <standin/rendering.hpp>
 
+#include <godot_cpp/variant/color.hpp>
 #include <godot_cpp/variant/packed_float32_array.hpp>
+#include <godot_cpp/variant/rect2.hpp>
 #include <godot_cpp/variant/rid.hpp>
 
 #include <cstdint>
@@ -35,6 +37,17 @@ godot::PackedFloat32Array multimesh_buffer(godot::RID p_multimesh);
 MultimeshInfo multimesh_info(godot::RID p_multimesh);
 std::vector<MeshSurface> mesh_surfaces(godot::RID p_mesh);
 TexturePixels texture_pixels(godot::RID p_texture);
+
+// An untextured quad as the canvas material draws it: its rectangle, colour and dither level (0 solid).
+struct FlatQuad {
+    godot::Rect2 rect;
+    godot::Color color;
+    int32_t level = 0;
+};
+
+// The flat quads canvas item ci drew, in drawing order: the instances of its multimesh commands (up to
+// each multimesh's visible count, skipping the zero-scaled surplus ones) and its plain rect commands.
+std::vector<FlatQuad> flat_quads(godot::RID p_ci);
 
 // Benchmarks: no logs are kept, commands are only counted.
 void set_count_only(bool p_enable);

@@ -30,11 +30,18 @@ inline int64_t sat_i64(double p_value) {
 inline int32_t sat_floor_i32(double p_value) {
     return sat_i32(std::floor(p_value));
 }
+// Without a call to floor, which the baseline instruction set has no instruction for: within the range the
+// truncation is exact and is one too high only for a negative non-integer, which lies well inside it.
 inline int64_t sat_floor_i64(double p_value) {
-    return sat_i64(std::floor(p_value));
+    if (!(p_value > -9223372036854775808.0 && p_value < 9223372036854775808.0)) return sat_i64(p_value);
+    const int64_t truncated = int64_t(p_value);
+    return double(truncated) > p_value ? truncated - 1 : truncated;
 }
 inline int32_t sat_ceil_i32(double p_value) {
     return sat_i32(std::ceil(p_value));
+}
+inline int64_t sat_ceil_i64(double p_value) {
+    return sat_i64(std::ceil(p_value));
 }
 
 // Rounds halves away from zero.

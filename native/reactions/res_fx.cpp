@@ -214,6 +214,9 @@ void ResFx::_bind_methods() {
     ClassDB::bind_method(D_METHOD("alive", "token"), &ResFx::alive);
     ClassDB::bind_method(D_METHOD("drain_strikes"), &ResFx::drain_strikes);
     ClassDB::bind_method(D_METHOD("strike_at", "token", "i"), &ResFx::strike_at);
+    ClassDB::bind_method(D_METHOD("draw_ground", "ci"), &ResFx::draw_ground);
+    ClassDB::bind_method(D_METHOD("draw_top", "ci"), &ResFx::draw_top);
+    ClassDB::bind_method(D_METHOD("draw_glow", "ci"), &ResFx::draw_glow);
 }
 // clang-format on
 

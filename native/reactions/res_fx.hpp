@@ -16,10 +16,14 @@
 //   token, strike index, x, y, kind, hero, radius (all as single-precision floats).
 // It keeps its capacity across drains, so a steady game allocates nothing per frame here.
 //
+// Three passes draw the records, one per layer (ground, top, glow), each into the canvas item the scripts
+// hand it: every record within its life and near the view goes, in an EffectDrawContext on the stack, to
+// the painter root of its kind, and every painter draws into the one QuadBatch, flushed once per pass.
 // Painters read the records, the palettes and the clock through the const accessors, place strikes with
 // strike_point and find the latest due strike with strike_index_at. Script thread only.
 
 #include "draw/quad_batch.hpp"
+#include "reactions/effect_context.hpp"
 #include "reactions/res_effect.hpp"
 
 #include <godot_cpp/classes/ref_counted.hpp>
@@ -29,10 +33,27 @@
 #include <godot_cpp/variant/rect2.hpp>
 #include <godot_cpp/variant/vector2.hpp>
 
+#include <cstddef>
 #include <cstdint>
 #include <vector>
 
+namespace godot {
+class Object;
+}
+
 namespace oskel {
+
+// Kinds first .. last (inclusive) are drawn by root.
+struct PainterRootRow {
+    int32_t first;
+    int32_t last;
+    EffectPainter root;
+};
+
+struct PainterRootTable {
+    const PainterRootRow *rows;
+    size_t count;
+};
 
 class ResFx : public godot::RefCounted {
     GDCLASS(ResFx, godot::RefCounted)
@@ -62,6 +83,22 @@ public:
     bool alive(int64_t p_token) const;
     godot::PackedFloat32Array drain_strikes();
     godot::Vector2 strike_at(int64_t p_token, int64_t p_i) const;
+    void draw_ground(godot::Object *p_ci);
+    void draw_top(godot::Object *p_ci);
+    void draw_glow(godot::Object *p_ci);
+
+    // The drawing pass (res_fx_draw.cpp). Layer 0 is the ground, 1 the top and any other value the glow;
+    // the pass is timed on its layer's zone whatever it draws. A ci that is not a CanvasItem, a missing
+    // RenderingServer, no records or no palettes draw nothing; otherwise every record within 0 .. life
+    // (and a life above 0) whose anchor is near the view goes to the root of its kind in p_roots, and the
+    // batch is flushed once. Allocates nothing beyond the batch's own growth.
+    void draw_layer(godot::Object *p_ci, int32_t p_layer);
+    void draw_layer(godot::Object *p_ci, int32_t p_layer, const PainterRootTable &p_roots);
+    // The roots by kind: 0-6, 8-12, 16-18, 24-31, 40-52 and the styled kinds 98-163.
+    static const PainterRootTable &painter_roots();
+    // The fade of every record: a 0.3 s smoothstep in, and a smoothstep out over the last
+    // min(0.4 life, 0.8) s. For a life above 0.
+    static double record_fade(double p_elapsed, double p_life);
 
     // Strike placement (strike_points.cpp), for the scheduler, the scripts and the painters alike. Neither
     // allocates or changes anything.

@@ -401,7 +401,7 @@ TEST_F(ResFxScheduling, HostileFieldsInEverySlotAreAbsorbed) {
     EXPECT_EQ(queue.size() % ResFx::STRIKE_FLOATS, 0u);
 }
 
-TEST(ResFx, BindsElevenMethodsInTableOrder) {
+TEST(ResFx, BindsFourteenMethodsInTableOrder) {
     restest::expect_bound_methods("ResFx", {
                                                {"setup", {"pals"}, false},
                                                {"add", {"fields"}, false},
@@ -414,6 +414,9 @@ TEST(ResFx, BindsElevenMethodsInTableOrder) {
                                                {"alive", {"token"}, true},
                                                {"drain_strikes", {}, false},
                                                {"strike_at", {"token", "i"}, true},
+                                               {"draw_ground", {"ci"}, false},
+                                               {"draw_top", {"ci"}, false},
+                                               {"draw_glow", {"ci"}, false},
                                            });
 }
 

@@ -1,0 +1,18 @@
+#include "reactions/painter_roots.hpp"
+
+#include <iterator>
+
+namespace oskel {
+
+namespace {
+
+// Kinds 0 .. 6 in order; their painters are not part of this version yet.
+constexpr EffectPainter PAINTERS_0_6[] = {nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr};
+
+} // namespace
+
+void paint_kinds_0_6(const EffectDrawContext &p_ctx) {
+    paint_from_table(p_ctx, 0, PAINTERS_0_6, uint32_t(std::size(PAINTERS_0_6)));
+}
+
+} // namespace oskel

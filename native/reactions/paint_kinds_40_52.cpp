@@ -1,0 +1,22 @@
+#include "reactions/painter_roots.hpp"
+#include "reactions/painters_40_52.hpp"
+
+#include <iterator>
+
+namespace oskel {
+
+namespace {
+
+// Kinds 40 .. 52 in order; the empty rows are kinds whose painters are not part of this version yet.
+constexpr EffectPainter PAINTERS_40_52[] = {
+    nullptr, nullptr, nullptr, nullptr,       nullptr, nullptr, nullptr,
+    nullptr, nullptr, nullptr, paint_kind_50, nullptr, nullptr,
+};
+
+} // namespace
+
+void paint_kinds_40_52(const EffectDrawContext &p_ctx) {
+    paint_from_table(p_ctx, 40, PAINTERS_40_52, uint32_t(std::size(PAINTERS_40_52)));
+}
+
+} // namespace oskel

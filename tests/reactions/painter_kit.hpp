@@ -1,0 +1,245 @@
+#pragma once
+
+// The harness of the effect painter tests: records drawn through a ResFx made by name, one layer at a
+// time, and the quads of that layer read back from the batch's multimesh instances, in order.
+//
+//     paintkit::PainterFx fx;
+//     restest::Fields r; r.kind = 50; r.x = r.y = paintkit::ANCHOR;
+//     std::vector<paintkit::Quad> top = fx.draw({r}, 1.5, 1);
+//
+// The palettes are synthetic, every entry's rgb different from every other's, so a quad's colour tells
+// which entry it came from. Before each pass the process frame advances, so the batch's per-frame pool
+// limit never sends a test down the direct path. Times used by the property suite are multiples of 1/64,
+// so moving start and now by the same power of two keeps every elapsed time exact.
+
+#include "res_test_kit.hpp"
+
+#include "../draw/draw_base_kit.hpp"
+
+#include "draw/quad_batch.hpp"
+#include "reactions/effect_context.hpp"
+#include "reactions/res_fx.hpp"
+
+#include "kit/call.hpp"
+#include "kit/canvas.hpp"
+#include "kit/clock.hpp"
+#include "kit/host.hpp"
+#include "kit/raster.hpp"
+
+#include <godot_cpp/classes/rendering_server.hpp>
+
+#include <godot_cpp/variant/color.hpp>
+#include <godot_cpp/variant/packed_color_array.hpp>
+#include <godot_cpp/variant/rect2.hpp>
+#include <godot_cpp/variant/vector2.hpp>
+
+#include <cmath>
+#include <cstdint>
+#include <ostream>
+#include <vector>
+
+namespace paintkit {
+
+using restest::Fields;
+
+// The suite's anchors sit near here, so every coordinate stays within one float binade.
+constexpr float ANCHOR = 768;
+
+constexpr const char *MULTIMESH = "canvas_item_add_multimesh";
+
+// One drawn quad: its rectangle, colour and dither level (0 for solid).
+struct Quad {
+    float x = 0, y = 0, w = 0, h = 0;
+    float r = 0, g = 0, b = 0, a = 0;
+    int32_t level = 0;
+
+    bool operator==(const Quad &p_o) const {
+        return x == p_o.x && y == p_o.y && w == p_o.w && h == p_o.h && r == p_o.r && g == p_o.g &&
+               b == p_o.b && a == p_o.a && level == p_o.level;
+    }
+    bool visible() const { return a > 0.003f; }
+    Quad shifted(float p_dx, float p_dy) const {
+        Quad q = *this;
+        q.x += p_dx;
+        q.y += p_dy;
+        return q;
+    }
+};
+
+inline std::ostream &operator<<(std::ostream &p_os, const Quad &p_q) {
+    return p_os << "(" << p_q.x << ", " << p_q.y << ", " << p_q.w << ", " << p_q.h << " rgba " << p_q.r << " "
+                << p_q.g << " " << p_q.b << " " << p_q.a << " L" << p_q.level << ")";
+}
+
+// Entry p_entry of synthetic palette p_palette: red tells both apart, green and blue vary too.
+inline godot::Color palette_entry(int p_palette, int p_entry, float p_alpha = 1) {
+    return godot::Color(float(16 * p_palette + 4 * p_entry + 1) / 256.0f, 0.2f * float(p_entry + 1),
+                        0.1f * float(p_palette + 1), p_alpha);
+}
+
+// The quads a canvas item drew, in order.
+inline std::vector<Quad> quads_of(const godot::RID &p_ci) {
+    std::vector<Quad> out;
+    for (const kit::FlatQuad &q : kit::flat_quads(p_ci)) {
+        out.push_back({q.rect.position.x, q.rect.position.y, q.rect.size.x, q.rect.size.y, q.color.r, q.color.g,
+                       q.color.b, q.color.a, q.level});
+    }
+    return out;
+}
+
+inline size_t multimesh_commands(const godot::RID &p_ci) {
+    return drawtest::count_named(kit::canvas_log(p_ci), MULTIMESH);
+}
+
+// Starts the library before the members that make objects by name.
+struct LibraryStarted {
+    LibraryStarted() { kit::library(); }
+};
+
+// A ResFx made by name with p_palettes synthetic palettes (their alpha p_alpha) and one canvas per layer.
+class PainterFx : LibraryStarted {
+public:
+    explicit PainterFx(int p_palettes = 2, float p_alpha = 1) : fx(kit::make("ResFx")) {
+        godot::PackedColorArray pals;
+        for (int p = 0; p < p_palettes; ++p) {
+            for (int k = 0; k < 4; ++k) pals.push_back(palette_entry(p, k, p_alpha));
+        }
+        kit::call(fx, "setup", pals);
+    }
+
+    oskel::ResFx *native() const { return restest::native_fx(fx); }
+    // Layers 0 and 1 have their own canvases; every other layer value draws into the glow canvas.
+    const drawtest::CanvasTarget &canvas(int p_layer) const {
+        return canvases[p_layer == 0 ? 0 : (p_layer == 1 ? 1 : 2)];
+    }
+
+    // Holds exactly p_records, steps to p_now and draws layer p_layer by its script method (through the
+    // native pass with p_roots when given); returns the quads.
+    std::vector<Quad> draw(const std::vector<Fields> &p_records, double p_now, int p_layer,
+                           const oskel::PainterRootTable *p_roots = nullptr) {
+        kit::call(fx, "clear");
+        for (const Fields &f : p_records) kit::call(fx, "add", f.pack());
+        kit::call(fx, "step", p_now);
+        return draw_again(p_layer, p_roots);
+    }
+
+    // Draws the records held now once more.
+    std::vector<Quad> draw_again(int p_layer, const oskel::PainterRootTable *p_roots = nullptr) {
+        const drawtest::CanvasTarget &target = canvas(p_layer);
+        kit::advance_process_frames();
+        kit::clear_canvas_log(target.rid);
+        if (p_roots != nullptr) {
+            native()->draw_layer(static_cast<godot::Object *>(target.node), p_layer, *p_roots);
+        } else {
+            static const char *const METHODS[] = {"draw_ground", "draw_top", "draw_glow"};
+            kit::call(fx, METHODS[p_layer == 0 ? 0 : (p_layer == 1 ? 1 : 2)], target.node);
+        }
+        EXPECT_TRUE(native()->validate());
+        return quads_of(target.rid);
+    }
+
+    godot::Variant fx;
+
+private:
+    drawtest::CanvasTarget canvases[3];
+};
+
+// A surface of its own for calling primitives and painters natively, one batch flushed per call.
+struct PrimitiveTarget : LibraryStarted {
+    drawtest::CanvasTarget target;
+    oskel::QuadBatch batch;
+    oskel::EffectSurface surface;
+
+    PrimitiveTarget() { surface = {godot::RenderingServer::get_singleton(), target.rid, &batch}; }
+
+    // The quads p_draw(surface) emits.
+    template <typename Draw>
+    std::vector<Quad> quads(Draw &&p_draw) {
+        kit::advance_process_frames();
+        kit::clear_canvas_log(target.rid);
+        p_draw(surface);
+        batch.flush(surface.rs);
+        return quads_of(target.rid);
+    }
+};
+
+// Synthetic palette p_palette as the painters receive it.
+inline oskel::EffectPalette synthetic_palette(int p_palette, float p_alpha = 1) {
+    oskel::EffectPalette pal;
+    for (int k = 0; k < 4; ++k) pal.colors[k] = palette_entry(p_palette, k, p_alpha);
+    return pal;
+}
+
+// The entry of synthetic palette p_palette whose rgb the quad has, -1 for none.
+inline int entry_of(const Quad &p_q, int p_palette) {
+    for (int k = 0; k < 4; ++k) {
+        const godot::Color c = palette_entry(p_palette, k);
+        if (p_q.r == c.r && p_q.g == c.g && p_q.b == c.b) return k;
+    }
+    return -1;
+}
+
+inline bool has_palette_rgb(const Quad &p_q, int p_palette) {
+    return entry_of(p_q, p_palette) >= 0;
+}
+
+inline bool on_pixel_grid(const Quad &p_q) {
+    return std::floor(p_q.x) == p_q.x && std::floor(p_q.y) == p_q.y && std::floor(p_q.w) == p_q.w &&
+           std::floor(p_q.h) == p_q.h;
+}
+
+// Axis-aligned box: [x0, x1) x [y0, y1).
+struct Box {
+    float x0 = 0, y0 = 0, x1 = 0, y1 = 0;
+    bool holds(const Quad &p_q) const {
+        return p_q.x >= x0 && p_q.y >= y0 && p_q.x + p_q.w <= x1 && p_q.y + p_q.h <= y1;
+    }
+};
+
+inline size_t visible_count(const std::vector<Quad> &p_quads) {
+    size_t n = 0;
+    for (const Quad &q : p_quads) n += q.visible();
+    return n;
+}
+
+// How many of the points have a visible quad whose centre lies within p_radius of them.
+inline size_t points_with_quads(const std::vector<Quad> &p_quads, const std::vector<godot::Vector2> &p_points,
+                                float p_radius) {
+    size_t n = 0;
+    for (const godot::Vector2 &p : p_points) {
+        for (const Quad &q : p_quads) {
+            const godot::Vector2 c(q.x + q.w / 2, q.y + q.h / 2);
+            if (q.visible() && (c - p).length() <= p_radius) {
+                ++n;
+                break;
+            }
+        }
+    }
+    return n;
+}
+
+// Groups of visible quads whose boxes touch or overlap (grown by p_gap px), for counting blobs.
+inline size_t blob_count(const std::vector<Quad> &p_quads, float p_gap) {
+    std::vector<Quad> vis;
+    for (const Quad &q : p_quads)
+        if (q.visible()) vis.push_back(q);
+    std::vector<size_t> parent(vis.size());
+    for (size_t i = 0; i < vis.size(); ++i) parent[i] = i;
+    const auto find = [&](size_t p_i) {
+        while (parent[p_i] != p_i) p_i = parent[p_i] = parent[parent[p_i]];
+        return p_i;
+    };
+    for (size_t i = 0; i < vis.size(); ++i) {
+        for (size_t j = i + 1; j < vis.size(); ++j) {
+            const Quad &a = vis[i], &b = vis[j];
+            const bool touch = a.x <= b.x + b.w + p_gap && b.x <= a.x + a.w + p_gap &&
+                               a.y <= b.y + b.h + p_gap && b.y <= a.y + a.h + p_gap;
+            if (touch) parent[find(i)] = find(j);
+        }
+    }
+    size_t roots = 0;
+    for (size_t i = 0; i < vis.size(); ++i) roots += find(i) == i;
+    return roots;
+}
+
+} // namespace paintkit

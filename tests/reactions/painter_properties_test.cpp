@@ -1,0 +1,319 @@
+// The property suite of the effect painters: one table of (kind, seed, palette, time, layer) rows, each
+// checked for determinism, translation, isolation, unread inputs, colours, the pixel grid and bounds, plus
+// the strike windows and a few golden quad lists. Each painter family adds its rows to the tables below.
+
+#include "painter_kit.hpp"
+
+#include "reactions/res_fx.hpp"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <string>
+#include <vector>
+
+using namespace godot;
+using namespace oskel;
+using paintkit::ANCHOR;
+using paintkit::Box;
+using paintkit::Fields;
+using paintkit::Quad;
+
+namespace {
+
+using FieldEdit = void (*)(Fields &);
+
+struct PainterCase {
+    const char *name;
+    Fields record; // the kind and its inputs; the suite places it at the anchor
+    double time;   // elapsed seconds, a multiple of 1/64
+    int layer;
+    Box box; // relative to the anchor: every quad lies inside
+    // Inputs the kind does not read in this layer (changing one changes nothing), and one it does read.
+    std::vector<FieldEdit> unread;
+    FieldEdit read;
+    // Kinds with their own fade ignore the context's alpha and progress.
+    bool own_fade;
+    // Colours the kind draws besides its palette's entries.
+    std::vector<Color> fixed;
+};
+
+Fields kind_50(float p_seed, float p_palette, float p_param) {
+    Fields f;
+    f.kind = 50;
+    f.seed = p_seed;
+    f.palette = p_palette;
+    f.param = p_param;
+    f.life = 3;
+    return f;
+}
+
+// Inputs of kind 50 without strikes: its sizes are fixed, its timing its own.
+const std::vector<FieldEdit> KIND_50_UNREAD = {
+    [](Fields &f) { f.seed = 999; },   [](Fields &f) { f.radius = 90; }, [](Fields &f) { f.base_angle = 1; },
+    [](Fields &f) { f.spread = 300; }, [](Fields &f) { f.delay = 0.5; }, [](Fields &f) { f.interval = 0.2; },
+    [](Fields &f) { f.mode = 3; },
+};
+const FieldEdit KIND_50_READ = [](Fields &f) { f.param += 1; };
+const Box KIND_50_GROUND = {-35, -23, 36, 24};
+const Box KIND_50_TOP = {-63, -57, 63, 57};
+const Box KIND_50_GLOW = {-54, -50, 55, 26};
+
+const std::vector<PainterCase> &painter_cases() {
+    static const std::vector<PainterCase> cases = {
+        {"k50_ground", kind_50(7, 0, 3), 1.25, 0, KIND_50_GROUND, KIND_50_UNREAD, KIND_50_READ, true, {}},
+        {"k50_ground_fading",
+         kind_50(12345, 1, 5),
+         2.75,
+         0,
+         KIND_50_GROUND,
+         KIND_50_UNREAD,
+         KIND_50_READ,
+         true,
+         {}},
+        {"k50_top", kind_50(7, 0, 3), 1.25, 1, KIND_50_TOP, KIND_50_UNREAD, KIND_50_READ, true, {}},
+        {"k50_top_entering", kind_50(7, 7, 6), 0.375, 1, KIND_50_TOP, KIND_50_UNREAD, KIND_50_READ, true, {}},
+        {"k50_top_fading",
+         kind_50(3, -3, 2.5f),
+         2.625,
+         1,
+         KIND_50_TOP,
+         KIND_50_UNREAD,
+         KIND_50_READ,
+         true,
+         {}},
+        {"k50_glow", kind_50(7, 1, 3), 1.25, 2, KIND_50_GLOW, KIND_50_UNREAD, KIND_50_READ, true, {}},
+        {"k50_glow_any_layer",
+         kind_50(9, 0, 4),
+         0.5,
+         6,
+         KIND_50_GLOW,
+         KIND_50_UNREAD,
+         KIND_50_READ,
+         true,
+         {}},
+    };
+    return cases;
+}
+
+Fields at(const Fields &p_record, float p_x, float p_y) {
+    Fields f = p_record;
+    f.x = p_x;
+    f.y = p_y;
+    return f;
+}
+
+// The root of the record's kind from the real table, run with an edited alpha and progress.
+void alpha_edit_root(const EffectDrawContext &p_ctx) {
+    EffectDrawContext edited = p_ctx;
+    edited.alpha = 0.37;
+    edited.progress = 0.11;
+    const PainterRootTable &roots = ResFx::painter_roots();
+    for (size_t i = 0; i < roots.count; ++i) {
+        if (p_ctx.record->kind >= roots.rows[i].first && p_ctx.record->kind <= roots.rows[i].last)
+            roots.rows[i].root(edited);
+    }
+}
+
+constexpr PainterRootRow ALPHA_EDIT_ROWS[] = {{INT32_MIN, INT32_MAX, alpha_edit_root}};
+constexpr PainterRootTable ALPHA_EDIT = {ALPHA_EDIT_ROWS, 1};
+
+class PainterProperties : public ::testing::TestWithParam<PainterCase> {
+protected:
+    std::vector<Quad> draw(const Fields &p_record, const paintkit::PainterFx *p_fx = nullptr) {
+        paintkit::PainterFx &target = p_fx ? const_cast<paintkit::PainterFx &>(*p_fx) : fx;
+        return target.draw({at(p_record, ANCHOR, ANCHOR)}, p_record.start + GetParam().time,
+                           GetParam().layer);
+    }
+    // The palette the record is drawn in: its index clamped to the fixture's two palettes.
+    int palette_used() const {
+        return GetParam().record.palette < 0
+                   ? 0
+                   : (GetParam().record.palette > 1 ? 1 : int(GetParam().record.palette));
+    }
+    paintkit::PainterFx fx{2};
+};
+
+TEST_P(PainterProperties, DrawsSomethingOnTheGrid) {
+    const std::vector<Quad> quads = draw(GetParam().record);
+    EXPECT_GT(paintkit::visible_count(quads), 0u);
+    for (const Quad &q : quads) EXPECT_TRUE(paintkit::on_pixel_grid(q)) << q;
+}
+
+TEST_P(PainterProperties, IsDeterministic) {
+    const Fields r = GetParam().record;
+    const std::vector<Quad> first = draw(r);
+    EXPECT_EQ(draw(r), first);
+    paintkit::PainterFx other{2};
+    EXPECT_EQ(draw(r, &other), first);
+    // Only the elapsed time counts: start and now moved by the same power of two.
+    Fields later = r;
+    later.start += 1024;
+    EXPECT_EQ(draw(later), first);
+}
+
+TEST_P(PainterProperties, MovesWithItsAnchor) {
+    const Fields r = GetParam().record;
+    const std::vector<Quad> base = draw(r);
+    const double now = GetParam().time;
+    for (const auto &[i, j] : {std::pair{1, 0}, {0, -2}, {3, 1}}) {
+        const float dx = 4.0f * float(i), dy = 4.0f * float(j);
+        std::vector<Quad> expected;
+        for (const Quad &q : base) expected.push_back(q.shifted(dx, dy));
+        EXPECT_EQ(fx.draw({at(r, ANCHOR + dx, ANCHOR + dy)}, now, GetParam().layer), expected)
+            << i << ", " << j;
+    }
+}
+
+TEST_P(PainterProperties, TwoRecordsDrawOneAfterTheOther) {
+    Fields a = at(GetParam().record, ANCHOR, ANCHOR);
+    Fields b = at(GetParam().record, ANCHOR + 300, ANCHOR - 200);
+    b.token = 2;
+    b.seed += 17;
+    const double now = GetParam().time;
+    std::vector<Quad> expected = fx.draw({a}, now, GetParam().layer);
+    const std::vector<Quad> second = fx.draw({b}, now, GetParam().layer);
+    expected.insert(expected.end(), second.begin(), second.end());
+    EXPECT_EQ(fx.draw({a, b}, now, GetParam().layer), expected);
+}
+
+TEST_P(PainterProperties, IgnoresTheInputsItDoesNotRead) {
+    const PainterCase &c = GetParam();
+    const std::vector<Quad> base = draw(c.record);
+    for (size_t k = 0; k < c.unread.size(); ++k) {
+        Fields edited = c.record;
+        c.unread[k](edited);
+        EXPECT_EQ(draw(edited), base) << "unread input " << k;
+    }
+    Fields read = c.record;
+    c.read(read);
+    EXPECT_NE(draw(read), base);
+    if (c.own_fade) {
+        EXPECT_EQ(fx.draw({at(c.record, ANCHOR, ANCHOR)}, c.time, c.layer, &ALPHA_EDIT), base);
+    }
+}
+
+TEST_P(PainterProperties, DrawsInItsPaletteWithItsOwnAlphas) {
+    const PainterCase &c = GetParam();
+    const std::vector<Quad> quads = draw(c.record);
+    for (const Quad &q : quads) {
+        bool fixed = false;
+        for (const Color &col : c.fixed) fixed |= q.r == col.r && q.g == col.g && q.b == col.b;
+        EXPECT_TRUE(fixed || paintkit::has_palette_rgb(q, palette_used())) << q;
+        EXPECT_GT(q.a, 0.003f) << q;
+        EXPECT_LE(q.a, 1.0f) << q;
+    }
+    // The palette's own alpha is never used.
+    paintkit::PainterFx clear_palettes{2, 0.0f};
+    EXPECT_EQ(draw(c.record, &clear_palettes), quads);
+}
+
+TEST_P(PainterProperties, StaysInsideItsBoxAndItsLife) {
+    const PainterCase &c = GetParam();
+    const Box box = {ANCHOR + c.box.x0, ANCHOR + c.box.y0, ANCHOR + c.box.x1, ANCHOR + c.box.y1};
+    for (const Quad &q : draw(c.record)) EXPECT_TRUE(box.holds(q)) << q;
+    for (double t : {-1.0 / 64, double(c.record.life) + 1.0 / 64}) {
+        EXPECT_TRUE(fx.draw({at(c.record, ANCHOR, ANCHOR)}, t, c.layer).empty()) << t;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Kinds, PainterProperties, ::testing::ValuesIn(painter_cases()),
+                         [](const ::testing::TestParamInfo<PainterCase> &p_info) {
+                             return std::string(p_info.param.name);
+                         });
+
+// Strike windows: with a line of strikes far longer than the figure, the quads near the strike points
+// show how many strikes a kind draws at once.
+struct StrikeCase {
+    const char *name;
+    Fields record; // mode 1, spread much larger than the figure
+    double time;
+    int layer;
+    godot::Vector2 offset; // where near a strike point the kind draws (relative to the point)
+    float radius;          // how near counts
+    size_t min_near, max_near;
+};
+
+Fields kind_50_strikes() {
+    Fields f = kind_50(7, 0, 4);
+    f.mode = 1;
+    f.spread = 1600;
+    f.count = 20;
+    f.delay = 0.25;
+    f.interval = 1.0 / 16;
+    return f;
+}
+
+const std::vector<StrikeCase> &strike_cases() {
+    // Kind 50 at 0.90625 s: strike 10 is the latest; 7 .. 10 are being served by the four spirits.
+    static const std::vector<StrikeCase> cases = {
+        {"k50_top", kind_50_strikes(), 0.90625, 1, Vector2(0, -8), 20, 1, 4},
+    };
+    return cases;
+}
+
+class PainterStrikes : public ::testing::TestWithParam<StrikeCase> {};
+
+TEST_P(PainterStrikes, DrawsAWindowOfStrikes) {
+    const StrikeCase &c = GetParam();
+    paintkit::PainterFx fx{2};
+    const Fields r = at(c.record, ANCHOR, ANCHOR);
+    const std::vector<Quad> quads = fx.draw({r}, c.time, c.layer);
+    std::vector<Vector2> points;
+    for (int i = 0; i < int(c.record.count); ++i)
+        points.push_back(Vector2(kit::call(fx.fx, "strike_at", int64_t(r.token), i)) + c.offset);
+    const size_t near = paintkit::points_with_quads(quads, points, c.radius);
+    EXPECT_GE(near, c.min_near);
+    EXPECT_LE(near, c.max_near);
+    // Nothing near them without strikes.
+    for (FieldEdit none :
+         {FieldEdit([](Fields &f) { f.count = 0; }), FieldEdit([](Fields &f) { f.interval = 0; })}) {
+        Fields quiet = r;
+        none(quiet);
+        EXPECT_EQ(paintkit::points_with_quads(fx.draw({quiet}, c.time, c.layer), points, c.radius), 0u);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Kinds, PainterStrikes, ::testing::ValuesIn(strike_cases()),
+                         [](const ::testing::TestParamInfo<StrikeCase> &p_info) {
+                             return std::string(p_info.param.name);
+                         });
+
+// Golden quad lists, captured from this library's own output: a guard against a refactor moving a pixel,
+// not a check of what the painters should draw.
+struct GoldenCase {
+    const char *name;
+    Fields record;
+    double time;
+    int layer;
+    size_t quads;
+    uint64_t hash;
+};
+
+uint64_t hash_of(const std::vector<Quad> &p_quads) {
+    uint64_t h = 0xcbf29ce484222325ull;
+    for (const Quad &q : p_quads) {
+        unsigned char bytes[sizeof(float) * 8 + sizeof(int32_t)];
+        const float f[8] = {q.x, q.y, q.w, q.h, q.r, q.g, q.b, q.a};
+        std::memcpy(bytes, f, sizeof(f));
+        std::memcpy(bytes + sizeof(f), &q.level, sizeof(int32_t));
+        for (unsigned char b : bytes) h = (h ^ b) * 0x100000001b3ull;
+    }
+    return h;
+}
+
+TEST(PainterGolden, QuadListsAreUnchanged) {
+    const GoldenCase cases[] = {
+        {"k50_ground", kind_50(7, 0, 3), 1.25, 0, 194, 0x4329bdbc967c588eull},
+        {"k50_top", kind_50_strikes(), 0.90625, 1, 158, 0x903a642e43e77e12ull},
+        {"k50_glow", kind_50(7, 1, 5), 2.75, 2, 90, 0x1f6657b67f03a933ull},
+    };
+    paintkit::PainterFx fx{2};
+    for (const GoldenCase &c : cases) {
+        const std::vector<Quad> quads = fx.draw({at(c.record, ANCHOR, ANCHOR)}, c.time, c.layer);
+        EXPECT_EQ(quads.size(), c.quads) << c.name;
+        EXPECT_EQ(hash_of(quads), c.hash) << c.name << " 0x" << std::hex << hash_of(quads);
+    }
+}
+
+} // namespace

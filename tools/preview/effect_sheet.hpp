@@ -1,0 +1,43 @@
+#pragma once
+
+// Contact sheets of the effect painters: one record drawn through ResFx by name, as the scripts draw it,
+// at a few times (the columns) in each layer (rows: ground, top, glow, and the three composited), every
+// cell scaled x3 with nearest-neighbour sampling and captioned. The strike points are marked in the
+// composite row with small crosses.
+//
+//     preview::EffectSheet sheet;
+//     sheet.record = {50, 1, -1, 0, 0, 0, 3.0, 7, 0, 40, ...}; // the 17 floats of ResFx.add
+//     sheet.columns = {{"before", 0.55}, {"strike", 0.6}};
+//     preview::save_effect_sheet(ctx, sheet);
+
+#include "scene.hpp"
+
+#include "kit/raster.hpp"
+
+#include <string>
+#include <vector>
+
+namespace preview {
+
+struct SheetColumn {
+    std::string caption;
+    double time; // elapsed seconds since the record's start
+};
+
+struct EffectSheet {
+    std::string title;
+    // The 17 floats of ResFx.add; the offset is relative to the centre of a cell.
+    std::vector<float> record;
+    std::vector<SheetColumn> columns;
+    int cell = 150;        // cell side, canvas pixels before scaling
+    int strike_points = 0; // strikes 0 .. n - 1 to mark
+};
+
+// p_picture scaled p_scale times with nearest-neighbour sampling, laid over an opaque background, so
+// faint pixels read as faint; for sheets of effect pictures.
+kit::Image scaled_picture(const kit::Image &p_picture, int p_scale);
+
+// Draws the sheet into ctx's picture and saves it; false when the picture cannot be written.
+bool save_effect_sheet(SceneContext &ctx, const EffectSheet &p_sheet);
+
+} // namespace preview
