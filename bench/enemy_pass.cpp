@@ -12,8 +12,15 @@
 // Scene: the walled 960 x 640 room of the crowd benchmark, radii 6-14, positions uniform. 70 % of the
 // enemies are native-stepped chasers and ranged enemies; 30 % are script-driven elites and bosses, a fifth
 // of them burning, poisoned or slowed.
+//
+// The closing half, end_pass_store, in the same room with the hero's distance field built, at 2 000 and
+// 10 000 natively stepped enemies: all chasers, and a mixed crowd (60 % chase, 15 % ranged, 10 % weave or
+// hop, 15 % special kinds through think; a fifth with affixes, a fifth with statuses). Its baseline is a
+// plain loop over the same slots that reads and writes a chaser's columns once and asks the room to steer
+// and resolve once per enemy: what the pass adds over touching the data and the room.
 
 #include "behaviour/pass_context.hpp"
+#include "behaviour/pass_events.hpp"
 #include "enemies/bucket_grid.hpp"
 #include "enemies/crowd_core.hpp"
 #include "enemies/enemy_fields.hpp"
@@ -22,12 +29,15 @@
 #include "enemies/sim_enemies.hpp"
 
 #include "alloc_counter.hpp"
+#include "per_item_counters.hpp"
 #include "room_scene.hpp"
 
 #include "kit/host.hpp"
 
 #include <godot_cpp/classes/ref.hpp>
 #include <godot_cpp/variant/array.hpp>
+#include <godot_cpp/variant/dictionary.hpp>
+#include <godot_cpp/variant/packed_float32_array.hpp>
 #include <godot_cpp/variant/packed_int32_array.hpp>
 #include <godot_cpp/variant/packed_vector2_array.hpp>
 #include <godot_cpp/variant/vector2.hpp>
@@ -44,6 +54,30 @@ using namespace godot;
 using namespace oskel;
 using benchscene::DT;
 
+// The walled room of the benchmark scenes.
+Ref<CrowdCore> make_room() {
+    Ref<CrowdCore> crowd;
+    crowd.instantiate();
+    crowd->set_room(benchscene::make_room_cells(), benchscene::ROOM_COLS, benchscene::ROOM_ROWS,
+                    benchscene::ROOM_X1, benchscene::ROOM_Y1);
+    return crowd;
+}
+
+// Appends a new enemy at a random place in the room with a random radius and 100 hp; answers its slot.
+size_t add_room_enemy(Array &r_enemies, std::vector<int32_t> &r_slots, benchscene::Rng &p_rng) {
+    Ref<EnemyRef> ref;
+    ref.instantiate();
+    r_enemies.push_back(ref);
+    r_slots.push_back(ref->slot());
+    EnemyStore &store = enemy_store();
+    const size_t s = size_t(ref->slot());
+    store.pos[s] = Vector2(p_rng.range(32.0f, benchscene::ROOM_X1 - 16.0f),
+                           p_rng.range(56.0f, benchscene::ROOM_Y1 - 16.0f));
+    store.r[s] = p_rng.range(6.0f, 14.0f);
+    store.hp[s] = store.max_hp[s] = 100.0f;
+    return s;
+}
+
 struct PassScene {
     Ref<SimEnemies> se;
     Ref<CrowdCore> crowd;
@@ -55,22 +89,11 @@ struct PassScene {
     explicit PassScene(int32_t p_n) {
         kit::library();
         se.instantiate();
-        crowd.instantiate();
-        crowd->set_room(benchscene::make_room_cells(), benchscene::ROOM_COLS, benchscene::ROOM_ROWS,
-                        benchscene::ROOM_X1, benchscene::ROOM_Y1);
+        crowd = make_room();
         benchscene::Rng rng;
+        EnemyStore &store = enemy_store();
         for (int32_t i = 0; i < p_n; ++i) {
-            Ref<EnemyRef> ref;
-            ref.instantiate();
-            enemies.push_back(ref);
-            const int32_t slot = ref->slot();
-            slots.push_back(slot);
-            EnemyStore &store = enemy_store();
-            const size_t s = size_t(slot);
-            store.pos[s] = Vector2(rng.range(32.0f, benchscene::ROOM_X1 - 16.0f),
-                                   rng.range(56.0f, benchscene::ROOM_Y1 - 16.0f));
-            store.r[s] = rng.range(6.0f, 14.0f);
-            store.hp[s] = store.max_hp[s] = 100.0f;
+            const size_t s = add_room_enemy(enemies, slots, rng);
             const float roll = rng.unit();
             if (roll < 0.55f) {
                 store.ai[s] = BEHAVIOUR_CHASE;
@@ -108,11 +131,7 @@ struct PassScene {
 };
 
 void report(benchmark::State &p_state, int64_t p_allocs_before, int32_t p_n) {
-    p_state.counters["allocs/iter"] = benchmark::Counter(
-        double(alloc_counter::heap_allocations() - p_allocs_before) / double(p_state.iterations()));
-    p_state.counters["ns/enemy"] =
-        benchmark::Counter(double(p_n) * double(p_state.iterations()),
-                           benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+    report_per_item(p_state, p_allocs_before, p_n, "ns/enemy");
 }
 
 void BM_PrepareFrame(benchmark::State &p_state) {
@@ -252,5 +271,114 @@ void BM_Baseline_ArrayWalk(benchmark::State &p_state) {
     report(p_state, before, n);
 }
 BENCHMARK(BM_Baseline_ArrayWalk)->Arg(2000)->Arg(10000)->Unit(benchmark::kMicrosecond);
+
+// The natively stepped crowd of the end pass, its pass list made by one begin_pass_store.
+struct EndPassScene {
+    static constexpr float HERO_X = 480.0f, HERO_Y = 360.0f;
+
+    Ref<SimEnemies> se;
+    Ref<CrowdCore> crowd;
+    Array enemies;
+    std::vector<int32_t> slots;
+    const Vector2 hero = Vector2(HERO_X, HERO_Y);
+
+    EndPassScene(int32_t p_n, bool p_mixed) {
+        kit::library();
+        se.instantiate();
+        crowd = make_room();
+        crowd->build_field(int32_t((HERO_X - ROOM_LEFT) / ROOM_CELL_PX),
+                           int32_t((HERO_Y - ROOM_TOP) / ROOM_CELL_PX));
+        benchscene::Rng rng;
+        Array affix_names;
+        affix_names.push_back(String("hasted"));
+        affix_names.push_back(String("vampiric"));
+        EnemyStore &store = enemy_store();
+        for (int32_t i = 0; i < p_n; ++i) {
+            const size_t s = add_room_enemy(enemies, slots, rng);
+            store.seed[s] = rng.range(0.0f, 100.0f);
+            store.aim[s] = Vector2(1, 0);
+            store.ai[s] = BEHAVIOUR_CHASE;
+            if (!p_mixed) continue;
+            const float roll = rng.unit();
+            store.ai[s] = roll < 0.60f   ? BEHAVIOUR_CHASE
+                          : roll < 0.75f ? BEHAVIOUR_RANGED
+                          : roll < 0.80f ? BEHAVIOUR_WEAVE
+                          : roll < 0.85f ? BEHAVIOUR_HOP
+                                         : BEHAVIOUR_FIRST_NAMED + int32_t(rng.unit() * 45.0f) % 45;
+            const float extra = rng.unit();
+            if (extra < 0.2f) {
+                Dictionary m;
+                m["affix"] = affix_names;
+                store.m[s] = m;
+            } else if (extra < 0.4f) {
+                // Long statuses, so they run through every iteration.
+                store.burn[s] = 1e9f;
+                store.slow[s] = 1e9f;
+                store.slow_k[s] = 0.7f;
+            }
+        }
+        se->begin_pass_store(enemies, -1, DT, 1, 1.0f, false, false);
+    }
+    ~EndPassScene() { enemies.clear(); }
+
+    Array run() {
+        return se->end_pass_store(enemies, Array(), PackedVector2Array(), PackedFloat32Array(), hero, DT,
+                                  1.0f, 1, true, 10.0f, crowd.ptr(), false);
+    }
+};
+
+void run_end_pass(benchmark::State &p_state, bool p_mixed) {
+    const int32_t n = int32_t(p_state.range(0));
+    EndPassScene scene(n, p_mixed);
+    // The first calls grow the reused buffers and settle the crowd's timers.
+    for (int i = 0; i < 3; ++i) scene.run();
+    const int64_t before = alloc_counter::heap_allocations();
+    for (auto _ : p_state) benchmark::DoNotOptimize(scene.run());
+    report(p_state, before, n);
+}
+
+void BM_EndPassChasers(benchmark::State &p_state) {
+    run_end_pass(p_state, false);
+}
+BENCHMARK(BM_EndPassChasers)->Arg(2000)->Arg(10000)->Unit(benchmark::kMicrosecond);
+
+void BM_EndPassMixedCrowd(benchmark::State &p_state) {
+    run_end_pass(p_state, true);
+}
+BENCHMARK(BM_EndPassMixedCrowd)->Arg(2000)->Arg(10000)->Unit(benchmark::kMicrosecond);
+
+// The chasers' columns read and written once per enemy, with one steer and one resolve: the floor under
+// end_pass_store.
+void BM_Baseline_ChaserColumnsSteerResolve(benchmark::State &p_state) {
+    const int32_t n = int32_t(p_state.range(0));
+    EndPassScene scene(n, false);
+    EnemyStore &store = enemy_store();
+    const CrowdCore &room = *scene.crowd.ptr();
+    const int64_t before = alloc_counter::heap_allocations();
+    for (auto _ : p_state) {
+        for (int32_t slot : scene.slots) {
+            const size_t s = size_t(slot);
+            store.t[s] += DT;
+            store.hit_t[s] += DT;
+            store.flash[s] = std::max(store.flash[s] - DT, 0.0f);
+            store.squash[s] = std::max(store.squash[s] - DT, 0.0f);
+            store.dot_tick[s] -= DT;
+            store.cd[s] -= DT;
+            const Vector2 to_hero = scene.hero - store.pos[s];
+            const float dist = to_hero.length();
+            const Vector2 dir = to_hero / std::max(0.01f, dist);
+            const Vector2 want = room.steer(store.pos[s], dir * store.speed[s], store.speed[s]);
+            store.vel[s] += (want - store.vel[s]) * (7.0f * DT);
+            const Vector2 p = store.pos[s] + (store.vel[s] + store.kb[s]) * DT + store.sep[s];
+            store.pos[s] = room.resolve(p, 0.7f * store.r[s], (store.flags[s] & EnemyFlags::FLY) != 0);
+            benchmark::DoNotOptimize(store.stun[s] + store.freeze[s] + store.slow[s] + store.spawn[s] +
+                                     float(store.motion[s] + store.dmg[s]) + store.state_t[s] +
+                                     store.face[s]);
+        }
+        benchmark::ClobberMemory();
+    }
+    report(p_state, before, n);
+}
+BENCHMARK(BM_Baseline_ChaserColumnsSteerResolve)->Arg(2000)->Arg(10000)->Unit(benchmark::kMicrosecond);
 
 } // namespace

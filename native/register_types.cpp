@@ -8,6 +8,7 @@
 #include "combat/pickup_store.hpp"
 #include "combat/shot_ref.hpp"
 #include "combat/shot_store.hpp"
+#include "combat/sim_shots.hpp"
 #include "combat/sim_pickups.hpp"
 #include "core/engine_names.hpp"
 #include "draw/draw_rec.hpp"
@@ -15,6 +16,7 @@
 #include "draw/shape_gen.hpp"
 #include "draw/sprite_batch.hpp"
 #include "draw/ui_mesh.hpp"
+#include "effects/particle_core.hpp"
 #include "enemies/crowd_core.hpp"
 #include "enemies/enemy_ref.hpp"
 #include "enemies/enemy_store.hpp"
@@ -25,6 +27,7 @@
 #include "frame/sampler.hpp"
 #include "frame/sim_fx.hpp"
 #include "frame/sim_module.hpp"
+#include "kit/kit_draw.hpp"
 #include "net/rep_core.hpp"
 #include "reactions/res_core.hpp"
 #include "reactions/res_fx.hpp"
@@ -54,6 +57,7 @@ using namespace godot;
 void register_classes() {
     GDREGISTER_CLASS(BootPresent);
     GDREGISTER_CLASS(CrowdCore);
+    GDREGISTER_CLASS(ParticleCore);
     GDREGISTER_CLASS(SpriteBatch);
     GDREGISTER_CLASS(PartClock);
     GDREGISTER_CLASS(MarkClock);
@@ -61,6 +65,7 @@ void register_classes() {
     GDREGISTER_CLASS(RepCore);
     GDREGISTER_CLASS(FxDraw);
     GDREGISTER_CLASS(ShapeGen);
+    GDREGISTER_CLASS(KitDraw);
     GDREGISTER_CLASS(UiMeshN);
     GDREGISTER_CLASS(DrawRec);
     GDREGISTER_CLASS(ResCore);
@@ -70,6 +75,7 @@ void register_classes() {
     GDREGISTER_ABSTRACT_CLASS(SimModule);
     GDREGISTER_CLASS(EnemyRef);
     GDREGISTER_CLASS(SimEnemies);
+    GDREGISTER_CLASS(SimShots);
     GDREGISTER_CLASS(ShotRef);
     GDREGISTER_CLASS(SimFx);
     GDREGISTER_CLASS(SimPickups);

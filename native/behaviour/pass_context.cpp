@@ -1,6 +1,7 @@
 #include "behaviour/pass_context.hpp"
 
 #include "core/packed_access.hpp"
+#include "core/xorshift.hpp"
 #include "enemies/bucket_grid.hpp"
 #include "enemies/crowd_core.hpp"
 #include "enemies/enemy_fields.hpp"
@@ -26,6 +27,11 @@ constexpr float TOUCH_Y_STRETCH = 1.25f;
 int32_t live_enemy_slot(const EnemyStore &p_store, const Variant &p_element) {
     const EnemyRef *ref = as_enemy_ref(p_element);
     return ref && p_store.is_live(ref->slot()) ? ref->slot() : 0;
+}
+
+bool in_contact(const Vector2 &p_pos, float p_r, const Vector2 &p_hero, float p_reach) {
+    const Vector2 d = p_pos - p_hero;
+    return p_reach + p_r > Vector2(d.x, d.y * TOUCH_Y_STRETCH).length();
 }
 
 int32_t coop_target(EnemyStore &p_store, int32_t p_slot, const Vector2 *p_pos, const int32_t *p_ids,
@@ -58,13 +64,7 @@ int32_t coop_target(EnemyStore &p_store, int32_t p_slot, const Vector2 *p_pos, c
 }
 
 float SimEnemies::next_random() {
-    uint64_t x = rng;
-    x ^= x >> 12;
-    x ^= x << 25;
-    x ^= x >> 27;
-    rng = x;
-    // The top 24 bits of the scrambled state, exact in a float.
-    return float((x * 0x2545F4914F6CDD1Dull) >> 40) * (1.0f / 16777216.0f);
+    return xorshift64_unit(rng);
 }
 
 bool SimEnemies::chance(float p_rate, float p_dt) {
@@ -151,9 +151,7 @@ PackedInt32Array SimEnemies::coop_touch_list(const Array &p_enemies, const Packe
                 continue;
             // An enemy meets its own target hero in that hero's pass.
             if (coop_target(store, slot, pos, ids, heroes, p_now_time) == ids[k]) continue;
-            const Vector2 d = store.pos[s] - pos[k];
-            const float dist = Vector2(d.x, d.y * TOUCH_Y_STRETCH).length();
-            if (p_reach + store.r[s] > dist) {
+            if (in_contact(store.pos[s], store.r[s], pos[k], p_reach)) {
                 pairs.push_back(int32_t(j));
                 pairs.push_back(ids[k]);
             }

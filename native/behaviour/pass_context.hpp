@@ -17,6 +17,10 @@ struct EnemyStore;
 // not compared. 0 for every other element.
 int32_t live_enemy_slot(const EnemyStore &p_store, const godot::Variant &p_element);
 
+// Does a body of radius p_r at p_pos touch a hero at p_hero with contact reach p_reach. Measured on the
+// flattened ground: vertical distances count 1.25 times.
+bool in_contact(const godot::Vector2 &p_pos, float p_r, const godot::Vector2 &p_hero, float p_reach);
+
 // The hero id that the enemy in p_slot chases among the p_count heroes (p_pos[k] and p_ids[k] belong
 // together), or -1 with no heroes. A target keeps its hold until tgt_until unless it left the list; a new
 // pick prefers the current target unless another hero is clearly nearer, and holds for 6 s on a boss and

@@ -4,10 +4,10 @@
 #include "combat/pickup_ref.hpp"
 #include "combat/pickup_store.hpp"
 #include "combat/sim_pickups.hpp"
+#include "core/list_compact.hpp"
 #include "enemies/crowd_core.hpp"
 
 #include <cmath>
-#include <utility>
 
 namespace oskel {
 
@@ -58,27 +58,12 @@ void SimPickups::compact(const Array &p_list) {
     // A closed store has no slot 0 to read the state of stale refs from: nothing counts as gone.
     if (s.slot_count() == 0) return;
 
-    // The removed elements are held here until the list has been rewritten and resized: one may hold the
-    // last reference to its ref, whose release (and the release of refs inside its item) re-enters the
-    // store. The storage is the member's, so compacting allocates nothing once it has grown.
-    std::vector<Variant> removed = std::move(compact_hold);
-    removed.clear();
-    Array list = p_list;
-    const int64_t n = list.size();
-    int64_t kept = 0;
-    for (int64_t j = 0; j < n; ++j) {
-        const Variant &element = list[j];
-        const PickupRef *ref = as_pickup_ref(element);
-        if (ref && s.state[size_t(ref->read_slot(s))] == PickupState::GONE) {
-            removed.push_back(element);
-            continue;
-        }
-        if (kept != j) list[kept] = element;
-        ++kept;
-    }
-    if (kept < n) list.resize(kept);
-    removed.clear();
-    if (compact_hold.capacity() < removed.capacity()) compact_hold = std::move(removed);
+    // A removed element may hold the last reference to its ref, whose release (and the release of refs
+    // inside its item) re-enters the store: compact_array releases them only after the list is rewritten.
+    compact_array(p_list, compact_hold, [&](const Variant &p_element) {
+        const PickupRef *ref = as_pickup_ref(p_element);
+        return ref && s.state[size_t(ref->read_slot(s))] == PickupState::GONE;
+    });
 }
 
 } // namespace oskel

@@ -45,6 +45,25 @@ inline int64_t sat_round_i64(double p_value) {
     return sat_i64(std::round(p_value));
 }
 
+// A script's int64 narrowed to the int32 a method works in, saturating instead of wrapping.
+inline int32_t clamp_to_i32(int64_t p_value) {
+    if (p_value > INT32_MAX) return INT32_MAX;
+    if (p_value < INT32_MIN) return INT32_MIN;
+    return int32_t(p_value);
+}
+
+// Rounds halves away from zero to a whole float, as std::round does, without its library call: the pixel
+// painters round every position they draw. Below 2^23 the value truncates exactly through an integer;
+// every float from 2^23 up is whole already, and the infinities and NaN stay as they are.
+inline float round_half_away(float p_value) {
+    if (!(std::abs(p_value) < 8388608.0f)) return p_value;
+    const float whole = float(int32_t(p_value));
+    const float rest = p_value - whole;
+    if (rest >= 0.5f) return whole + 1;
+    if (rest <= -0.5f) return whole - 1;
+    return whole;
+}
+
 // Integers that scripts hand in may lie anywhere in int64, so arithmetic on them (tick differences) saturates
 // instead of overflowing.
 inline int64_t sat_sub_i64(int64_t p_a, int64_t p_b) {

@@ -498,4 +498,22 @@ void DrawRec::_bind_methods() {
 }
 // clang-format on
 
+bool DrawRec::validate() const {
+    if (cur < -1 || cur >= SLOT_COUNT) return false;
+    const auto within = [](int32_t p_off, int32_t p_count, size_t p_size) {
+        return p_off >= 0 && p_count >= 0 && int64_t(p_off) + p_count <= int64_t(p_size);
+    };
+    for (const DrawSlot &slot : slots) {
+        for (const DrawCmd &cmd : slot.cmds) {
+            if (!within(cmd.point_off, cmd.point_count, slot.points.size()) ||
+                !within(cmd.color_off, cmd.color_count, slot.colors.size()) ||
+                !within(cmd.index_off, cmd.index_count, slot.indices.size()) ||
+                cmd.uv_count > cmd.point_count ||
+                (cmd.uv_count > 0 && !within(cmd.point_off, cmd.uv_count, slot.uvs.size())))
+                return false;
+        }
+    }
+    return true;
+}
+
 } // namespace oskel

@@ -3,12 +3,10 @@
 // DrawRec records canvas-item commands into eight numbered slots instead of drawing them, replays a slot
 // into any canvas item later with a fade on every alpha, and compares two slots within a tolerance.
 //
-// While a recorder is recording it is the process-wide `DrawRec::active`. A native drawer about to issue one
-// of the RenderingServer commands of `DrawOp` reads that pointer first; when it is set, the drawer calls the
-// matching `record_*` operation with the same values instead of calling the server:
-//
-//     if (DrawRec *rec = DrawRec::active) rec->record_rect(r, col, false);
-//     else rs->canvas_item_add_rect(ci, r, col, false);
+// While a recorder is recording it is the process-wide `DrawRec::active`. Native drawers issue the
+// RenderingServer commands of `DrawOp` through DrawRoute (draw_route.hpp), which reads that pointer at every
+// command and, when it is set, calls the matching `record_*` operation with the same values instead of the
+// server.
 
 #include <godot_cpp/classes/ref_counted.hpp>
 #include <godot_cpp/variant/color.hpp>
@@ -142,6 +140,9 @@ public:
     // (null outside 0-7).
     int32_t current_slot() const { return cur; }
     const DrawSlot *slot(int64_t p_slot) const;
+    // Checks that every command's data lies within its slot's lists; true when it does. For tests and the
+    // call fuzzer.
+    bool validate() const;
 
 protected:
     static void _bind_methods();

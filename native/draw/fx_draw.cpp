@@ -2,10 +2,9 @@
 
 #include "core/packed_access.hpp"
 #include "core/saturate.hpp"
-#include "draw/draw_rec.hpp"
+#include "draw/draw_route.hpp"
 
 #include <godot_cpp/classes/canvas_item.hpp>
-#include <godot_cpp/classes/rendering_server.hpp>
 #include <godot_cpp/core/class_db.hpp>
 
 #include <algorithm>
@@ -120,18 +119,19 @@ void FxDraw::blit_with(const RID &p_ci, int32_t p_sprite, int32_t p_frame, const
     const Rect2 hot_src = frame_region(p_sprite, p_frame, true);
     const Color hot = p_hot.r < 0 ? hot_color(p_col) : p_hot;
     const bool draw_hot = hot_src.size.x > 0 && hot.a > 0;
+    const DrawRoute out(p_ci);
 
     if (p_plain) {
         const Rect2 dst((p_pos - src.size * 0.5f).round(), src.size);
-        add_region(p_ci, dst, src, p_col);
-        if (draw_hot) add_region(p_ci, dst, hot_src, hot);
+        out.texture_region(dst, tex, src, p_col);
+        if (draw_hot) out.texture_region(dst, tex, hot_src, hot);
         return;
     }
-    add_xform(p_ci, base * Transform2D(real_t(p_rot), p_scale, 0, p_pos.round()));
+    out.xform(base * Transform2D(real_t(p_rot), p_scale, 0, p_pos.round()));
     const Rect2 dst(-(src.size * 0.5f).round(), src.size);
-    add_region(p_ci, dst, src, p_col);
-    if (draw_hot) add_region(p_ci, dst, hot_src, hot);
-    add_xform(p_ci, base);
+    out.texture_region(dst, tex, src, p_col);
+    if (draw_hot) out.texture_region(dst, tex, hot_src, hot);
+    out.xform(base);
 }
 
 // ---- Command routing -----------------------------------------------------------------------------------
@@ -139,35 +139,6 @@ void FxDraw::blit_with(const RID &p_ci, int32_t p_sprite, int32_t p_frame, const
 RID FxDraw::canvas_target(Object *p_ci) {
     const CanvasItem *item = Object::cast_to<CanvasItem>(p_ci);
     return item ? item->get_canvas_item() : RID();
-}
-
-void FxDraw::add_region(const RID &p_ci, const Rect2 &p_dst, const Rect2 &p_src, const Color &p_col) const {
-    if (DrawRec *recorder = DrawRec::active) {
-        recorder->record_tex_region(p_dst, tex, p_src, p_col, false, true);
-        return;
-    }
-    RenderingServer::get_singleton()->canvas_item_add_texture_rect_region(p_ci, p_dst, tex, p_src, p_col,
-                                                                          false, true);
-}
-
-void FxDraw::add_xform(const RID &p_ci, const Transform2D &p_xf) {
-    if (DrawRec *recorder = DrawRec::active) {
-        recorder->record_xform(p_xf);
-        return;
-    }
-    RenderingServer::get_singleton()->canvas_item_add_set_transform(p_ci, p_xf);
-}
-
-// Issues the points staged in point_scratch as one width-1 multiline in a single colour.
-void FxDraw::add_multiline(const RID &p_ci, const Color &p_col) {
-    if (color_scratch.size() != 1) color_scratch.resize(1);
-    color_scratch.set(0, p_col);
-    if (DrawRec *recorder = DrawRec::active) {
-        recorder->record_lines(DRAW_OP_MULTILINE, point_scratch, color_scratch, false, 1.0f);
-        return;
-    }
-    RenderingServer::get_singleton()->canvas_item_add_multiline(p_ci, point_scratch, color_scratch, 1.0,
-                                                                false);
 }
 
 // ---- Script methods ------------------------------------------------------------------------------------
@@ -301,5 +272,21 @@ void FxDraw::_bind_methods() {
     ClassDB::bind_method(D_METHOD("px_stipple", "ci", "c", "rx", "ry", "col"), &FxDraw::px_stipple);
 }
 // clang-format on
+
+bool FxDraw::validate() const {
+    for (const auto &entry : by_name) {
+        if (!has_sprite(entry.second)) return false;
+    }
+    // A cache is emptied before an insertion finds it above its limit, so it holds at most one more.
+    const auto spans_ok = [](const std::unordered_map<int64_t, SpanList> &p_cache, size_t p_limit) {
+        if (p_cache.size() > p_limit + 1) return false;
+        for (const auto &entry : p_cache) {
+            if (entry.second.size() % 2 != 0) return false;
+        }
+        return true;
+    };
+    return spans_ok(ring_span_cache, RING_CACHE_LIMIT) && spans_ok(disc_span_cache, DISC_CACHE_LIMIT) &&
+           spans_ok(stipple_span_cache, STIPPLE_CACHE_LIMIT);
+}
 
 } // namespace oskel

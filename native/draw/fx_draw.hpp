@@ -5,11 +5,13 @@
 // pixel primitives from it. Scripts call the bound methods; other drawers call the natives below with the
 // FxDraw object the scripts hand them.
 //
-// Every canvas command is routed when it is issued: into the active DrawRec recorder when one is set,
-// otherwise to the RenderingServer for the canvas target.
+// Every canvas command goes through DrawRoute: into the active DrawRec recorder when one records, otherwise
+// to the RenderingServer for the canvas target.
 //
 // Sprite ids index `sprites`. -1, and any id outside the current list (an id resolved before a later
 // `setup`), means "no sprite": every routine given one draws nothing.
+
+#include "core/string_hash.hpp"
 
 #include <godot_cpp/classes/ref_counted.hpp>
 #include <godot_cpp/variant/array.hpp>
@@ -104,6 +106,8 @@ public:
     void px_line_rid(const godot::RID &p_ci, int32_t p_w, const godot::Vector2 &p_a,
                      const godot::Vector2 &p_b, const godot::Color &p_col);
     SpanCacheSizes span_cache_sizes() const;
+    // Checks the sprite index and the span caches; true when they hold. For tests and the call fuzzer.
+    bool validate() const;
 
     // Script methods, in binding order.
     void setup(const godot::Dictionary &p_meta, const godot::RID &p_tex,
@@ -152,6 +156,12 @@ public:
     void fill(godot::Object *p_ci, const godot::Vector2 &p_c, double p_rx, double p_ry,
               const godot::Color &p_col);
     void patches(godot::Object *p_ci, const godot::PackedFloat64Array &p_data);
+    // The ribbon of the first p_n points into caller-owned arrays (resized to fit, so buffers kept from call
+    // to call stop allocating); false, leaving them untouched, for fewer than 2 points or short inputs.
+    static bool ribbon_into(const godot::PackedVector2Array &p_pts, const godot::PackedFloat32Array &p_wd,
+                            const godot::PackedFloat32Array &p_al, int64_t p_n, const godot::Color &p_col,
+                            double p_hard, bool p_closed, double p_min_half, godot::PackedInt32Array &r_idx,
+                            godot::PackedVector2Array &r_pts, godot::PackedColorArray &r_cols);
     godot::Array ribbon_mesh(const godot::PackedVector2Array &p_pts, const godot::PackedFloat32Array &p_wd,
                              const godot::Color &p_col, const godot::PackedFloat32Array &p_al, double p_hard,
                              bool p_closed, double p_min_half) const;
@@ -175,10 +185,6 @@ protected:
     static void _bind_methods();
 
 private:
-    struct StringHash {
-        size_t operator()(const godot::String &p_s) const { return p_s.hash(); }
-    };
-
     std::vector<SpriteEntry> sprites;
     std::unordered_map<godot::String, int32_t, StringHash> by_name;
     godot::RID tex;
@@ -220,10 +226,6 @@ private:
     void blit_with(const godot::RID &p_ci, int32_t p_sprite, int32_t p_frame, const godot::Vector2 &p_pos,
                    const godot::Color &p_col, const godot::Color &p_hot, double p_rot,
                    const godot::Vector2 &p_scale, bool p_plain) const;
-    void add_region(const godot::RID &p_ci, const godot::Rect2 &p_dst, const godot::Rect2 &p_src,
-                    const godot::Color &p_col) const;
-    static void add_xform(const godot::RID &p_ci, const godot::Transform2D &p_xf);
-    void add_multiline(const godot::RID &p_ci, const godot::Color &p_col);
     void draw_disc_layer(const godot::RID &p_ci, const godot::Vector2 &p_c, double p_rx, double p_ry,
                          const godot::Color &p_col);
 };

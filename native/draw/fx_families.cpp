@@ -4,6 +4,7 @@
 #include "draw/fx_draw.hpp"
 
 #include "core/saturate.hpp"
+#include "draw/draw_route.hpp"
 
 #include <godot_cpp/classes/time.hpp>
 
@@ -115,11 +116,12 @@ void FxDraw::smear_rid(const RID &p_ci, const Vector2 &p_c, double p_ang, double
     const Color hot = p_hot.r < 0 ? hot_color(p_col) : p_hot;
     const Transform2D turn(real_t(p_ang), scale, 0, Vector2());
     const Transform2D flatten(0, Vector2(1, float(p_squash)), 0, p_c.round());
-    add_xform(p_ci, base * flatten * turn);
+    const DrawRoute out(p_ci);
+    out.xform(base * flatten * turn);
     const Rect2 dst(-(src.size * 0.5f).round(), src.size);
-    add_region(p_ci, dst, src, p_col);
-    if (hot_src.size.x > 0) add_region(p_ci, dst, hot_src, hot);
-    add_xform(p_ci, base);
+    out.texture_region(dst, tex, src, p_col);
+    if (hot_src.size.x > 0) out.texture_region(dst, tex, hot_src, hot);
+    out.xform(base);
 }
 
 // ---- Script methods ------------------------------------------------------------------------------------

@@ -7,6 +7,7 @@
 #include "core/limits.hpp"
 #include "core/packed_access.hpp"
 #include "core/saturate.hpp"
+#include "draw/draw_route.hpp"
 #include "draw/quad_batch.hpp"
 
 #include <algorithm>
@@ -198,7 +199,9 @@ void FxDraw::draw_spans(const RID &p_ci, const SpanList &p_spans, const Vector2 
     point_scratch.resize(int64_t(p_spans.size()));
     Vector2 *out = packed_write(point_scratch);
     for (size_t i = 0; i < p_spans.size(); i++) out[i] = p_spans[i] + origin;
-    add_multiline(p_ci, p_col);
+    if (color_scratch.size() != 1) color_scratch.resize(1);
+    color_scratch.set(0, p_col);
+    DrawRoute(p_ci).multiline(point_scratch, color_scratch, 1.0f);
 }
 
 void FxDraw::px_line_rid(const RID &p_ci, int32_t p_w, const Vector2 &p_a, const Vector2 &p_b,
@@ -222,21 +225,20 @@ void FxDraw::draw_disc_layer(const RID &p_ci, const Vector2 &p_c, double p_rx, d
 
 // A ribbon of varying width along a polyline: opaque along its centre line, edges at `hard` times the
 // centre alpha. Three vertices per point (left edge, centre, right edge), four triangles per segment.
-Array FxDraw::ribbon_mesh(const PackedVector2Array &p_pts, const PackedFloat32Array &p_wd, const Color &p_col,
-                          const PackedFloat32Array &p_al, double p_hard, bool p_closed,
-                          double p_min_half) const {
-    const int64_t n = p_pts.size();
-    if (n < 2 || p_wd.size() < n || p_al.size() < n) return Array();
+bool FxDraw::ribbon_into(const PackedVector2Array &p_pts, const PackedFloat32Array &p_wd,
+                         const PackedFloat32Array &p_al, int64_t p_n, const Color &p_col, double p_hard,
+                         bool p_closed, double p_min_half, PackedInt32Array &r_idx, PackedVector2Array &r_pts,
+                         PackedColorArray &r_cols) {
+    if (p_n < 2 || p_pts.size() < p_n || p_wd.size() < p_n || p_al.size() < p_n) return false;
     const Vector2 *pts = packed_read(p_pts);
     const float *wd = packed_read(p_wd);
     const float *al = packed_read(p_al);
+    const int64_t n = p_n;
 
-    PackedVector2Array vertices;
-    PackedColorArray colors;
-    vertices.resize(n * 3);
-    colors.resize(n * 3);
-    Vector2 *v = packed_write(vertices);
-    Color *c = packed_write(colors);
+    if (r_pts.size() != n * 3) r_pts.resize(n * 3);
+    if (r_cols.size() != n * 3) r_cols.resize(n * 3);
+    Vector2 *v = packed_write(r_pts);
+    Color *c = packed_write(r_cols);
     for (int64_t i = 0; i < n; i++) {
         Vector2 tangent;
         if (p_closed) {
@@ -259,16 +261,27 @@ Array FxDraw::ribbon_mesh(const PackedVector2Array &p_pts, const PackedFloat32Ar
     }
 
     const int64_t segments = p_closed ? n : n - 1;
-    PackedInt32Array indices;
-    indices.resize(segments * 12);
-    int32_t *idx = packed_write(indices);
+    if (r_idx.size() != segments * 12) r_idx.resize(segments * 12);
+    int32_t *idx = packed_write(r_idx);
     for (int64_t s = 0; s < segments; s++) {
         const int32_t a = int32_t(3 * s);
         const int32_t b = int32_t(3 * ((s + 1) % n));
         const int32_t quad[12] = {a, a + 1, b + 1, a, b + 1, b, a + 1, a + 2, b + 2, a + 1, b + 2, b + 1};
         std::memcpy(idx + s * 12, quad, sizeof(quad));
     }
+    return true;
+}
 
+Array FxDraw::ribbon_mesh(const PackedVector2Array &p_pts, const PackedFloat32Array &p_wd, const Color &p_col,
+                          const PackedFloat32Array &p_al, double p_hard, bool p_closed,
+                          double p_min_half) const {
+    PackedInt32Array indices;
+    PackedVector2Array vertices;
+    PackedColorArray colors;
+    if (!ribbon_into(p_pts, p_wd, p_al, p_pts.size(), p_col, p_hard, p_closed, p_min_half, indices, vertices,
+                     colors)) {
+        return Array();
+    }
     Array mesh;
     mesh.push_back(indices);
     mesh.push_back(vertices);

@@ -7,6 +7,7 @@
 #include "core/limits.hpp"
 #include "core/packed_access.hpp"
 #include "core/saturate.hpp"
+#include "draw/draw_route.hpp"
 
 #include <algorithm>
 #include <cmath>
@@ -58,21 +59,22 @@ void FxDraw::beam(Object *p_ci, const Vector2 &p_a, const Vector2 &p_b, const Co
     const float length = d.length();
     if (length < 2 || p_col.a <= 0 || !has_sprite(beam_body_id)) return;
     const RID target = canvas_target(p_ci);
+    const DrawRoute out(target);
     const Color hot = automatic_hot(p_hot, p_col);
     const int32_t frame = frame_at(beam_body_id, p_t);
     const Rect2 body = frame_region(beam_body_id, frame, false);
     const Rect2 layer = frame_region(beam_body_id, frame, true);
     const double angle = std::atan2(double(d.y), double(d.x));
 
-    add_xform(target, base * Transform2D(real_t(angle), Vector2(1, float(p_k)), 0, p_a.round()));
+    out.xform(base * Transform2D(real_t(angle), Vector2(1, float(p_k)), 0, p_a.round()));
     for (int32_t tile = 0; tile < MAX_STRIP_TILES && tile * STRIP_TILE < length; tile++) {
         const float off = tile * STRIP_TILE;
         const float seg = std::min(STRIP_TILE, length - off);
         const Rect2 dst(off, -body.size.y * 0.5f, seg, body.size.y);
-        add_region(target, dst, Rect2(body.position.x, body.position.y, seg, body.size.y), p_col);
-        add_region(target, dst, Rect2(layer.position.x, layer.position.y, seg, layer.size.y), hot);
+        out.texture_region(dst, tex, Rect2(body.position.x, body.position.y, seg, body.size.y), p_col);
+        out.texture_region(dst, tex, Rect2(layer.position.x, layer.position.y, seg, layer.size.y), hot);
     }
-    add_xform(target, base);
+    out.xform(base);
 
     const float cap_scale = float(std::clamp(p_k, 0.5, 2.0));
     const Vector2 caps(cap_scale, cap_scale);
@@ -86,12 +88,13 @@ void FxDraw::pillar(Object *p_ci, const Vector2 &p_base, double p_h, double p_ha
                     double p_t, const Color &p_hot, bool p_splash) {
     if (p_h < 2 || p_col.a <= 0 || p_half < 0.5 || !has_sprite(pillar_body_id)) return;
     const RID target = canvas_target(p_ci);
+    const DrawRoute out(target);
     const Color hot = automatic_hot(p_hot, p_col);
     const int32_t frame = frame_at(pillar_body_id, p_t);
     const Rect2 body = frame_region(pillar_body_id, frame, false);
     const Rect2 layer = frame_region(pillar_body_id, frame, true);
 
-    add_xform(target, base * Transform2D(0, Vector2(float(p_half * 0.125), 1), 0, p_base.round()));
+    out.xform(base * Transform2D(0, Vector2(float(p_half * 0.125), 1), 0, p_base.round()));
     for (int32_t tile = 0; tile < MAX_STRIP_TILES && tile * double(STRIP_TILE) < p_h; tile++) {
         const double off = tile * double(STRIP_TILE);
         const double seg = std::min(double(STRIP_TILE), p_h - off);
@@ -100,13 +103,14 @@ void FxDraw::pillar(Object *p_ci, const Vector2 &p_base, double p_h, double p_ha
         const Rect2 dst(-body.size.x * 0.5f, float(-off - seg), body.size.x, float(seg));
         const Color body_col = last ? with_alpha(p_col, p_col.a * 0.6) : p_col;
         const Color layer_col = last ? with_alpha(hot, hot.a * 0.5) : hot;
-        add_region(target, dst, Rect2(body.position.x, float(body.position.y + gap), body.size.x, float(seg)),
-                   body_col);
-        add_region(target, dst,
-                   Rect2(layer.position.x, float(layer.position.y + gap), layer.size.x, float(seg)),
-                   layer_col);
+        out.texture_region(dst, tex,
+                           Rect2(body.position.x, float(body.position.y + gap), body.size.x, float(seg)),
+                           body_col);
+        out.texture_region(dst, tex,
+                           Rect2(layer.position.x, float(layer.position.y + gap), layer.size.x, float(seg)),
+                           layer_col);
     }
-    add_xform(target, base);
+    out.xform(base);
 
     if (!p_splash) return;
     const float s = float(std::clamp(p_half / 6, 0.6, 2.2));
@@ -213,6 +217,7 @@ void FxDraw::rune_ring(Object *p_ci, const Vector2 &p_c, double p_r, double p_sq
     constexpr int32_t rune_frames = 8;
     if (p_r < 4) return;
     const RID target = canvas_target(p_ci);
+    const DrawRoute out(target);
     const int32_t n = p_n >= 1 ? p_n : std::clamp(sat_i32(p_r * 2 * PI / rune_spacing), 4, 18);
     const Color light = hot_color(p_col);
     const double a = p_col.a;
@@ -230,8 +235,8 @@ void FxDraw::rune_ring(Object *p_ci, const Vector2 &p_c, double p_r, double p_sq
                 Vector2(float(std::round(p_c.x + p_r * std::cos(angle) - body.size.x * 0.5)),
                         float(std::round(p_c.y + p_r * p_sq * std::sin(angle) - body.size.y * 0.5)));
             const Rect2 dst(corner, body.size);
-            add_region(target, dst, body, p_col);
-            if (layer.size.x > 0) add_region(target, dst, layer, with_alpha(light, a));
+            out.texture_region(dst, tex, body, p_col);
+            if (layer.size.x > 0) out.texture_region(dst, tex, layer, with_alpha(light, a));
         }
     }
 
@@ -248,6 +253,7 @@ void FxDraw::bolt(Object *p_ci, const PackedVector2Array &p_pts, const Color &p_
     const int64_t count = p_pts.size();
     if (count < 2) return;
     const RID target = canvas_target(p_ci);
+    const DrawRoute out(target);
     const Vector2 *pts = packed_read(p_pts);
     const int32_t w = std::max(1, sat_round_i32(p_wd * 1.6));
     const int32_t halo_w = int32_t(std::min<int64_t>(int64_t(w) + 2, INT32_MAX));
@@ -265,7 +271,7 @@ void FxDraw::bolt(Object *p_ci, const PackedVector2Array &p_pts, const Color &p_
     const Rect2 src = frame_region(pip_id, 0, false);
     const Color pip = toward_white(p_col, 0.4, p_k);
     for (int64_t i = 1; i < count - 1; i += 2) {
-        add_region(target, Rect2(pts[i].round() - Vector2(1, 1), Vector2(3, 3)), src, pip);
+        out.texture_region(Rect2(pts[i].round() - Vector2(1, 1), Vector2(3, 3)), tex, src, pip);
     }
 }
 

@@ -2,7 +2,7 @@
 
 #include "core/packed_access.hpp"
 #include "core/saturate.hpp"
-#include "draw/draw_rec.hpp"
+#include "draw/draw_route.hpp"
 #include "frame/prof_zones.hpp"
 
 #include <godot_cpp/classes/engine.hpp>
@@ -15,6 +15,7 @@
 #include <algorithm>
 #include <cmath>
 #include <limits>
+#include <xmmintrin.h>
 
 using namespace godot;
 
@@ -22,11 +23,6 @@ namespace oskel {
 
 bool QuadBatch::inst_off = false;
 int32_t QuadBatch::rows_px = 0;
-
-static constexpr float MAX_SOURCE_POS = 4096.0f;
-static constexpr float MAX_SOURCE_SIZE = 2048.0f;
-// rows_px: spans up to this width count as narrow.
-static constexpr float NARROW_SPAN = 8.0f;
 
 QuadBatch::~QuadBatch() {
     RenderingServer *rs = RenderingServer::get_singleton();
@@ -37,130 +33,106 @@ QuadBatch::~QuadBatch() {
     if (mesh.is_valid()) rs->free_rid(mesh);
 }
 
-// While a recorder is active every drawing command goes into it instead of the server.
-static void draw_rect(RenderingServer *p_rs, const RID &p_ci, const Rect2 &p_rect, const Color &p_col) {
-    if (DrawRec *rec = DrawRec::active) {
-        rec->record_rect(p_rect, p_col, false);
-    } else {
-        p_rs->canvas_item_add_rect(p_ci, p_rect, p_col, false);
+BatchPool &QuadBatch::pool_for(const RID &p_ci) {
+    BatchPool &pool = pools[uint64_t(p_ci.get_id())];
+    const int64_t frame = int64_t(Engine::get_singleton()->get_process_frames());
+    if (pool.frame != frame) {
+        pool.frame = frame;
+        pool.used = 0;
     }
+    return pool;
 }
 
-static void draw_region(RenderingServer *p_rs, const RID &p_ci, const Rect2 &p_dst, const RID &p_tex,
-                        const Rect2 &p_src, const Color &p_col) {
-    if (DrawRec *rec = DrawRec::active) {
-        rec->record_tex_region(p_dst, p_tex, p_src, p_col, false, true);
-    } else {
-        p_rs->canvas_item_add_texture_rect_region(p_ci, p_dst, p_tex, p_src, p_col, false, true);
-    }
+static int32_t class_of(int64_t p_capacity) {
+    int32_t k = 0;
+    while ((int64_t(QuadBatch::MIN_CAPACITY) << k) < p_capacity) k++;
+    return k;
 }
 
-static bool must_draw_at_once() {
-    return QuadBatch::inst_off || DrawRec::active != nullptr;
+void QuadBatch::use_class(int32_t p_class) {
+    // Moving a packed array keeps its data where it is, so growing the list leaves `inst` valid.
+    if (staging.size() <= size_t(p_class)) staging.resize(size_t(p_class) + 1);
+    PackedFloat32Array &buffer = staging[size_t(p_class)];
+    const int64_t floats = (int64_t(MIN_CAPACITY) << p_class) * FLOATS_PER_QUAD;
+    if (buffer.size() != floats) buffer.resize(floats);
+    const int64_t written = inst_next - inst;
+    inst = packed_write(buffer);
+    inst_next = inst + written;
+    inst_end = inst + floats;
+    inst_class = p_class;
 }
 
+// A batch is batched unless every push must be drawn at once or its canvas item has used up its MultiMeshes
+// for this frame. A batched one starts with room for its MultiMesh's present capacity, so a steady scene
+// never grows a buffer.
 void QuadBatch::start_batch(RenderingServer *p_rs, const RID &p_ci, const RID &p_tex) {
-    if (open && (tex != p_tex || ci != p_ci)) flush(p_rs);
-    open = true;
+    if (lane != Lane::CLOSED) {
+        const bool same = tex == p_tex && ci == p_ci && !(lane == Lane::INSTANCES && must_draw_at_once());
+        if (same) return;
+        flush(p_rs);
+    }
     ci = p_ci;
     tex = p_tex;
+    lane = Lane::QUEUE;
+    if (must_draw_at_once()) return;
+    BatchPool &pool = pool_for(p_ci);
+    if (pool.used >= MAX_POOL_PER_FRAME) return;
+    lane = Lane::INSTANCES;
+    inst_pool = &pool;
+    inst = inst_next = nullptr;
+    const bool has_entry = size_t(pool.used) < pool.entries.size();
+    use_class(class_of(has_entry ? pool.entries[size_t(pool.used)].capacity : MIN_CAPACITY));
 }
 
-// Fills the new entry in place, and takes the source by value: callers build it on the spot, and reading
-// a temporary back from memory right after writing it stalls on every quad.
-void QuadBatch::queue(RenderingServer *p_rs, const Rect2 &p_dst, Rect2 p_src, const Color &p_col,
-                      float p_rim_alpha) {
-    BatchQuad &quad = quads.emplace_back();
-    quad.dst = p_dst;
-    quad.src = p_src;
-    quad.color = p_col;
-    quad.rim_alpha = p_rim_alpha;
+float *QuadBatch::take_instances_slow(RenderingServer *p_rs, const RID &p_ci, const RID &p_tex,
+                                      int64_t p_count) {
+    start_batch(p_rs, p_ci, p_tex);
+    if (lane != Lane::INSTANCES) return nullptr;
+    if (inst_end - inst_next < FLOATS_PER_QUAD * p_count) {
+        // Doubling, as the MultiMesh's capacity will: the buffer of the next class up takes the instances.
+        const float *from = inst;
+        const int64_t written = inst_next - inst;
+        use_class(class_of(written / FLOATS_PER_QUAD + p_count));
+        std::copy(from, from + written, inst);
+    }
+    float *w = inst_next;
+    inst_next += FLOATS_PER_QUAD * p_count;
+    return w;
+}
+
+void QuadBatch::queue(RenderingServer *p_rs, const RID &p_ci, const RID &p_tex, const Rect2 &p_dst,
+                      const Rect2 &p_src, const Color &p_col, float p_rim_alpha) {
+    start_batch(p_rs, p_ci, p_tex);
+    quads.push_back(BatchQuad{p_dst, p_src, p_col, p_rim_alpha});
     if (must_draw_at_once()) flush(p_rs);
 }
 
-void QuadBatch::push_rect(RenderingServer *p_rs, const RID &p_ci, const Rect2 &p_rect, const Color &p_col) {
-    start_batch(p_rs, p_ci, RID());
-    queue(p_rs, p_rect, Rect2(), p_col, 0);
-}
-
-static bool span_as_pixels(float p_width) {
-    switch (QuadBatch::rows_px) {
-    case 1:
-        return true;
-    case 2:
-        return p_width > NARROW_SPAN;
-    case 3:
-        return p_width <= NARROW_SPAN;
-    default:
-        return false;
-    }
-}
-
-void QuadBatch::dither_span(RenderingServer *p_rs, const RID &p_ci, const Rect2 &p_span, const Color &p_col,
-                            int32_t p_level) {
-    if (p_level < 1) return;
-    if (p_level > MAX_LEVEL) {
-        push_rect(p_rs, p_ci, p_span, p_col);
-        return;
-    }
-    if (!span_as_pixels(p_span.size.x)) {
-        start_batch(p_rs, p_ci, RID());
-        queue(p_rs, p_span, Rect2(float(p_level), 0, 0, 0), p_col, 0);
-        return;
-    }
-    // Only the span's first row is drawn on this path, whatever its height.
-    const int64_t n = sat_i32(p_span.size.x);
-    const int64_t x0 = sat_i32(p_span.position.x);
-    const int64_t y = sat_i32(p_span.position.y);
-    for (int64_t i = 0; i < n; i++) {
-        if (bayer_covers(x0 + i, y, p_level)) {
-            push_rect(p_rs, p_ci, Rect2(p_span.position.x + float(i), p_span.position.y, 1, 1), p_col);
-        }
-    }
-}
-
-// Cheaper than a floor per component: within the range the value truncates to an int exactly.
-static bool is_whole_in(float p_value, float p_lo, float p_hi) {
-    return p_value >= p_lo && p_value <= p_hi && float(sat_i32(p_value)) == p_value;
-}
-
-bool QuadBatch::is_pixel_exact(const Rect2 &p_src, float p_dst_w, float p_dst_h) {
-    return std::abs(p_dst_w) == p_src.size.x && p_dst_h == p_src.size.y &&
-           is_whole_in(p_src.position.x, 0, MAX_SOURCE_POS) &&
-           is_whole_in(p_src.position.y, 0, MAX_SOURCE_POS) &&
-           is_whole_in(p_src.size.x, 1, MAX_SOURCE_SIZE) && is_whole_in(p_src.size.y, 1, MAX_SOURCE_SIZE);
-}
-
-void QuadBatch::push_quad(RenderingServer *p_rs, const RID &p_ci, const RID &p_tex, const Rect2 &p_dst,
-                          const Rect2 &p_src, float p_rim_alpha, const Color &p_col) {
+void QuadBatch::push_quad_other(RenderingServer *p_rs, const RID &p_ci, const RID &p_tex, const Rect2 &p_dst,
+                                const Rect2 &p_src, float p_rim_alpha, const Color &p_col) {
     // Without a texture the engine draws a region as a plain modulated rect; queued as a textured quad, its
     // source x would be read as a dither level.
     if (!p_tex.is_valid()) {
         push_rect(p_rs, p_ci, p_dst, p_col);
-        return;
-    }
-    // A rimmed instance carries rim_alpha + 1 in place of the colour's alpha, so only an opaque colour and a
-    // rim alpha up to 1 fit in it.
-    const bool rim_fits = p_rim_alpha <= 0 || (p_col.a == 1 && p_rim_alpha <= 1);
-    if (!rim_fits || !is_pixel_exact(p_src, p_dst.size.x, p_dst.size.y)) {
+    } else if (!rim_fits(p_rim_alpha, p_col) || !is_pixel_exact(p_src, p_dst.size.x, p_dst.size.y)) {
         flush(p_rs);
         draw_textured_direct(p_rs, p_ci, p_tex, BatchQuad{p_dst, p_src, p_col, p_rim_alpha});
-        return;
+    } else if (float *w = take_instances(p_rs, p_ci, p_tex, 1)) {
+        write_textured(w, p_dst, p_src, p_col, p_rim_alpha);
+    } else {
+        queue(p_rs, p_ci, p_tex, p_dst, p_src, p_col, p_rim_alpha);
     }
-    start_batch(p_rs, p_ci, p_tex);
-    queue(p_rs, p_dst, p_src, p_col, p_rim_alpha);
 }
 
 void QuadBatch::draw_textured_direct(RenderingServer *p_rs, const RID &p_ci, const RID &p_tex,
                                      const BatchQuad &p_quad) const {
+    const DrawRoute out(p_rs, p_ci);
     const Rect2 &dst = p_quad.dst;
     if (p_quad.rim_alpha > 0) {
         const Color rim(rim_color.r, rim_color.g, rim_color.b, p_quad.rim_alpha);
-        for (const Vector2 &o : rim_offsets) {
-            draw_region(p_rs, p_ci, Rect2(dst.position + o, dst.size), p_tex, p_quad.src, rim);
-        }
+        for (const Vector2 &o : rim_offsets)
+            out.texture_region(Rect2(dst.position + o, dst.size), p_tex, p_quad.src, rim);
     }
-    draw_region(p_rs, p_ci, dst, p_tex, p_quad.src, p_quad.color);
+    out.texture_region(dst, p_tex, p_quad.src, p_quad.color);
 }
 
 // Instances up to the visible count move in coarse steps, a quarter of the largest power of two below the
@@ -181,134 +153,71 @@ int64_t QuadBatch::capacity_for(int64_t p_count) {
 
 void QuadBatch::flush(RenderingServer *p_rs) {
     ProfZoneScope zone(PROF_ZONE_INST_FLUSH);
-    open = false;
-    if (quads.empty()) return;
-
-    BatchPool &pool = pools[uint64_t(ci.get_id())];
-    const int64_t frame = int64_t(Engine::get_singleton()->get_process_frames());
-    bool direct = must_draw_at_once();
-    if (pool.frame != frame) {
-        pool.frame = frame;
-        pool.used = 0;
-    } else if (pool.used >= MAX_POOL_PER_FRAME) {
-        direct = true;
-    }
-    if (direct) {
-        draw_direct(p_rs);
-        quads.clear();
+    const Lane was = lane;
+    lane = Lane::CLOSED;
+    if (was == Lane::INSTANCES) {
+        submit(p_rs);
         return;
     }
+    if (quads.empty()) return;
+    // Noted like a batched flush, so the frame's first flush restarts the pool whichever way it draws.
+    pool_for(ci);
+    draw_direct(p_rs);
+    quads.clear();
+}
 
+// The rectangle instances p_first .. p_end cover, for the multimesh's custom AABB: per axis the smallest and
+// largest of every origin and far edge, NaN ones ignored. Both axes are folded at once, in instance order;
+// _mm_min_ps(a, b) is a < b ? a : b, so min(acc, v) is _mm_min_ps(v, acc), which, like std::min, never takes
+// a NaN and keeps the first of equal values.
+static AABB instance_bounds(const float *p_first, const float *p_end) {
+    __m128 lo = _mm_set1_ps(std::numeric_limits<float>::infinity());
+    __m128 hi = _mm_set1_ps(-std::numeric_limits<float>::infinity());
+    for (const float *w = p_first; w < p_end; w += QuadBatch::FLOATS_PER_QUAD) {
+        const __m128 origin = _mm_setr_ps(w[3], w[7], 0, 0);
+        const __m128 edge = _mm_add_ps(origin, _mm_setr_ps(w[0], w[5], 0, 0));
+        lo = _mm_min_ps(_mm_min_ps(edge, origin), lo);
+        hi = _mm_max_ps(_mm_max_ps(edge, origin), hi);
+    }
+    alignas(16) float l[4], h[4];
+    _mm_store_ps(l, lo);
+    _mm_store_ps(h, hi);
+    return AABB(Vector3(l[0], l[1], 0), Vector3(h[0] - l[0], h[1] - l[1], 0));
+}
+
+// The open batch has at least one instance, and its buffer is exactly the size of the MultiMesh it fills:
+// the room it started with is the entry's capacity, and both double alike from there.
+void QuadBatch::submit(RenderingServer *p_rs) {
+    BatchPool &pool = *inst_pool;
     if (!mesh.is_valid()) mesh = make_unit_quad(p_rs);
     if (size_t(pool.used) == pool.entries.size()) {
         const RID multimesh = p_rs->multimesh_create();
         p_rs->multimesh_set_mesh(multimesh, mesh);
         pool.entries.push_back(PoolEntry{multimesh, 0});
     }
-    submit(p_rs, pool.entries[size_t(pool.used)]);
+    PoolEntry &entry = pool.entries[size_t(pool.used)];
     pool.used++;
-    quads.clear();
-}
-
-void QuadBatch::submit(RenderingServer *p_rs, PoolEntry &r_entry) {
-    const int64_t n = int64_t(quads.size());
-    if (r_entry.capacity < n) {
+    const int64_t n = (inst_next - inst) / FLOATS_PER_QUAD;
+    if (entry.capacity < n) {
         // Capacities only grow, so a steady scene stops allocating after its first frames.
-        r_entry.capacity = int32_t(capacity_for(n));
-        p_rs->multimesh_allocate_data(r_entry.multimesh, r_entry.capacity,
+        entry.capacity = int32_t(capacity_for(n));
+        p_rs->multimesh_allocate_data(entry.multimesh, entry.capacity,
                                       RenderingServer::MULTIMESH_TRANSFORM_2D, true, true, false);
     }
-    const int64_t visible = visible_count(n, r_entry.capacity);
-    buffer.resize(int64_t(r_entry.capacity) * FLOATS_PER_QUAD);
-    Rect2 bounds;
-    write_instances(int32_t(visible), bounds);
-
-    p_rs->multimesh_set_buffer(r_entry.multimesh, buffer);
-    p_rs->multimesh_set_custom_aabb(r_entry.multimesh, AABB(Vector3(bounds.position.x, bounds.position.y, 0),
-                                                            Vector3(bounds.size.x, bounds.size.y, 0)));
-    p_rs->multimesh_set_visible_instances(r_entry.multimesh, int32_t(visible));
-    p_rs->canvas_item_add_multimesh(ci, r_entry.multimesh, tex);
-}
-
-// The rectangle the instances cover, for the multimesh's custom AABB.
-struct InstanceBounds {
-    float min_x = std::numeric_limits<float>::infinity();
-    float min_y = std::numeric_limits<float>::infinity();
-    float max_x = -std::numeric_limits<float>::infinity();
-    float max_y = -std::numeric_limits<float>::infinity();
-
-    void add(float p_x0, float p_x1, float p_y0, float p_y1) {
-        min_x = std::min(min_x, std::min(p_x0, p_x1));
-        max_x = std::max(max_x, std::max(p_x0, p_x1));
-        min_y = std::min(min_y, std::min(p_y0, p_y1));
-        max_y = std::max(max_y, std::max(p_y0, p_y1));
-    }
-};
-
-// The two transform rows of an instance of the engine's 2D multimesh layout (x axis, y axis and origin per
-// row) and its colour's r, g, b. The quad grows by p_pad on every side; a negative width mirrors it, the x
-// axis then pointing left from the right edge.
-static inline void write_transform(float *r_w, const BatchQuad &p_quad, float p_pad,
-                                   InstanceBounds &r_bounds) {
-    const Rect2 &dst = p_quad.dst;
-    const float abs_w = std::abs(dst.size.x);
-    const bool mirrored = dst.size.x < 0;
-    const float sx = mirrored ? -(abs_w + 2 * p_pad) : abs_w + 2 * p_pad;
-    const float ox = mirrored ? dst.position.x + abs_w + p_pad : dst.position.x - p_pad;
-    const float sy = dst.size.y + 2 * p_pad;
-    const float oy = dst.position.y - p_pad;
-    r_w[0] = sx;
-    r_w[1] = 0;
-    r_w[2] = 0;
-    r_w[3] = ox;
-    r_w[4] = 0;
-    r_w[5] = sy;
-    r_w[6] = 0;
-    r_w[7] = oy;
-    r_w[8] = p_quad.color.r;
-    r_w[9] = p_quad.color.g;
-    r_w[10] = p_quad.color.b;
-    r_bounds.add(ox, ox + sx, oy, oy + sy);
-}
-
-// Fills one instance per queued quad, then zero-scales the instances up to the visible count. The custom
-// data is what the canvas material reads: a textured quad's source region (position shifted by -2048, height
-// negated for a rimmed sprite, whose alpha carries rim alpha + 1); a dithered flat quad's level with its row
-// phase in quarters, the column phase of its left edge and its width; zeros for a solid one.
-void QuadBatch::write_instances(int32_t p_visible, Rect2 &r_bounds) {
-    float *w = packed_write(buffer);
-    InstanceBounds bounds;
-    if (tex.is_valid()) {
-        for (const BatchQuad &q : quads) {
-            const bool rimmed = q.rim_alpha > 0;
-            write_transform(w, q, rimmed ? rim_pad : 0.0f, bounds);
-            w[11] = rimmed ? q.rim_alpha + 1 : q.color.a;
-            w[12] = q.src.position.x - SOURCE_SHIFT;
-            w[13] = q.src.position.y - SOURCE_SHIFT;
-            w[14] = q.src.size.x;
-            w[15] = rimmed ? -q.src.size.y : q.src.size.y;
-            w += FLOATS_PER_QUAD;
-        }
-    } else {
-        for (const BatchQuad &q : quads) {
-            write_transform(w, q, 0.0f, bounds);
-            w[11] = q.color.a;
-            const float level = q.src.position.x;
-            const bool dithered = level > 0;
-            w[12] = dithered ? level + 0.25f * float(sat_i32(q.dst.position.y) & 3) : 0.0f;
-            w[13] = dithered ? float(sat_i32(q.dst.position.x) & 3) : 0.0f;
-            w[14] = 0;
-            w[15] = dithered ? q.dst.size.x : 0.0f;
-            w += FLOATS_PER_QUAD;
-        }
-    }
+    // Gathered here rather than per push: a running bound in the object would chain every push to the last.
+    const AABB bounds = instance_bounds(inst, inst_next);
+    const int64_t visible = visible_count(n, entry.capacity);
     // Their other floats keep whatever the buffer held.
-    for (int32_t i = int32_t(quads.size()); i < p_visible; i++) {
+    for (float *w = inst_next; w < inst + visible * FLOATS_PER_QUAD; w += FLOATS_PER_QUAD) {
         w[0] = 0;
         w[5] = 0;
-        w += FLOATS_PER_QUAD;
     }
-    r_bounds = Rect2(bounds.min_x, bounds.min_y, bounds.max_x - bounds.min_x, bounds.max_y - bounds.min_y);
+    inst = inst_next = inst_end = nullptr;
+
+    p_rs->multimesh_set_buffer(entry.multimesh, staging[size_t(inst_class)]);
+    p_rs->multimesh_set_custom_aabb(entry.multimesh, bounds);
+    p_rs->multimesh_set_visible_instances(entry.multimesh, int32_t(visible));
+    p_rs->canvas_item_add_multimesh(ci, entry.multimesh, tex);
 }
 
 void QuadBatch::draw_direct(RenderingServer *p_rs) {
@@ -316,9 +225,10 @@ void QuadBatch::draw_direct(RenderingServer *p_rs) {
         for (const BatchQuad &q : quads) draw_textured_direct(p_rs, ci, tex, q);
         return;
     }
+    const DrawRoute out(p_rs, ci);
     for (const BatchQuad &q : quads) {
         if (q.src.position.x <= 0) {
-            draw_rect(p_rs, ci, q.dst, q.color);
+            out.rect(q.dst, q.color);
             continue;
         }
         const int32_t level = sat_i32(q.src.position.x);
@@ -328,7 +238,7 @@ void QuadBatch::draw_direct(RenderingServer *p_rs) {
         const int64_t h = sat_i32(q.dst.size.y);
         for (int64_t y = y0; y < y0 + h; y++) {
             for (int64_t x = x0; x < x0 + w; x++) {
-                if (bayer_covers(x, y, level)) draw_rect(p_rs, ci, Rect2(float(x), float(y), 1, 1), q.color);
+                if (bayer_covers(x, y, level)) out.rect(Rect2(float(x), float(y), 1, 1), q.color);
             }
         }
     }
@@ -352,6 +262,45 @@ RID QuadBatch::make_unit_quad(RenderingServer *p_rs) {
     const RID quad = p_rs->mesh_create();
     p_rs->mesh_add_surface_from_arrays(quad, RenderingServer::PRIMITIVE_TRIANGLES, arrays);
     return quad;
+}
+
+static bool is_capacity(int32_t p_capacity) {
+    return p_capacity == 0 ||
+           (p_capacity >= QuadBatch::MIN_CAPACITY && p_capacity == QuadBatch::capacity_for(p_capacity));
+}
+
+bool QuadBatch::validate() const {
+    for (const auto &[id, pool] : pools) {
+        if (pool.used < 0 || size_t(pool.used) > pool.entries.size() || pool.used > MAX_POOL_PER_FRAME)
+            return false;
+        for (const PoolEntry &entry : pool.entries) {
+            if (!entry.multimesh.is_valid() || !is_capacity(entry.capacity)) return false;
+        }
+    }
+    for (size_t k = 0; k < staging.size(); k++) {
+        const int64_t size = staging[k].size();
+        if (size != 0 && size != (int64_t(MIN_CAPACITY) << k) * FLOATS_PER_QUAD) return false;
+    }
+    const bool none_open = inst == nullptr && inst_next == nullptr && inst_end == nullptr;
+    switch (lane) {
+    case Lane::CLOSED:
+        return quads.empty() && none_open;
+    case Lane::QUEUE:
+        return !quads.empty() && none_open;
+    case Lane::INSTANCES: {
+        if (!quads.empty() || inst_pool == nullptr || size_t(inst_class) >= staging.size()) return false;
+        const PackedFloat32Array &buffer = staging[size_t(inst_class)];
+        if (inst != packed_read(buffer) || inst_end != inst + buffer.size()) return false;
+        if (inst_next <= inst || inst_next > inst_end || (inst_next - inst) % FLOATS_PER_QUAD != 0)
+            return false;
+        // The buffer is at least as large as the MultiMesh it will fill, so the two stay equal.
+        const BatchPool &pool = *inst_pool;
+        if (pool.used >= MAX_POOL_PER_FRAME) return false;
+        const int64_t room = (inst_end - inst) / FLOATS_PER_QUAD;
+        return size_t(pool.used) == pool.entries.size() || pool.entries[size_t(pool.used)].capacity <= room;
+    }
+    }
+    return false;
 }
 
 } // namespace oskel

@@ -1,6 +1,7 @@
 #include "draw/sprite_batch.hpp"
 
 #include "core/packed_access.hpp"
+#include "draw/draw_route.hpp"
 #include "frame/prof_zones.hpp"
 
 #include <algorithm>
@@ -86,16 +87,21 @@ SpriteBatch::~SpriteBatch() {
     lists.clear();
 }
 
-bool SpriteBatch::sprite_at(int64_t p_index, int64_t p_pass, Sprite &r_sprite) const {
-    if (p_index < 0 || rects.size() < QUAD_FLOATS * (p_index + 1)) return false;
+SpriteBatch::FrameView SpriteBatch::frame_view() const {
+    return FrameView{packed_read(rects), rects.size() / QUAD_FLOATS, packed_read(mods), mods.size()};
+}
+
+bool SpriteBatch::sprite_at(const FrameView &p_view, int64_t p_index, int64_t p_pass,
+                            Sprite &r_sprite) const {
+    if (p_index < 0 || p_index >= p_view.sprites) return false;
     const int64_t entry = pass_entry(p_index, p_pass);
-    if (entry < 0 || entry >= int64_t(tex.size()) || entry >= mods.size()) return false;
+    if (entry < 0 || entry >= int64_t(tex.size()) || entry >= p_view.mod_count) return false;
     if (!tex[size_t(entry)].is_valid()) return false;
-    const float *q = packed_read(rects) + QUAD_FLOATS * p_index;
+    const float *q = p_view.rects + QUAD_FLOATS * p_index;
     r_sprite.dst = rect_at(q);
     r_sprite.src = rect_at(q + 4);
     r_sprite.tex = tex[size_t(entry)];
-    r_sprite.mod = packed_read(mods)[entry];
+    r_sprite.mod = p_view.mods[entry];
     return true;
 }
 
@@ -118,33 +124,35 @@ static float rim_alpha_of(const std::vector<float> &p_rim_alpha, int64_t p_index
 
 void SpriteBatch::draw_rim_copies(RenderingServer *p_rs, const RID &p_ci, const Sprite &p_sprite,
                                   float p_alpha) const {
+    const DrawRoute out = DrawRoute::server_only(p_rs, p_ci);
     const Color col(rim.r, rim.g, rim.b, p_alpha);
     for (const Vector2 &o : rim_offsets) {
-        draw_sprite_region(p_rs, p_ci, Rect2(p_sprite.dst.position + o, p_sprite.dst.size), p_sprite.tex,
-                           p_sprite.src, col);
+        out.texture_region(Rect2(p_sprite.dst.position + o, p_sprite.dst.size), p_sprite.tex, p_sprite.src,
+                           col);
     }
 }
 
-void SpriteBatch::draw_sprite(RenderingServer *p_rs, const RID &p_ci, int64_t p_index, int64_t p_pass,
-                              const Color &p_tint) const {
+void SpriteBatch::draw_sprite(RenderingServer *p_rs, const RID &p_ci, const FrameView &p_view,
+                              int64_t p_index, int64_t p_pass, const Color &p_tint) const {
+    const DrawRoute out = DrawRoute::server_only(p_rs, p_ci);
     Sprite sprite;
-    if (!sprite_at(p_index, p_pass, sprite)) return;
+    if (!sprite_at(p_view, p_index, p_pass, sprite)) return;
     if (p_pass == 0) {
         Rect2 dst, src;
-        if (shadow_at(p_index, dst, src)) draw_sprite_region(p_rs, p_ci, dst, shadow_tex, src, WHITE);
+        if (shadow_at(p_index, dst, src)) out.texture_region(dst, shadow_tex, src, WHITE);
         const float alpha = rim_alpha_of(rim_alpha, p_index);
         if (alpha > 0) draw_rim_copies(p_rs, p_ci, sprite, alpha);
     }
-    draw_sprite_region(p_rs, p_ci, sprite.dst, sprite.tex, sprite.src, sprite.mod * p_tint);
+    out.texture_region(sprite.dst, sprite.tex, sprite.src, sprite.mod * p_tint);
 }
 
 // A mirror-symmetric rim on an unscaled, opaque sprite rides in the sprite's own instance, drawn by the
 // canvas material. Any other rim is drawn as copies, in its place in the drawing order: what the batch
 // holds so far is flushed underneath first.
-void SpriteBatch::draw_sprite_inst(RenderingServer *p_rs, const RID &p_ci, int64_t p_index, int64_t p_pass,
-                                   const Color &p_tint) {
+void SpriteBatch::draw_sprite_inst(RenderingServer *p_rs, const RID &p_ci, const FrameView &p_view,
+                                   int64_t p_index, int64_t p_pass, const Color &p_tint) {
     Sprite sprite;
-    if (!sprite_at(p_index, p_pass, sprite)) return;
+    if (!sprite_at(p_view, p_index, p_pass, sprite)) return;
     const Color col = sprite.mod * p_tint;
     float instance_rim = 0;
     if (p_pass == 0) {
@@ -165,12 +173,12 @@ void SpriteBatch::draw_sprite_inst(RenderingServer *p_rs, const RID &p_ci, int64
     batch.push_quad(p_rs, p_ci, sprite.tex, sprite.dst, sprite.src, instance_rim, col);
 }
 
-void SpriteBatch::draw_any(RenderingServer *p_rs, const RID &p_ci, int64_t p_index, int64_t p_pass,
-                           const Color &p_tint) {
+void SpriteBatch::draw_any(RenderingServer *p_rs, const RID &p_ci, const FrameView &p_view, int64_t p_index,
+                           int64_t p_pass, const Color &p_tint) {
     if (instanced) {
-        draw_sprite_inst(p_rs, p_ci, p_index, p_pass, p_tint);
+        draw_sprite_inst(p_rs, p_ci, p_view, p_index, p_pass, p_tint);
     } else {
-        draw_sprite(p_rs, p_ci, p_index, p_pass, p_tint);
+        draw_sprite(p_rs, p_ci, p_view, p_index, p_pass, p_tint);
     }
 }
 
@@ -222,11 +230,12 @@ void SpriteBatch::set_rims(const PackedFloat32Array &p_alpha, const PackedVector
 int64_t SpriteBatch::emit_shown(const RID &p_ci, int64_t p_pass, const Color &p_tint) {
     ProfZoneScope zone(PROF_ZONE_SB_EMIT);
     RenderingServer *rs = RenderingServer::get_singleton();
+    const FrameView view = frame_view();
     int64_t shown = 0;
     for (const int32_t i : draw_order) {
         const int64_t entry = pass_entry(i, p_pass);
-        if (entry < 0 || entry >= mods.size() || !(packed_read(mods)[entry].a > 0)) continue;
-        draw_any(rs, p_ci, i, p_pass, p_tint);
+        if (entry < 0 || entry >= view.mod_count || !(view.mods[entry].a > 0)) continue;
+        draw_any(rs, p_ci, view, i, p_pass, p_tint);
         shown++;
     }
     batch.flush(rs);
@@ -241,13 +250,14 @@ int64_t SpriteBatch::emit_until(const RID &p_ci, double p_key, bool p_inclusive,
                                 const Color &p_tint) {
     ProfZoneScope zone(PROF_ZONE_SB_EMIT);
     RenderingServer *rs = RenderingServer::get_singleton();
+    const FrameView view = frame_view();
     const float key = float(p_key);
     const int32_t start = cursor;
     while (size_t(cursor) < draw_order.size()) {
         const int32_t i = draw_order[size_t(cursor)];
         const float sprite_key = keys[size_t(i)];
         if (key < sprite_key || (key == sprite_key && !p_inclusive)) break;
-        draw_any(rs, p_ci, i, p_pass, p_tint);
+        draw_any(rs, p_ci, view, i, p_pass, p_tint);
         cursor++;
     }
     batch.flush(rs);
@@ -257,9 +267,10 @@ int64_t SpriteBatch::emit_until(const RID &p_ci, double p_key, bool p_inclusive,
 int64_t SpriteBatch::emit_rest(const RID &p_ci, int64_t p_pass, const Color &p_tint) {
     ProfZoneScope zone(PROF_ZONE_SB_EMIT);
     RenderingServer *rs = RenderingServer::get_singleton();
+    const FrameView view = frame_view();
     const int32_t start = cursor;
     for (; size_t(cursor) < draw_order.size(); cursor++)
-        draw_any(rs, p_ci, draw_order[size_t(cursor)], p_pass, p_tint);
+        draw_any(rs, p_ci, view, draw_order[size_t(cursor)], p_pass, p_tint);
     batch.flush(rs);
     return cursor - start;
 }
@@ -267,6 +278,7 @@ int64_t SpriteBatch::emit_rest(const RID &p_ci, int64_t p_pass, const Color &p_t
 int64_t SpriteBatch::emit_by_tex(const RID &p_ci, int64_t p_pass, const Color &p_tint) {
     ProfZoneScope zone(PROF_ZONE_SB_EMIT);
     RenderingServer *rs = RenderingServer::get_singleton();
+    const FrameView view = frame_view();
     const int64_t n = rects.size() / QUAD_FLOATS;
     tex_order.resize(size_t(n));
     for (int64_t i = 0; i < n; i++) {
@@ -276,7 +288,7 @@ int64_t SpriteBatch::emit_by_tex(const RID &p_ci, int64_t p_pass, const Color &p
     }
     // Indices are unique, so ordering the pairs is the stable order by texture id.
     std::sort(tex_order.begin(), tex_order.end());
-    for (const auto &[id, i] : tex_order) draw_any(rs, p_ci, i, p_pass, p_tint);
+    for (const auto &[id, i] : tex_order) draw_any(rs, p_ci, view, i, p_pass, p_tint);
     batch.flush(rs);
     return n;
 }
@@ -284,13 +296,14 @@ int64_t SpriteBatch::emit_by_tex(const RID &p_ci, int64_t p_pass, const Color &p
 int64_t SpriteBatch::emit_quads(const RID &p_ci, const RID &p_texture, const PackedFloat32Array &p_quads) {
     ProfZoneScope zone(PROF_ZONE_SB_EMIT);
     RenderingServer *rs = RenderingServer::get_singleton();
+    const DrawRoute out = DrawRoute::server_only(rs, p_ci);
     const int64_t n = p_quads.size() / QUAD_FLOATS;
     const float *q = packed_read(p_quads);
     for (int64_t i = 0; i < n; i++, q += QUAD_FLOATS) {
         if (instanced) {
             batch.push_quad(rs, p_ci, p_texture, rect_at(q), rect_at(q + 4), 0, WHITE);
         } else {
-            draw_sprite_region(rs, p_ci, rect_at(q), p_texture, rect_at(q + 4), WHITE);
+            out.texture_region(rect_at(q), p_texture, rect_at(q + 4), WHITE);
         }
     }
     batch.flush(rs);
@@ -304,6 +317,7 @@ int64_t SpriteBatch::emit_shadows(const RID &p_ci) {
         return 0;
     }
     RenderingServer *rs = RenderingServer::get_singleton();
+    const DrawRoute out = DrawRoute::server_only(rs, p_ci);
     int64_t drawn = 0;
     const size_t records = shadows.size() / QUAD_FLOATS;
     const float *q = shadows.data();
@@ -312,7 +326,7 @@ int64_t SpriteBatch::emit_shadows(const RID &p_ci) {
         if (instanced) {
             batch.push_quad(rs, p_ci, shadow_tex, rect_at(q), rect_at(q + 4), 0, WHITE);
         } else {
-            draw_sprite_region(rs, p_ci, rect_at(q), shadow_tex, rect_at(q + 4), WHITE);
+            out.texture_region(rect_at(q), shadow_tex, rect_at(q + 4), WHITE);
         }
         drawn++;
     }
@@ -343,16 +357,17 @@ void SpriteBatch::emit_pieces(const RID &p_ci, const Array &p_tex, const PackedV
     const int64_t m = piece_count(p_tex, p_place, p_src, p_tint);
     if (m < 1) return;
     RenderingServer *rs = RenderingServer::get_singleton();
+    const DrawRoute out = DrawRoute::server_only(rs, p_ci);
     for (int64_t j = 0; j < m; j++) {
         const Piece piece = piece_at(p_tex, p_place, p_src, p_tint, p_top, float(p_k), p_flip, j);
         const Color col = p_mod * piece.tint;
         if (p_offs.is_empty()) {
-            draw_sprite_region(rs, p_ci, piece.dst, piece.tex, piece.src, col);
+            out.texture_region(piece.dst, piece.tex, piece.src, col);
             continue;
         }
         for (int64_t k = 0; k < p_offs.size(); k++) {
-            draw_sprite_region(rs, p_ci, Rect2(piece.dst.position + p_offs[k], piece.dst.size), piece.tex,
-                               piece.src, col);
+            out.texture_region(Rect2(piece.dst.position + p_offs[k], piece.dst.size), piece.tex, piece.src,
+                               col);
         }
     }
 }
@@ -371,12 +386,14 @@ int64_t SpriteBatch::emit(const RID &p_ci, const PackedInt32Array &p_idx, int64_
                           const Color &p_tint) const {
     if (p_pass < 0 || p_pass >= PASSES) return 0;
     RenderingServer *rs = RenderingServer::get_singleton();
+    const DrawRoute out = DrawRoute::server_only(rs, p_ci);
+    const FrameView view = frame_view();
     int64_t drawn = 0;
     for (int64_t k = 0; k < p_idx.size(); k++) {
         const int32_t i = p_idx[k];
         Sprite sprite;
-        if (!sprite_at(i, p_pass, sprite)) continue;
-        draw_sprite_region(rs, p_ci, sprite.dst, sprite.tex, sprite.src, sprite.mod * p_tint);
+        if (!sprite_at(view, i, p_pass, sprite)) continue;
+        out.texture_region(sprite.dst, sprite.tex, sprite.src, sprite.mod * p_tint);
         drawn++;
     }
     return drawn;
@@ -459,5 +476,18 @@ void SpriteBatch::_bind_methods() {
     ADD_PROPERTY(PropertyInfo(Variant::BOOL, "instanced"), "set_instanced", "is_instanced");
 }
 // clang-format on
+
+bool SpriteBatch::validate() const {
+    if (draw_order.size() != keys.size() || cursor < 0 || size_t(cursor) > draw_order.size()) return false;
+    std::vector<uint8_t> placed(keys.size(), 0);
+    for (const int32_t i : draw_order) {
+        if (i < 0 || size_t(i) >= keys.size() || placed[size_t(i)]++) return false;
+    }
+    if (lists.size() > size_t(MAX_LIST_ID) + 1) return false;
+    for (const std::unique_ptr<SpriteList> &list : lists) {
+        if (list && !list->validate()) return false;
+    }
+    return batch.validate();
+}
 
 } // namespace oskel

@@ -123,6 +123,9 @@ public:
 
     // Read access for native callers.
     const std::vector<int32_t> &get_draw_order() const { return draw_order; }
+    // Checks the draw order, the stored lists and the quad pools; true when they hold. For tests and the
+    // call fuzzer.
+    bool validate() const;
     int32_t get_cursor() const { return cursor; }
     bool are_shadows_done() const { return shadows_done; }
     bool is_rim_mirrored() const { return rim_mirrored; }
@@ -146,16 +149,25 @@ private:
         godot::Color tint;
     };
 
+    // The frame arrays, read through pointers taken once per emit call rather than per sprite: every
+    // access through a packed array is a call into the engine in the real bindings.
+    struct FrameView {
+        const float *rects;
+        int64_t sprites; // complete records
+        const godot::Color *mods;
+        int64_t mod_count;
+    };
+    FrameView frame_view() const;
     // The sprite test: false when sprite i lacks a record, a texture or a modulate for the pass, or its
     // texture is not valid. A negative entry index fails too.
-    bool sprite_at(int64_t p_index, int64_t p_pass, Sprite &r_sprite) const;
+    bool sprite_at(const FrameView &p_view, int64_t p_index, int64_t p_pass, Sprite &r_sprite) const;
     bool shadow_at(int64_t p_index, godot::Rect2 &r_dst, godot::Rect2 &r_src) const;
-    void draw_any(godot::RenderingServer *p_rs, const godot::RID &p_ci, int64_t p_index, int64_t p_pass,
-                  const godot::Color &p_tint);
-    void draw_sprite(godot::RenderingServer *p_rs, const godot::RID &p_ci, int64_t p_index, int64_t p_pass,
-                     const godot::Color &p_tint) const;
-    void draw_sprite_inst(godot::RenderingServer *p_rs, const godot::RID &p_ci, int64_t p_index,
-                          int64_t p_pass, const godot::Color &p_tint);
+    void draw_any(godot::RenderingServer *p_rs, const godot::RID &p_ci, const FrameView &p_view,
+                  int64_t p_index, int64_t p_pass, const godot::Color &p_tint);
+    void draw_sprite(godot::RenderingServer *p_rs, const godot::RID &p_ci, const FrameView &p_view,
+                     int64_t p_index, int64_t p_pass, const godot::Color &p_tint) const;
+    void draw_sprite_inst(godot::RenderingServer *p_rs, const godot::RID &p_ci, const FrameView &p_view,
+                          int64_t p_index, int64_t p_pass, const godot::Color &p_tint);
     void draw_rim_copies(godot::RenderingServer *p_rs, const godot::RID &p_ci, const Sprite &p_sprite,
                          float p_alpha) const;
     // Piece placement shared by emit_pieces and fig_pieces: the count is the shortest of the inputs.

@@ -3,6 +3,7 @@
 #include "draw/sprite_batch.hpp"
 
 #include "core/packed_access.hpp"
+#include "draw/draw_route.hpp"
 #include "frame/prof_zones.hpp"
 
 #include <algorithm>
@@ -76,6 +77,7 @@ int64_t SpriteBatch::emit_fig(const RID &p_ci, int64_t p_id, const Color &p_mod,
     ProfZoneScope zone(PROF_ZONE_SB_EMIT);
     if (p_id < 0 || p_id >= int64_t(figures.size())) return 0;
     RenderingServer *rs = RenderingServer::get_singleton();
+    const DrawRoute out = DrawRoute::server_only(rs, p_ci);
     const Figure &figure = figures[size_t(p_id)];
     const bool batched = p_inst && !p_turned;
     for (const FigQuad &q : figure) {
@@ -88,7 +90,7 @@ int64_t SpriteBatch::emit_fig(const RID &p_ci, int64_t p_id, const Color &p_mod,
             if (batched) {
                 batch.push_quad(rs, p_ci, q.tex, dst, q.src, 0, col);
             } else {
-                draw_sprite_region(rs, p_ci, dst, q.tex, q.src, col);
+                out.texture_region(dst, q.tex, q.src, col);
             }
             continue;
         }
@@ -98,7 +100,7 @@ int64_t SpriteBatch::emit_fig(const RID &p_ci, int64_t p_id, const Color &p_mod,
                 if (batched) {
                     batch.push_quad(rs, p_ci, q.tex, moved, q.src, 0, col);
                 } else {
-                    draw_sprite_region(rs, p_ci, moved, q.tex, q.src, col);
+                    out.texture_region(moved, q.tex, q.src, col);
                 }
             }
             continue;
@@ -106,10 +108,10 @@ int64_t SpriteBatch::emit_fig(const RID &p_ci, int64_t p_id, const Color &p_mod,
         for (const Vector2 &o : p_offs) {
             Transform2D moved = p_turn;
             moved.set_origin(p_turn.get_origin() + o);
-            rs->canvas_item_add_set_transform(p_ci, moved);
-            draw_sprite_region(rs, p_ci, dst, q.tex, q.src, col);
+            out.xform(moved);
+            out.texture_region(dst, q.tex, q.src, col);
         }
-        rs->canvas_item_add_set_transform(p_ci, p_turn);
+        out.xform(p_turn);
     }
     if (batched) batch.flush(rs);
     return int64_t(figure.size());

@@ -1,6 +1,7 @@
 #include "draw/sprite_list.hpp"
 
 #include "core/packed_access.hpp"
+#include "draw/draw_route.hpp"
 #include "draw/quad_batch.hpp"
 
 #include <godot_cpp/variant/aabb.hpp>
@@ -124,7 +125,8 @@ int32_t SpriteList::emit(RenderingServer *p_rs, const RID &p_ci) const {
             continue;
         }
         for (int32_t j = run.first; j < run.first + run.count; j++) {
-            draw_sprite_region(p_rs, p_ci, record_dst(j), run.tex, record_src(j), modulate);
+            DrawRoute::server_only(p_rs, p_ci)
+                .texture_region(record_dst(j), run.tex, record_src(j), modulate);
         }
     }
     return int32_t(runs.size());
@@ -139,6 +141,17 @@ void SpriteList::release() {
     quads.clear();
     pool.clear();
     mesh = RID();
+}
+
+bool SpriteList::validate() const {
+    if (quads.size() % RECORD_FLOATS != 0) return false;
+    const int64_t records = int64_t(quads.size() / RECORD_FLOATS);
+    for (const SpriteRun &run : runs) {
+        if (run.first < 0 || run.count < 1 || int64_t(run.first) + run.count > records) return false;
+        if (run.slot >= 0 && (size_t(run.slot) >= pool.size() || pool[size_t(run.slot)].capacity < run.count))
+            return false;
+    }
+    return true;
 }
 
 } // namespace oskel

@@ -16,13 +16,6 @@
 
 namespace oskel {
 
-// A sprite drawn on its own: one texture region, not transposed, with UV clipping.
-inline void draw_sprite_region(godot::RenderingServer *p_rs, const godot::RID &p_ci,
-                               const godot::Rect2 &p_dst, const godot::RID &p_tex, const godot::Rect2 &p_src,
-                               const godot::Color &p_col) {
-    p_rs->canvas_item_add_texture_rect_region(p_ci, p_dst, p_tex, p_src, p_col, false, true);
-}
-
 struct SpriteRun {
     godot::RID tex;
     int32_t first = 0; // index of the run's first record
@@ -53,6 +46,8 @@ public:
     int32_t emit(godot::RenderingServer *p_rs, const godot::RID &p_ci) const;
     // Frees the multimeshes and the mesh while the server exists, then forgets everything.
     void release();
+    // Checks the runs against the records and the pool; true when they hold. For tests and the call fuzzer.
+    bool validate() const;
 
     const std::vector<SpriteRun> &get_runs() const { return runs; }
     const std::vector<MultimeshSlot> &get_pool() const { return pool; }

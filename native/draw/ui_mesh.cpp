@@ -1,5 +1,7 @@
 #include "draw/ui_mesh.hpp"
+
 #include "core/packed_access.hpp"
+#include "draw/draw_route.hpp"
 
 #include <godot_cpp/classes/canvas_item.hpp>
 #include <godot_cpp/classes/rendering_server.hpp>
@@ -21,8 +23,27 @@ namespace oskel {
 static constexpr real_t MIN_LINE_LENGTH_SQUARED = 0.000001f;
 static constexpr double TAU = 6.283185307179586476925286766559;
 
+bool UiMeshN::validate() const {
+    if (points.size() != point_colors.size() || vertex_count < 0 || vertex_count > vertex_room) return false;
+    if (index_count < 0 || index_count > index_room || index_count % 3 != 0) return false;
+    // Between flushes no room is open; while shapes are collected the write pointers are the arrays' own.
+    if (vertex_room == 0 || index_room == 0) {
+        if (vertex_count != 0 || index_count != 0) return false;
+    } else if (vertex_room > points.size() || index_room > point_indices.size() ||
+               vertex_w != packed_read(points) || color_w != packed_read(point_colors) ||
+               index_w != packed_read(point_indices)) {
+        return false;
+    }
+    for (int64_t i = 0; i < index_count; i++) {
+        if (index_w[i] < 0 || index_w[i] >= vertex_count) return false;
+    }
+    if (circle.segments == 0) return circle.cos.empty() && circle.sin.empty();
+    return circle.segments >= 3 && circle.segments <= MAX_CIRCLE_SEGMENTS &&
+           circle.cos.size() == size_t(circle.segments) && circle.sin.size() == size_t(circle.segments);
+}
+
 bool UiMeshN::is_empty() const {
-    return indices.empty();
+    return index_count == 0;
 }
 
 void UiMeshN::draw_set_transform(const Vector2 &p_pos, double p_rot, const Vector2 &p_scale) {
@@ -39,7 +60,7 @@ void UiMeshN::draw_rect(const Rect2 &p_rect, const Color &p_color, bool p_filled
     const real_t w = std::abs(p_rect.size.x);
     const real_t h = std::abs(p_rect.size.y);
     if (p_filled) {
-        add_quad(Vector2(x, y), Vector2(x + w, y), Vector2(x + w, y + h), Vector2(x, y + h), p_color);
+        put_quad(Vector2(x, y), Vector2(x + w, y), Vector2(x + w, y + h), Vector2(x, y + h), p_color);
         return;
     }
     // A negative width is the engine's "thin line", drawn here as one pixel.
@@ -47,13 +68,13 @@ void UiMeshN::draw_rect(const Rect2 &p_rect, const Color &p_color, bool p_filled
     // Top and bottom bands span the full outer width; the side bands fit between them, so nothing overlaps
     // and translucent outlines stay even.
     const real_t left = x - hw, right = x + w + hw;
-    add_quad(Vector2(left, y - hw), Vector2(right, y - hw), Vector2(right, y + hw), Vector2(left, y + hw),
+    put_quad(Vector2(left, y - hw), Vector2(right, y - hw), Vector2(right, y + hw), Vector2(left, y + hw),
              p_color);
-    add_quad(Vector2(left, y + h - hw), Vector2(right, y + h - hw), Vector2(right, y + h + hw),
+    put_quad(Vector2(left, y + h - hw), Vector2(right, y + h - hw), Vector2(right, y + h + hw),
              Vector2(left, y + h + hw), p_color);
-    add_quad(Vector2(x - hw, y + hw), Vector2(x + hw, y + hw), Vector2(x + hw, y + h - hw),
+    put_quad(Vector2(x - hw, y + hw), Vector2(x + hw, y + hw), Vector2(x + hw, y + h - hw),
              Vector2(x - hw, y + h - hw), p_color);
-    add_quad(Vector2(x + w - hw, y + hw), Vector2(x + w + hw, y + hw), Vector2(x + w + hw, y + h - hw),
+    put_quad(Vector2(x + w - hw, y + hw), Vector2(x + w + hw, y + hw), Vector2(x + w + hw, y + h - hw),
              Vector2(x + w - hw, y + h - hw), p_color);
 }
 
@@ -61,23 +82,40 @@ void UiMeshN::draw_colored_polygon(const PackedVector2Array &p_points, const Col
     const int64_t count = p_points.size();
     if (count < 3) return;
     const Vector2 *points = packed_read(p_points);
-    const int32_t base = add_vertex(points[0], p_color);
-    for (int64_t i = 1; i < count; i++) add_vertex(points[i], p_color);
+    reserve_more(count, (count - 2) * 3);
+    const int32_t base = put_vertex(points[0], p_color);
+    for (int64_t i = 1; i < count; i++) put_vertex(points[i], p_color);
     // A fan from the first point: exact for the convex panels and badges this is meant for.
-    for (int32_t j = 1; j <= int32_t(count) - 2; j++) add_triangle(base, base + j, base + j + 1);
+    for (int32_t j = 1; j <= int32_t(count) - 2; j++) put_triangle(base, base + j, base + j + 1);
+}
+
+// Sample directions a = i * tau / segments of a circle, kept for the last segment count drawn: a layer's
+// circles mostly share one count, and the sines and cosines were most of their cost.
+const UiMeshN::UnitCircle &UiMeshN::unit_circle(int32_t p_segments) {
+    if (circle.segments == p_segments) return circle;
+    circle.segments = p_segments;
+    circle.cos.resize(size_t(p_segments));
+    circle.sin.resize(size_t(p_segments));
+    for (int32_t i = 0; i < p_segments; i++) {
+        const double a = i * TAU / p_segments;
+        circle.cos[size_t(i)] = std::cos(a);
+        circle.sin[size_t(i)] = std::sin(a);
+    }
+    return circle;
 }
 
 void UiMeshN::draw_circle(const Vector2 &p_center, double p_radius, const Color &p_color,
                           int32_t p_segments) {
     const int32_t segments =
         p_segments < 3 ? DEFAULT_CIRCLE_SEGMENTS : std::min(p_segments, MAX_CIRCLE_SEGMENTS);
-    const int32_t centre = add_vertex(p_center, p_color);
+    const UnitCircle &unit = unit_circle(segments);
+    reserve_more(int64_t(segments) + 1, int64_t(segments) * 3);
+    const int32_t centre = put_vertex(p_center, p_color);
     for (int32_t i = 0; i < segments; i++) {
-        const double a = i * TAU / segments;
-        const Vector2 rim(real_t(std::cos(a) * p_radius), real_t(std::sin(a) * p_radius));
-        add_vertex(p_center + rim, p_color);
+        const Vector2 rim(real_t(unit.cos[size_t(i)] * p_radius), real_t(unit.sin[size_t(i)] * p_radius));
+        put_vertex(p_center + rim, p_color);
     }
-    for (int32_t j = 1; j <= segments; j++) add_triangle(centre, centre + j, centre + 1 + (j % segments));
+    for (int32_t j = 1; j <= segments; j++) put_triangle(centre, centre + j, centre + 1 + (j % segments));
 }
 
 void UiMeshN::draw_line(const Vector2 &p_from, const Vector2 &p_to, const Color &p_color, double p_width) {
@@ -85,7 +123,7 @@ void UiMeshN::draw_line(const Vector2 &p_from, const Vector2 &p_to, const Color 
     if (d.length_squared() < MIN_LINE_LENGTH_SQUARED) return;
     const Vector2 g = Vector2(d.y, -d.x).normalized() * real_t(p_width * 0.5);
     // Square ends flush with the end points, not extended by the half-width.
-    add_quad(p_from + g, p_to + g, p_to - g, p_from - g, p_color);
+    put_quad(p_from + g, p_to + g, p_to - g, p_from - g, p_color);
 }
 
 void UiMeshN::draw_arc(const Vector2 &p_center, double p_radius, double p_start, double p_end,
@@ -94,66 +132,73 @@ void UiMeshN::draw_arc(const Vector2 &p_center, double p_radius, double p_start,
     const int32_t points = std::min(p_points, MAX_ARC_POINTS);
     const real_t inner = real_t(p_radius - p_width * 0.5);
     const real_t outer = real_t(p_radius + p_width * 0.5);
+    reserve_more(int64_t(points) * 2, int64_t(points - 1) * 6);
     int32_t base = -1;
     for (int32_t i = 0; i < points; i++) {
         const double a = p_start + i * (p_end - p_start) / (points - 1);
         const Vector2 dir(real_t(std::cos(a)), real_t(std::sin(a)));
-        const int32_t first = add_vertex(p_center + dir * inner, p_color);
-        add_vertex(p_center + dir * outer, p_color);
+        const int32_t first = put_vertex(p_center + dir * inner, p_color);
+        put_vertex(p_center + dir * outer, p_color);
         if (i == 0) base = first;
     }
     // Vertices alternate inner, outer; each segment is the quad between two consecutive sample pairs.
     for (int32_t s = 0; s < points - 1; s++) {
         const int32_t k = base + 2 * s;
-        add_triangle(k, k + 1, k + 2);
-        add_triangle(k + 1, k + 3, k + 2);
+        put_triangle(k, k + 1, k + 2);
+        put_triangle(k + 1, k + 3, k + 2);
     }
 }
 
+// The shapes are collected straight into the arrays handed to the server, kept between flushes: the next
+// layer starts with the room this one ended with, so a steady interface neither copies nor resizes them.
+// While the server still holds last frame's arrays, the first write detaches them.
 void UiMeshN::flush(Object *p_ci) {
     CanvasItem *canvas_item = Object::cast_to<CanvasItem>(p_ci);
-    if (canvas_item != nullptr && !indices.empty()) {
-        PackedVector2Array points;
-        PackedColorArray point_colors;
-        PackedInt32Array point_indices;
-        points.resize(int64_t(vertices.size()));
-        point_colors.resize(int64_t(colors.size()));
-        point_indices.resize(int64_t(indices.size()));
-        std::memcpy(packed_write(points), vertices.data(), vertices.size() * sizeof(Vector2));
-        std::memcpy(packed_write(point_colors), colors.data(), colors.size() * sizeof(Color));
-        std::memcpy(packed_write(point_indices), indices.data(), indices.size() * sizeof(int32_t));
-        RenderingServer::get_singleton()->canvas_item_add_triangle_array(
-            canvas_item->get_canvas_item(), point_indices, points, point_colors, PackedVector2Array(),
-            PackedInt32Array(), PackedFloat32Array(), RID(), -1);
+    if (canvas_item != nullptr && index_count > 0) {
+        points.resize(vertex_count);
+        point_colors.resize(vertex_count);
+        point_indices.resize(index_count);
+        DrawRoute::server_only(RenderingServer::get_singleton(), canvas_item->get_canvas_item())
+            .triangles(point_indices, points, point_colors);
     }
     // Also without a target: each batch starts empty and untransformed.
-    vertices.clear();
-    colors.clear();
-    indices.clear();
+    vertex_count = 0;
+    index_count = 0;
+    vertex_room = 0;
+    index_room = 0;
+    vertex_w = nullptr;
+    color_w = nullptr;
+    index_w = nullptr;
     xform = Transform2D();
     xform_set = false;
 }
 
 int32_t UiMeshN::add_vertex(const Vector2 &p_pos, const Color &p_color) {
-    vertices.push_back(xform_set ? xform.xform(p_pos) : p_pos);
-    colors.push_back(p_color);
-    return int32_t(vertices.size()) - 1;
+    reserve_more(1, 0);
+    return put_vertex(p_pos, p_color);
 }
 
 void UiMeshN::add_quad(const Vector2 &p_0, const Vector2 &p_1, const Vector2 &p_2, const Vector2 &p_3,
                        const Color &p_color) {
-    const int32_t o = add_vertex(p_0, p_color);
-    add_vertex(p_1, p_color);
-    add_vertex(p_2, p_color);
-    add_vertex(p_3, p_color);
-    add_triangle(o, o + 1, o + 2);
-    add_triangle(o, o + 2, o + 3);
+    put_quad(p_0, p_1, p_2, p_3, p_color);
 }
 
-void UiMeshN::add_triangle(int32_t p_a, int32_t p_b, int32_t p_c) {
-    indices.push_back(p_a);
-    indices.push_back(p_b);
-    indices.push_back(p_c);
+// Grows by doubling and never gives storage back, so a steady interface stops allocating; the write
+// pointers are taken here, once per layer and growth.
+void UiMeshN::open_room(int64_t p_vertices, int64_t p_indices) {
+    const int64_t vertices =
+        std::max({points.size(), int64_t(vertex_count) + p_vertices, int64_t(vertex_room) * 2});
+    const int64_t indices = std::max({point_indices.size(), index_count + p_indices, index_room * 2});
+    if (points.size() < vertices) {
+        points.resize(vertices);
+        point_colors.resize(vertices);
+    }
+    if (point_indices.size() < indices) point_indices.resize(indices);
+    vertex_w = packed_write(points);
+    color_w = packed_write(point_colors);
+    index_w = packed_write(point_indices);
+    vertex_room = int32_t(points.size());
+    index_room = point_indices.size();
 }
 
 // clang-format off

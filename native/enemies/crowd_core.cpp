@@ -144,8 +144,8 @@ void CrowdCore::set_room(const PackedByteArray &p_cells, int32_t p_cols, int32_t
     const bool usable = p_cols > 0 && p_rows > 0 && n <= ROOM_MAX_CELLS;
     cols = usable ? p_cols : 0;
     rows = usable ? p_rows : 0;
-    x1 = p_x1;
-    y1 = p_y1;
+    right_x1 = p_x1;
+    bottom_y1 = p_y1;
 
     const size_t count = usable ? size_t(n) : 0;
     cells.assign(count, RoomCell::PASSABLE);
@@ -157,14 +157,14 @@ void CrowdCore::set_room(const PackedByteArray &p_cells, int32_t p_cols, int32_t
 bool CrowdCore::walkable(const Vector2 &p_p) const {
     const int32_t cx = room_col(p_p.x), cy = room_row(p_p.y);
     if (!in_grid(cx, cy) || blocking_at(cx, cy)) return false;
-    return p_p.x > ROOM_LEFT && p_p.x < x1 && p_p.y > ROOM_TOP && p_p.y < y1;
+    return p_p.x > ROOM_LEFT && p_p.x < right_x1 && p_p.y > ROOM_TOP && p_p.y < bottom_y1;
 }
 
 Vector2 CrowdCore::resolve(const Vector2 &p_p, float p_r, bool p_fly) const {
     const float left = ROOM_LEFT + p_r;
     const float top = ROOM_TOP + RESOLVE_TOP_MARGIN * p_r;
-    Vector2 p(p_p.x < left ? left : std::min(p_p.x, x1 - p_r),
-              p_p.y < top ? top : std::min(p_p.y, y1 - RESOLVE_BOTTOM_MARGIN * p_r));
+    Vector2 p(p_p.x < left ? left : std::min(p_p.x, right_x1 - p_r),
+              p_p.y < top ? top : std::min(p_p.y, bottom_y1 - RESOLVE_BOTTOM_MARGIN * p_r));
     if (p_fly) return p;
 
     const int32_t cx = room_col(p.x), cy = room_row(p.y);
@@ -225,7 +225,7 @@ int32_t CrowdCore::nearest(const Vector2 &p_p, float p_max_d) const {
 
 bool CrowdCore::shot_blocked(const Vector2 &p_p) const {
     // Written as "not inside" so that a NaN position counts as blocked and its shot ends.
-    if (!(p_p.x >= ROOM_LEFT && p_p.x <= x1 && p_p.y >= ROOM_TOP && p_p.y <= y1)) return true;
+    if (!(p_p.x >= ROOM_LEFT && p_p.x <= right_x1 && p_p.y >= ROOM_TOP && p_p.y <= bottom_y1)) return true;
     // Double precision here, unlike the walkers' cell.
     const int32_t cx = grid_floor((double(p_p.x) - ROOM_LEFT) * 0.0625);
     const int32_t cy = grid_floor((double(p_p.y) - ROOM_TOP) * 0.0625);
@@ -293,6 +293,13 @@ void CrowdCore::_bind_methods() {
     ClassDB::bind_method(D_METHOD("nearest", "p", "max_d"), &CrowdCore::nearest);
     ClassDB::bind_method(D_METHOD("reach_max"), &CrowdCore::reach_max);
     // clang-format on
+}
+
+bool CrowdCore::validate() const {
+    // The distance field keeps the size of the grid it was built on, so only the room's own lists must
+    // match the current size.
+    return cols >= 0 && rows >= 0 && cells.size() == size_t(cols) * size_t(rows) &&
+           clear3.size() == cells.size();
 }
 
 } // namespace oskel

@@ -72,6 +72,9 @@ public:
     godot::PackedInt32Array near(const godot::Vector2 &p_p, float p_r) const;
     int32_t nearest(const godot::Vector2 &p_p, float p_max_d) const;
     float reach_max() const { return reach_max_px; }
+    // The room's right and bottom limits as the last set_room gave them; 0 before any.
+    float x1() const { return right_x1; }
+    float y1() const { return bottom_y1; }
 
     // Native only.
 
@@ -82,6 +85,8 @@ public:
     void query_radius(std::vector<int32_t> &r_out, const godot::Vector2 &p_p, float p_r) const;
     // The hero distance field, cols x rows, row-major; empty when none is built.
     const std::vector<int32_t> &distance_field() const { return field; }
+    // Checks the room grid against its size; true when it holds. For tests and the call fuzzer.
+    bool validate() const;
 
 protected:
     static void _bind_methods();
@@ -92,8 +97,8 @@ private:
     std::vector<uint8_t> cells;       // cols x rows codes, row-major
     int32_t cols = 0;
     int32_t rows = 0;
-    float x1 = 0;                    // right limit of the room
-    float y1 = 0;                    // bottom limit of the room
+    float right_x1 = 0;              // right limit of the room
+    float bottom_y1 = 0;             // bottom limit of the room
     std::vector<int32_t> field;      // hero distance field, sized for the grid it was built on; empty = none
     std::vector<uint8_t> clear3;     // per cell: 1 when its 3 x 3 block holds no blocking cell
     std::vector<godot::Vector2> pos; // member positions of the last build_query

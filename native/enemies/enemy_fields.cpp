@@ -143,13 +143,6 @@ const EnemyKeys &keys() {
     return engine_names<EnemyKeys>();
 }
 
-// The engine's conversions, with float-to-int made total: a float value is truncated toward zero with
-// saturation (NaN gives 0) before the low 32 bits are kept.
-int32_t to_i32(const Variant &p_value) {
-    const int64_t wide = p_value.get_type() == Variant::FLOAT ? sat_i64(double(p_value)) : int64_t(p_value);
-    return int32_t(uint32_t(uint64_t(wide)));
-}
-
 float to_f32(const Variant &p_value) {
     return float(double(p_value));
 }
@@ -324,6 +317,11 @@ bool is_field_id(int64_t p_id) {
 
 } // namespace
 
+int32_t variant_to_i32(const Variant &p_value) {
+    const int64_t wide = p_value.get_type() == Variant::FLOAT ? sat_i64(double(p_value)) : int64_t(p_value);
+    return int32_t(uint32_t(uint64_t(wide)));
+}
+
 const BehaviourName behaviour_names[BEHAVIOUR_NAME_COUNT] = {
     {"wisp", 16},          {"warden", 17},      {"haunt", 18},     {"mimic", 19},      {"raiser", 20},
     {"heap", 21},          {"slinger", 22},     {"leaper", 23},    {"sundered", 24},   {"sundered_top", 25},
@@ -446,7 +444,7 @@ void EnemyStore::write_field(int32_t p_slot, int64_t p_id, const Variant &p_valu
         return;
     }
     case Variant::INT:
-        (*int_column(*this, p_id))[s] = to_i32(p_value);
+        (*int_column(*this, p_id))[s] = variant_to_i32(p_value);
         return;
     case Variant::FLOAT:
         (*float_column(*this, p_id))[s] = to_f32(p_value);
@@ -663,8 +661,8 @@ void EnemyStore::init_enemy(int64_t p_slot, const String &p_kind, const Dictiona
     max_hp[s] = p_max_hp;
     r[s] = to_f32(p_def.get(k.r, 8.0));
     speed[s] = p_speed;
-    xp[s] = to_i32(p_def.get(k.xp, 1));
-    dmg[s] = to_i32(p_def.get(k.dmg, 1));
+    xp[s] = variant_to_i32(p_def.get(k.xp, 1));
+    dmg[s] = variant_to_i32(p_def.get(k.dmg, 1));
     t[s] = p_t;
     seed[s] = p_seed;
     spawn[s] = 0.45f;

@@ -7,6 +7,7 @@
 #include <godot_cpp/variant/array.hpp>
 #include <godot_cpp/variant/string.hpp>
 #include <godot_cpp/variant/string_name.hpp>
+#include <godot_cpp/variant/variant.hpp>
 
 #include <cstdint>
 #include <vector>
@@ -178,6 +179,10 @@ const EnemyFieldSpec *enemy_field_specs(int32_t *r_count);
 // Field id of a name, -1 when no field has it. Compares StringNames, which the engine compares by identity;
 // allocates only on the first call after start-up or shutdown, which makes the names.
 int32_t enemy_field_id(const godot::StringName &p_name);
+
+// The engine's conversion of a value to a 32-bit integer column, with float-to-int made total: a float is
+// truncated toward zero with saturation (NaN gives 0) before the low 32 bits are kept.
+int32_t variant_to_i32(const godot::Variant &p_value);
 
 // Id of the first behaviour_names row with that name, 0 when none matches.
 int32_t behaviour_id(const godot::String &p_name);

@@ -2,6 +2,7 @@
 
 #include "core/generations.hpp"
 #include "enemies/enemy_fields.hpp"
+#include "enemies/enemy_ref.hpp"
 #include "enemies/sim_enemies.hpp"
 
 #include <algorithm>
@@ -159,11 +160,17 @@ bool EnemyStore::validate() const {
             return false;
         if (on_free_list[size_t(slot)]++) return false;
     }
+    if (owner[ENEMY_READ_SINK] || owner[ENEMY_WRITE_SINK]) return false;
     int64_t live = 0;
     for (size_t slot = ENEMY_FIRST_SLOT; slot < n; ++slot) {
         if (alive[slot]) {
             ++live;
             if (generation[slot] == 0) return false;
+            // An owner is a live EnemyRef bound to this very slot and generation. A dangling owner is read
+            // here on purpose: the sanitizer build reports it as the use after free it is.
+            const EnemyRef *ref = owner[slot];
+            if (ref && (ref->slot() != int32_t(slot) || ref->bound_generation() != generation[slot]))
+                return false;
         } else if (!on_free_list[slot]) {
             return false;
         }
@@ -174,10 +181,14 @@ bool EnemyStore::validate() const {
     for (size_t slot = 0; slot < n; ++slot) {
         const int32_t value = shape_slot[slot];
         if (value == 0) continue;
-        if (value < 0 || size_t(value) > shapes.size() || record_used[size_t(value - 1)]++) return false;
+        // Only enemy slots take shapes, and a record in use holds 1 to 24 circles.
+        if (slot < size_t(ENEMY_FIRST_SLOT) || value < 0 || size_t(value) > shapes.size()) return false;
+        const int32_t circles = shapes[size_t(value - 1)].count;
+        if (circles < 1 || circles > HIT_SHAPE_MAX_CIRCLES || record_used[size_t(value - 1)]++) return false;
     }
     for (int32_t value : shape_free) {
         if (value < 1 || size_t(value) > shapes.size() || record_used[size_t(value - 1)]++) return false;
+        if (shapes[size_t(value - 1)].count != 0) return false;
     }
     return std::all_of(record_used.begin(), record_used.end(), [](uint8_t p_used) { return p_used == 1; });
 }

@@ -199,7 +199,10 @@ struct EnemyStore {
     void release_if_owner(int64_t p_slot, uint32_t p_generation, const EnemyRef *p_caller);
     // Empties the store at shutdown and closes it for good.
     void clear();
-    // Checks the store's invariants; true when they hold. For tests.
+    // Checks the store's invariants; true when they hold. For tests and the call fuzzer: every column one
+    // length, the reserved slots never alive and without owner, the free list of dead enemy slots each
+    // once, live_count equal to the alive slots, no live slot at generation 0, every owner an EnemyRef bound
+    // to its slot and generation, and the shape pool split between the slots and its free list.
     bool validate() const;
 
     // Field access (enemy_fields.cpp). Field ids are rows of the field table.

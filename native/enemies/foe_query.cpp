@@ -45,47 +45,74 @@ std::vector<BigFoe> &big_foe_list() {
     return list;
 }
 
+// The big foes resolved for SimEnemies' running query, kept between calls.
+static BigFoeCircles &big_foe_circles() {
+    static BigFoeCircles circles;
+    return circles;
+}
+
 std::vector<int32_t> &foe_candidates() {
     static std::vector<int32_t> list;
     return list;
 }
 
-void merge_big_foes(std::vector<int32_t> &r_list, const Vector2 &p_p, double p_r, double p_y_scale) {
-    const std::vector<BigFoe> &big = big_foe_list();
-    if (big.empty()) return;
+void resolve_big_foes(BigFoeCircles &r_out) {
+    r_out.circles.clear();
+    r_out.radius_max = 0.0f;
     const EnemyStore &store = enemy_store();
-
-    // The list arrives sorted; indices added here are appended and looked up in the appended tail.
-    const size_t sorted_end = r_list.size();
-    for (const BigFoe &foe : big) {
+    for (const BigFoe &foe : big_foe_list()) {
         if (!store.is_live(foe.slot)) continue;
         const HitShape *shape = store.hit_shape_of(foe.slot);
         if (!shape) continue;
-        const Vector2 o = store.pos[size_t(foe.slot)];
-        const double dx = double(o.x + shape->centre.x) - double(p_p.x);
-        const double dy = (double(o.y + shape->centre.y) - double(p_p.y)) / p_y_scale;
-        const double reach = double(shape->radius) + p_r;
+        r_out.circles.push_back({foe.index, store.pos[size_t(foe.slot)] + shape->centre, shape->radius});
+        r_out.radius_max = std::max(r_out.radius_max, shape->radius);
+    }
+    std::sort(r_out.circles.begin(), r_out.circles.end(),
+              [](const BigFoeCircle &p_a, const BigFoeCircle &p_b) { return p_a.centre.x < p_b.centre.x; });
+}
+
+void merge_big_foe_circles(std::vector<int32_t> &r_list, const BigFoeCircles &p_big, const Vector2 &p_p,
+                           double p_r, double p_y_scale) {
+    // A circle whose centre lies farther in x than |radius + r| cannot pass the test below, whatever the
+    // sign of r, so only the band of x within radius_max + |r| is looked at. NaN leaves the band empty.
+    const double band = double(p_big.radius_max) + std::fabs(p_r);
+    const double x_lo = double(p_p.x) - band, x_hi = double(p_p.x) + band;
+    auto foe =
+        std::lower_bound(p_big.circles.begin(), p_big.circles.end(), x_lo,
+                         [](const BigFoeCircle &p_c, double p_x) { return double(p_c.centre.x) < p_x; });
+
+    // The list arrives sorted; indices added here are appended and looked up in the appended tail.
+    const size_t sorted_end = r_list.size();
+    for (; foe != p_big.circles.end() && double(foe->centre.x) <= x_hi; ++foe) {
+        const double dx = double(foe->centre.x) - double(p_p.x);
+        const double dy = (double(foe->centre.y) - double(p_p.y)) / p_y_scale;
+        const double reach = double(foe->radius) + p_r;
         if (!(dx * dx + dy * dy < reach * reach)) continue;
 
         const auto sorted_last = r_list.begin() + ptrdiff_t(sorted_end);
-        if (std::binary_search(r_list.begin(), sorted_last, foe.index)) continue;
-        if (std::find(sorted_last, r_list.end(), foe.index) != r_list.end()) continue;
-        r_list.push_back(foe.index);
+        if (std::binary_search(r_list.begin(), sorted_last, foe->index)) continue;
+        if (std::find(sorted_last, r_list.end(), foe->index) != r_list.end()) continue;
+        r_list.push_back(foe->index);
     }
     if (r_list.size() > sorted_end) std::sort(r_list.begin(), r_list.end());
 }
 
-void gather_foe_candidates(const Array &p_enemies, Object *p_query, const Vector2 &p_p, double p_r) {
-    const int64_t n = p_enemies.size();
-    std::vector<int32_t> &candidates = foe_candidates();
-    CrowdCore *crowd = Object::cast_to<CrowdCore>(p_query);
-    if (crowd && n > FOE_SCAN_MAX) {
-        crowd->query_radius(candidates, p_p, float(p_r));
-        merge_big_foes(candidates, p_p, p_r, 1.0);
+void merge_big_foes(std::vector<int32_t> &r_list, const Vector2 &p_p, double p_r, double p_y_scale) {
+    BigFoeCircles &big = big_foe_circles();
+    resolve_big_foes(big);
+    merge_big_foe_circles(r_list, big, p_p, p_r, p_y_scale);
+}
+
+void gather_foe_candidates(std::vector<int32_t> &r_list, int64_t p_count, const CrowdCore *p_query,
+                           const BigFoeCircles &p_big, const Vector2 &p_p, double p_r) {
+    if (p_query && p_count > FOE_SCAN_MAX) {
+        p_query->query_radius(r_list, p_p, float(p_r));
+        merge_big_foe_circles(r_list, p_big, p_p, p_r, 1.0);
         return;
     }
-    candidates.resize(size_t(n));
-    std::iota(candidates.begin(), candidates.end(), 0);
+    // Indices are int32: an Array longer than that is scanned up to its last int32 index.
+    r_list.resize(size_t(std::clamp<int64_t>(p_count, 0, INT32_MAX)));
+    std::iota(r_list.begin(), r_list.end(), 0);
 }
 
 // The read slot of candidate e when it is an EnemyRef of p_enemies whose enemy may be hit now: alive, not
@@ -151,7 +178,9 @@ void SimEnemies::build_query_list(const Array &p_enemies, Object *p_crowd_core, 
 
 PackedInt32Array SimEnemies::foes_in(const Array &p_enemies, Object *p_query, const Vector2 &p_c,
                                      double p_r) {
-    gather_foe_candidates(p_enemies, p_query, p_c, p_r / FOE_Y_SCALE);
+    resolve_big_foes(big_foe_circles());
+    gather_foe_candidates(foe_candidates(), p_enemies.size(), Object::cast_to<CrowdCore>(p_query),
+                          big_foe_circles(), p_c, p_r / FOE_Y_SCALE);
     const EnemyStore &store = enemy_store();
     return hit_candidates(p_enemies, store, [&](int32_t p_slot) {
         if (store.hit_shape_of(p_slot))
@@ -171,7 +200,9 @@ PackedInt32Array SimEnemies::foes_on(const Array &p_enemies, Object *p_query, co
     const float len_sq = long_enough ? ab_sq : 1.0f;
     const float reach = long_enough ? std::sqrt(ab_sq) / 2.0f : 0.5f;
 
-    gather_foe_candidates(p_enemies, p_query, (p_a + p_b) / 2.0f, double(reach) + p_half);
+    resolve_big_foes(big_foe_circles());
+    gather_foe_candidates(foe_candidates(), p_enemies.size(), Object::cast_to<CrowdCore>(p_query),
+                          big_foe_circles(), (p_a + p_b) / 2.0f, double(reach) + p_half);
     const EnemyStore &store = enemy_store();
     return hit_candidates(p_enemies, store, [&](int32_t p_slot) {
         if (store.hit_shape_of(p_slot)) return store.shape_hit_segment(p_slot, p_a, p_b, p_half);

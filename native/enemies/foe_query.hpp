@@ -12,14 +12,14 @@
 //
 // Script thread only; no locks.
 
-#include <godot_cpp/classes/object.hpp>
-#include <godot_cpp/variant/array.hpp>
 #include <godot_cpp/variant/vector2.hpp>
 
 #include <cstdint>
 #include <vector>
 
 namespace oskel {
+
+class CrowdCore;
 
 struct BigFoe {
     int32_t index; // position of the enemy in the Array of the last query-list build
@@ -29,18 +29,40 @@ struct BigFoe {
 // The enemies that had a hit shape at the last query-list build that received a CrowdCore.
 std::vector<BigFoe> &big_foe_list();
 
-// The candidate indices of the running circle or segment query.
+// The candidate indices of SimEnemies' running circle or segment query.
 std::vector<int32_t> &foe_candidates();
 
-// Adds to r_list (ascending, no index twice) the index of every listed big foe that is still alive with a hit
-// shape whose bounding circle touches the circle (p, r), vertical distances divided by y_scale; keeps r_list
-// ascending.
+// A listed big foe's bounding circle in world pixels, as resolved from the store.
+struct BigFoeCircle {
+    int32_t index; // position of the enemy in the Array of the last query-list build
+    godot::Vector2 centre;
+    float radius;
+};
+
+// The bounding circles of the listed big foes that are still alive with a hit shape, sorted by the x of
+// their centres, so that a query looks only at the band of x its circle can reach.
+struct BigFoeCircles {
+    std::vector<BigFoeCircle> circles;
+    float radius_max = 0.0f;
+};
+
+// Resolves the big-foe list into r_out. The circles hold while the enemy store does not change, so a pass
+// of many queries resolves them once.
+void resolve_big_foes(BigFoeCircles &r_out);
+
+// Adds to r_list (ascending, no index twice) the index of every resolved big foe whose bounding circle
+// touches the circle (p, r), vertical distances divided by y_scale; keeps r_list ascending.
+void merge_big_foe_circles(std::vector<int32_t> &r_list, const BigFoeCircles &p_big,
+                           const godot::Vector2 &p_p, double p_r, double p_y_scale);
+
+// The same over the big-foe list as it stands now.
 void merge_big_foes(std::vector<int32_t> &r_list, const godot::Vector2 &p_p, double p_r, double p_y_scale);
 
-// Fills foe_candidates() for a query about (p, r) over p_enemies: the crowd grid's members near the circle
-// plus the big foes reaching it when p_query is a CrowdCore and there are more than 13 enemies, else every
-// index.
-void gather_foe_candidates(const godot::Array &p_enemies, godot::Object *p_query, const godot::Vector2 &p_p,
-                           double p_r);
+// Replaces r_list with the candidate indices of a query about (p, r) over an enemies Array of p_count
+// elements: the crowd grid's members near the circle plus the big foes reaching it when there is a query
+// grid and more than 13 enemies, else every index. p_big are the big foes as resolve_big_foes() gave them.
+// Reuses r_list's storage.
+void gather_foe_candidates(std::vector<int32_t> &r_list, int64_t p_count, const CrowdCore *p_query,
+                           const BigFoeCircles &p_big, const godot::Vector2 &p_p, double p_r);
 
 } // namespace oskel

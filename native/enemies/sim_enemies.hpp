@@ -15,13 +15,17 @@
 #include <godot_cpp/classes/ref.hpp>
 #include <godot_cpp/classes/script.hpp>
 #include <godot_cpp/variant/array.hpp>
+#include <godot_cpp/variant/color.hpp>
 #include <godot_cpp/variant/dictionary.hpp>
 #include <godot_cpp/variant/packed_byte_array.hpp>
+#include <godot_cpp/variant/packed_color_array.hpp>
 #include <godot_cpp/variant/packed_float32_array.hpp>
 #include <godot_cpp/variant/packed_float64_array.hpp>
 #include <godot_cpp/variant/packed_int32_array.hpp>
 #include <godot_cpp/variant/packed_int64_array.hpp>
+#include <godot_cpp/variant/packed_string_array.hpp>
 #include <godot_cpp/variant/packed_vector2_array.hpp>
+#include <godot_cpp/variant/rect2.hpp>
 #include <godot_cpp/variant/string.hpp>
 #include <godot_cpp/variant/string_name.hpp>
 #include <godot_cpp/variant/variant.hpp>
@@ -34,6 +38,7 @@ namespace oskel {
 
 class CrowdCore;
 struct EnemyStore;
+struct PassEvents;
 
 class SimEnemies : public SimModule {
     GDCLASS(SimEnemies, SimModule)
@@ -58,9 +63,11 @@ public:
     bool marks_empty = true;
     // Both borrowed from the scripts' arguments of the running pass, valid only during that call.
     CrowdCore *crowd = nullptr;
-    godot::Array *pass_enemies = nullptr;
+    const godot::Array *pass_enemies = nullptr;
     int32_t asleep_state = -1; // pass-asleep answer: -1 not yet known, 0 no, 1 yes
-    bool mirroring = false;    // a behaviour runs in mirrored form for a client
+    // Outside a pass the borrowed pointers are null: no call leaves them set.
+    bool pass_context_idle() const { return crowd == nullptr && pass_enemies == nullptr; }
+    bool mirroring = false; // a behaviour runs in mirrored form for a client
 
     // Draw lists, emptied and refilled every frame; scripts hold the same Arrays.
     godot::Array mb_non_batch;
@@ -125,6 +132,11 @@ public:
                        double p_now_time);
     godot::Array begin_pass_store(const godot::Array &p_enemies, int64_t p_pass_hero, float p_dt,
                                   int64_t p_depth, float p_depth_tempo, bool p_mirror, bool p_berserk_now);
+    godot::Array end_pass_store(const godot::Array &p_enemies, const godot::Array &p_ext_enemies,
+                                const godot::PackedVector2Array &p_ext_want,
+                                const godot::PackedFloat32Array &p_ext_ts, const godot::Vector2 &p_hero,
+                                float p_dt, float p_tempo, int64_t p_depth, bool p_alive, float p_reach,
+                                godot::Object *p_room, bool p_has_shatter);
     godot::PackedInt32Array coop_touch_list(const godot::Array &p_enemies,
                                             const godot::PackedVector2Array &p_hero_pos,
                                             const godot::PackedInt32Array &p_hero_idx, float p_reach,
@@ -132,6 +144,20 @@ public:
     void compact_live(const godot::Array &p_enemies);
     godot::Array regulars_of(const godot::Array &p_enemies);
     void build_query_list(const godot::Array &p_enemies, godot::Object *p_crowd_core, float p_cell);
+    void setup_looks(godot::Object *p_art);
+    godot::Array prep_monsters(const godot::Array &p_enemies, godot::Object *p_mb_obj, int64_t p_pk_count,
+                               const godot::PackedFloat32Array &p_pk_rects,
+                               const godot::PackedColorArray &p_pk_mods, const godot::Array &p_pk_tex,
+                               const godot::PackedFloat32Array &p_pk_keys,
+                               const godot::PackedFloat32Array &p_pk_rim, const godot::Dictionary &p_sh_reg,
+                               godot::Object *p_world, int64_t p_frame_no, int64_t p_rims_max, bool p_read_on,
+                               float p_dens_k, bool p_cull, const godot::Rect2 &p_vr, bool p_brands,
+                               double p_w_time, const godot::PackedVector2Array &p_rim_offsets,
+                               const godot::Color &p_rim_col, const godot::Array &p_dying,
+                               const godot::PackedFloat32Array &p_pk_shadows);
+    godot::Array get_mb_non_batch() const;
+    godot::Array get_mb_flash_other() const;
+    int64_t get_mb_index(int64_t p_h, int64_t p_frame_no) const;
     static bool net_local(int64_t p_h);
     bool net_local_ref(godot::Object *p_o);
     int64_t net_correct(const godot::Array &p_enemies, const godot::PackedInt32Array &p_cx, float p_snap_px);
@@ -152,6 +178,8 @@ public:
                                     const godot::Vector2 &p_c, double p_r);
     godot::PackedInt32Array foes_on(const godot::Array &p_enemies, godot::Object *p_query,
                                     const godot::Vector2 &p_a, const godot::Vector2 &p_b, double p_half);
+    static void set_once_clips(const godot::PackedStringArray &p_names,
+                               const godot::PackedFloat32Array &p_lens);
     void set_pass_ctx(const godot::Vector2 &p_vel, const godot::Vector2 &p_face, bool p_marks_empty,
                       double p_time);
 
@@ -160,6 +188,23 @@ public:
                                  double p_kb, float p_kb_max,
                                  const godot::Ref<godot::RandomNumberGenerator> &p_rng,
                                  const godot::PackedFloat64Array &p_st, double p_now_time);
+
+    // The behaviour machine (behaviour/think.cpp): the frame every special kind shares (first-step set-up
+    // of `m`, the state timer, the elite's first-step event), then the step of the enemy's kind, which
+    // writes the move it wants and may set r_skip. True when `ai` is a special kind (16-60); for any other
+    // id the frame still runs and r_move is left alone. Events go to r_events under p_index; p_dt is the
+    // enemy's effective step. Reads the pass context (crowd, pass_enemies, asleep_state), so a caller
+    // outside the end pass sets that first.
+    bool think(int32_t p_slot, int32_t p_index, PassEvents &r_events, godot::Vector2 &r_move, bool &r_skip,
+               float p_dt, const godot::Vector2 &p_hero, float p_dist, const godot::Vector2 &p_dir,
+               float p_reach);
+
+    // Look indices of the look registry (behaviour/enemy_looks.cpp). Both may run the art object's script
+    // code, which may grow the store: callers re-read columns by slot afterwards. A new name always gets a
+    // record, so the answer is a valid index into looks_registry().looks until the next art generation.
+    static int32_t resolve_look(const godot::String &p_name);
+    // The look of the slot's sprite, or of its animation while `anim` is set, through the slot's caches.
+    static int32_t look_name(int32_t p_slot, int32_t p_dflags);
 
     // The behaviours' random numbers (behaviour/pass_context.cpp). One xorshift64* step on `rng`: a float
     // in [0, 1) with 24 random bits.

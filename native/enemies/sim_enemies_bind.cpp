@@ -46,12 +46,20 @@ void SimEnemies::_bind_methods() {
     // Enemy passes.
     SE_BIND(prepare_frame, "enemies", "crowd_core", "dt", "hero_pos", "hero_idx", "now_time");
     SE_BIND(begin_pass_store, "enemies", "pass_hero", "dt", "depth", "depth_tempo", "mirror", "berserk_now");
+    SE_BIND(end_pass_store, "enemies", "ext_enemies", "ext_want", "ext_ts", "hero", "dt", "tempo", "depth", "alive", "reach", "room", "has_shatter");
     SE_BIND(coop_touch_list, "enemies", "hero_pos", "hero_idx", "reach", "now_time");
 
     // Enemy lists.
     SE_BIND(compact_live, "enemies");
     SE_BIND(regulars_of, "enemies");
     SE_BIND(build_query_list, "enemies", "crowd_core", "cell");
+
+    // Drawing.
+    SE_BIND(setup_looks, "art");
+    SE_BIND(prep_monsters, "enemies", "mb_obj", "pk_count", "pk_rects", "pk_mods", "pk_tex", "pk_keys", "pk_rim", "sh_reg", "world", "frame_no", "rims_max", "read_on", "dens_k", "cull", "vr", "brands", "w_time", "rim_offsets", "rim_col", "dying", "pk_shadows");
+    SE_BIND(get_mb_non_batch);
+    SE_BIND(get_mb_flash_other);
+    SE_BIND(get_mb_index, "h", "frame_no");
 
     // Network.
     ClassDB::bind_static_method("SimEnemies", D_METHOD("net_local", "h"), &SimEnemies::net_local);
@@ -69,6 +77,7 @@ void SimEnemies::_bind_methods() {
     SE_BIND(foes_on, "enemies", "query", "a", "b", "half");
 
     // Behaviour context.
+    ClassDB::bind_static_method("SimEnemies", D_METHOD("set_once_clips", "names", "lens"), &SimEnemies::set_once_clips);
     SE_BIND(set_pass_ctx, "vel", "face", "marks_empty", "time");
     // clang-format on
 }

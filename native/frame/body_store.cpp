@@ -116,4 +116,26 @@ void BodyStore::clear() {
     grid_count = 0;
 }
 
+bool BodyStore::validate() const {
+    const size_t n = flags.size();
+    if (pos.size() != n || radius.size() != n) return false;
+    // prev_pos is a copy of pos taken before a step; bodies added since have none yet.
+    if (prev_pos.size() > n) return false;
+    std::vector<uint8_t> freed(n, 0);
+    for (int32_t body : free_bodies) {
+        if (body < 0 || size_t(body) >= n || freed[size_t(body)]++) return false;
+    }
+    if (grid_count < 0 || grid_count > size()) return false;
+    if (heads.empty()) return true;
+    if (heads.size() != size_t(HASH_BUCKETS) || next.size() < size_t(grid_count)) return false;
+    // Every chain runs through hashed bodies only and ends: no body is reached twice.
+    std::vector<uint8_t> reached(size_t(grid_count), 0);
+    for (int32_t head : heads) {
+        for (int32_t i = head; i >= 0; i = next[size_t(i)]) {
+            if (i >= grid_count || reached[size_t(i)]++) return false;
+        }
+    }
+    return true;
+}
+
 } // namespace oskel

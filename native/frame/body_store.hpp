@@ -47,6 +47,8 @@ struct BodyStore {
     void gather(godot::Vector2 p_point, double p_radius, int32_t p_mask, std::vector<int32_t> &r_ids) const;
     // Empties every column and the grid; storage is kept.
     void clear();
+    // Checks the columns and the hash; true when they hold. For tests and the call fuzzer.
+    bool validate() const;
 };
 
 } // namespace oskel

@@ -158,4 +158,8 @@ void CombatSim::_bind_methods() {
 }
 // clang-format on
 
+bool CombatSim::validate() const {
+    return body_store.validate() && int64_t(hero_table.size()) <= MAX_HEROES;
+}
+
 } // namespace oskel

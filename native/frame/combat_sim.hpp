@@ -56,6 +56,8 @@ public:
     std::vector<float> &float_events() { return float_event_stream; }
     const std::vector<HeroSlot> &heroes() const { return hero_table; }
     double sim_time() const { return time; }
+    // Checks the body store and the hero table; true when they hold. For tests and the call fuzzer.
+    bool validate() const;
 
 protected:
     static void _bind_methods();

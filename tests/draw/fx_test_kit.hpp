@@ -211,6 +211,7 @@ protected:
     }
 
     void TearDown() override {
+        EXPECT_TRUE(native->validate()) << "sprite index or span caches broken";
         fx = godot::Variant();
         item = godot::Variant();
         memdelete(node);

@@ -77,6 +77,9 @@ protected:
         batch = std::make_unique<QuadBatch>();
     }
     void TearDown() override {
+        if (batch) {
+            EXPECT_TRUE(batch->validate());
+        }
         batch.reset();
         QuadBatch::inst_off = false;
         QuadBatch::rows_px = 0;
@@ -508,6 +511,77 @@ TEST_F(QuadBatchTest, AnEmptyFlushDoesNothingButIsTimed) {
     const Dictionary zones = kit::call_static("NProfApi", "take");
     kit::call_static("NProfApi", "enable", false);
     EXPECT_EQ(int64_t(Array(zones["inst_flush"])[1]), 1);
+}
+
+// Every instance of a batch that outgrows its buffer keeps its place, in the first frame and in a later one
+// whose batch starts with the room its MultiMesh already has.
+TEST_F(QuadBatchTest, AGrowingBatchKeepsEveryInstanceInOrder) {
+    for (int frame = 0; frame < 2; frame++) {
+        SCOPED_TRACE(frame);
+        kit::advance_process_frames();
+        kit::clear_canvas_log(target.rid);
+        const int n = frame == 0 ? 100 : 300;
+        for (int i = 0; i < n; i++) {
+            batch->push_rect(rs, target.rid, Rect2(float(i), float(i % 7), 1, 1), COL);
+            EXPECT_TRUE(batch->validate());
+        }
+        batch->flush(rs);
+        EXPECT_TRUE(batch->validate());
+        const kit::MultimeshInfo info = kit::multimesh_info(only_batch(target).multimesh);
+        EXPECT_EQ(info.instance_count, frame == 0 ? 128 : 512);
+        for (int i = 0; i < n; i++) {
+            ASSERT_EQ(instance_of(info.buffer, i), (Instance{1, 0, 0, float(i), 0, 1, 0, float(i % 7), 0.25f,
+                                                             0.5f, 0.75f, 0.8f, 0, 0, 0, 0}))
+                << i;
+        }
+        EXPECT_EQ(info.custom_aabb, AABB(Vector3(0, 0, 0), Vector3(float(n), 7, 0)));
+    }
+}
+
+// The custom AABB holds every quad, mirrored ones by their full width, and ignores a NaN corner.
+TEST_F(QuadBatchTest, TheBoxHoldsEveryQuadAndIgnoresNaN) {
+    const float nan = std::nanf("");
+    batch->push_quad(rs, target.rid, tex.rid, Rect2(10, 20, -16, 8), Rect2(0, 0, 16, 8), 0, COL);
+    batch->push_quad(rs, target.rid, tex.rid, Rect2(nan, -5, 4, 4), Rect2(0, 0, 4, 4), 0, COL);
+    batch->push_quad(rs, target.rid, tex.rid, Rect2(-3, nan, 4, 4), Rect2(0, 0, 4, 4), 0, COL);
+    batch->push_quad(rs, target.rid, tex.rid, Rect2(30, 2, 4, 4), Rect2(0, 0, 4, 4), 0, COL);
+    batch->flush(rs);
+    EXPECT_EQ(kit::multimesh_info(only_batch(target).multimesh).custom_aabb,
+              AABB(Vector3(-3, -5, 0), Vector3(37, 33, 0)));
+}
+
+// A row whose pixels are all left out by the pattern pushes nothing, so it does not break the open batch.
+TEST_F(QuadBatchTest, ARowWithoutCoveredPixelsLeavesTheOpenBatchAlone) {
+    QuadBatch::rows_px = 1;
+    batch->push_quad(rs, target.rid, tex.rid, Rect2(0, 0, 4, 4), Rect2(0, 0, 4, 4), 0, COL);
+    // Level 1 covers only column 0 of row 0.
+    batch->dither_span(rs, target.rid, Rect2(1, 0, 3, 1), COL, 1);
+    batch->push_quad(rs, target.rid, tex.rid, Rect2(4, 0, 4, 4), Rect2(0, 0, 4, 4), 0, COL);
+    batch->flush(rs);
+    const Batch drawn = only_batch(target);
+    EXPECT_EQ(drawn.texture, tex.rid);
+    EXPECT_EQ(kit::multimesh_info(drawn.multimesh).visible_instances, 2);
+}
+
+// A batch is drawn one way as a whole. One left open while a recording starts is submitted as it is, and
+// what follows is recorded; one that ends while recording is drawn by the canvas again.
+TEST_F(QuadBatchTest, ARecordingStartedMidBatchTakesTheQuadsThatFollow) {
+    const Variant rec = kit::make("DrawRec");
+    batch->push_rect(rs, target.rid, Rect2(0, 0, 1, 1), COL);
+    kit::call(rec, "begin", 0);
+    batch->push_rect(rs, target.rid, Rect2(1, 0, 1, 1), COL);
+    EXPECT_TRUE(batch->validate());
+    kit::call(rec, "end");
+    batch->push_rect(rs, target.rid, Rect2(2, 0, 1, 1), COL);
+    batch->flush(rs);
+
+    const std::vector<Batch> batches = batches_of(kit::canvas_log(target.rid));
+    ASSERT_EQ(batches.size(), 2u);
+    EXPECT_EQ(instance_of(kit::multimesh_info(batches[0].multimesh).buffer, 0)[3], 0);
+    EXPECT_EQ(instance_of(kit::multimesh_info(batches[1].multimesh).buffer, 0)[3], 2);
+    const oskel::DrawSlot *slot = Object::cast_to<oskel::DrawRec>(static_cast<Object *>(rec))->slot(0);
+    ASSERT_EQ(slot->cmds.size(), 1u);
+    EXPECT_EQ(slot->cmds[0].dst[0], 1);
 }
 
 TEST_F(QuadBatchTest, DestructionFreesEveryMultimeshThenTheMesh) {

@@ -67,6 +67,7 @@ protected:
         ASSERT_NE(sb, nullptr);
     }
     void TearDown() override {
+        EXPECT_TRUE(sb->validate()) << "draw order, stored lists or quad pools broken";
         QuadBatch::inst_off = false;
         QuadBatch::rows_px = 0;
     }

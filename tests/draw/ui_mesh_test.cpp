@@ -1,5 +1,7 @@
 // UiMeshN through its script face: the shapes a script draws arrive as one triangle array per flush.
 
+#include "draw/ui_mesh.hpp"
+
 #include "kit/call.hpp"
 #include "kit/canvas.hpp"
 #include "kit/classes.hpp"
@@ -46,7 +48,10 @@ protected:
         ci = item->get_canvas_item();
         kit::clear_canvas_log(ci);
     }
-    void TearDown() override { memdelete(item); }
+    void TearDown() override {
+        EXPECT_TRUE(Object::cast_to<oskel::UiMeshN>(static_cast<Object *>(mesh))->validate());
+        memdelete(item);
+    }
 
     // Flushes into the test's canvas item and returns the one triangle array that must arrive.
     Mesh flushed() {
@@ -207,6 +212,57 @@ TEST_F(UiMeshTest, CircleIsAClosedFan) {
     }
     kit::call(mesh, "draw_circle", Vector2(1, 1), 3.0, RED, 3);
     EXPECT_EQ(flushed().indices, (std::vector<int>{0, 1, 2, 0, 2, 3, 0, 3, 1}));
+}
+
+// Circles of different segment counts in one layer, each at the angles i * tau / segments exactly.
+TEST_F(UiMeshTest, EachCircleUsesItsOwnSegmentCount) {
+    const int counts[] = {12, 5, 12, 48};
+    for (int segments : counts) kit::call(mesh, "draw_circle", Vector2(2, 3), 4.0, RED, segments);
+    const Mesh m = flushed();
+    size_t v = 0;
+    for (int segments : counts) {
+        SCOPED_TRACE(segments);
+        ASSERT_LE(v + 1 + size_t(segments), m.points.size());
+        EXPECT_EQ(m.points[v], Vector2(2, 3));
+        for (int i = 0; i < segments; i++) {
+            const double a = i * 6.283185307179586476925286766559 / segments;
+            const Vector2 want =
+                Vector2(2, 3) + Vector2(real_t(std::cos(a) * 4.0), real_t(std::sin(a) * 4.0));
+            EXPECT_EQ(m.points[v + 1 + size_t(i)], want) << i;
+        }
+        v += 1 + size_t(segments);
+    }
+    EXPECT_EQ(v, m.points.size());
+}
+
+// The arrays are reused from layer to layer: a smaller layer hands over only its own shapes, and the arrays
+// the server received for the last layer stay as they were.
+TEST_F(UiMeshTest, EachLayerHandsOverOnlyItsOwnShapes) {
+    for (int i = 0; i < 20; i++) kit::call(mesh, "draw_rect", Rect2(float(i), 0, 1, 1), RED);
+    kit::call(mesh, "flush", item);
+    const std::vector<kit::CanvasCmd> first = kit::canvas_log(ci);
+    kit::clear_canvas_log(ci);
+
+    kit::call(mesh, "draw_rect", Rect2(7, 7, 2, 2), BLUE);
+    const Mesh small = flushed();
+    EXPECT_EQ(small.points, (std::vector<Vector2>{{7, 7}, {9, 7}, {9, 9}, {7, 9}}));
+    EXPECT_EQ(small.colors, std::vector<Color>(4, BLUE));
+    EXPECT_EQ(small.indices, quad_indices(0));
+
+    ASSERT_EQ(first.size(), 1u);
+    const PackedVector2Array points = first[0].args[1];
+    const PackedColorArray colors = first[0].args[2];
+    ASSERT_EQ(points.size(), 80);
+    for (int i = 0; i < 20; i++) {
+        EXPECT_EQ(points[4 * i], Vector2(float(i), 0));
+        EXPECT_EQ(colors[4 * i], RED);
+    }
+
+    for (int i = 0; i < 30; i++) kit::call(mesh, "draw_rect", Rect2(float(i), 1, 1, 1), RED);
+    const Mesh big = flushed();
+    ASSERT_EQ(big.points.size(), 120u);
+    EXPECT_EQ(big.points[116], Vector2(29, 1));
+    EXPECT_EQ(big.indices.size(), 180u);
 }
 
 TEST_F(UiMeshTest, HugeSampleCountsAreCapped) {

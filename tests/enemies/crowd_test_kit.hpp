@@ -3,6 +3,8 @@
 // Shared pieces of the CrowdCore tests: rooms drawn as text, a CrowdCore made by name as a script makes it,
 // and conversions between packed arrays and plain vectors.
 
+#include "enemies/crowd_core.hpp"
+
 #include "kit/call.hpp"
 #include "kit/host.hpp"
 
@@ -72,6 +74,10 @@ protected:
         kit::library();
         crowd = kit::make("CrowdCore");
         ASSERT_EQ(crowd.get_type(), godot::Variant::OBJECT);
+    }
+    void TearDown() override {
+        EXPECT_TRUE(
+            godot::Object::cast_to<oskel::CrowdCore>(static_cast<godot::Object *>(crowd))->validate());
     }
 
     template <typename... Args>

@@ -7,6 +7,7 @@
 #include "behaviour/once_clip_table.hpp"
 #include "core/engine_names.hpp"
 #include "enemies/enemy_fields.hpp"
+#include "enemies/enemy_ref.hpp"
 #include "enemies/enemy_store.hpp"
 
 #include "kit/call.hpp"
@@ -19,6 +20,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <utility>
 #include <vector>
 
 using namespace godot;
@@ -151,6 +153,64 @@ TEST(EnemyStore, ReleaseIfOwnerNeedsTheOwnerAndTheCurrentGeneration) {
     store.release_if_owner(unowned, generation, other);
     EXPECT_FALSE(store.is_live(unowned));
     EXPECT_EQ(store.live_count, 0);
+    EXPECT_TRUE(store.validate());
+}
+
+// A store with live slots 2 and 4, slot 3 released, and hit shapes on slots 2 and 4; each case breaks one
+// invariant and validate() must see it.
+TEST(EnemyStore, ValidateSeesEachBrokenInvariant) {
+    const struct {
+        const char *broken;
+        void (*apply)(EnemyStore &);
+    } cases[] = {
+        {"a column one short", [](EnemyStore &s) { s.hp.pop_back(); }},
+        {"a reserved slot alive", [](EnemyStore &s) { s.alive[ENEMY_WRITE_SINK] = 1; }},
+        {"a reserved slot owned",
+         [](EnemyStore &s) { s.owner[ENEMY_READ_SINK] = reinterpret_cast<EnemyRef *>(&s); }},
+        {"a free slot listed twice", [](EnemyStore &s) { s.free_list.push_back(3); }},
+        {"a live slot on the free list", [](EnemyStore &s) { s.free_list.push_back(2); }},
+        {"a dead slot off the free list", [](EnemyStore &s) { s.free_list.clear(); }},
+        {"the live count off by one", [](EnemyStore &s) { s.live_count += 1; }},
+        {"a live slot at generation 0", [](EnemyStore &s) { s.generation[2] = 0; }},
+        {"a shape of 25 circles", [](EnemyStore &s) { s.shapes[size_t(s.shape_slot[2] - 1)].count = 25; }},
+        {"a shape on the write sink",
+         [](EnemyStore &s) { std::swap(s.shape_slot[ENEMY_WRITE_SINK], s.shape_slot[4]); }},
+        {"a given-back shape still holding circles",
+         [](EnemyStore &s) {
+             s.release(4);
+             s.shapes[size_t(s.shape_free.back() - 1)].count = 2;
+         }},
+        {"a shape record lost to the pool", [](EnemyStore &s) { s.shape_slot[4] = 0; }},
+    };
+    for (const auto &c : cases) {
+        EnemyStore store;
+        for (int i = 0; i < 3; ++i) store.alloc(nullptr, nullptr);
+        store.release(3);
+        const float circle[4] = {0, 0, 10, 1};
+        store.set_hit_shape(2, circle, 1);
+        store.set_hit_shape(4, circle, 1);
+        ASSERT_TRUE(store.validate());
+        c.apply(store);
+        EXPECT_FALSE(store.validate()) << c.broken;
+    }
+}
+
+// An owner must be a live EnemyRef bound to its slot and that slot's generation.
+TEST(EnemyStore, ValidateFollowsOwnersToTheirBinding) {
+    kit::library();
+    EnemyStore &store = enemy_store();
+    Ref<EnemyRef> a(memnew(EnemyRef));
+    Ref<EnemyRef> b(memnew(EnemyRef));
+    const size_t slot_a = size_t(a->slot());
+    ASSERT_TRUE(store.validate());
+
+    store.owner[slot_a] = b.ptr();
+    EXPECT_FALSE(store.validate()) << "an owner bound to another slot";
+    store.owner[slot_a] = a.ptr();
+
+    store.generation[slot_a] += 1;
+    EXPECT_FALSE(store.validate()) << "an owner bound to an older generation";
+    store.generation[slot_a] -= 1;
     EXPECT_TRUE(store.validate());
 }
 

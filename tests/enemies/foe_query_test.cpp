@@ -103,35 +103,35 @@ TEST_F(FoeQuery, GatherUsesTheGridAbove13EnemiesWithACrowdCore) {
     // Fourteen members in a row 20 px apart; the big foe at index 13 has its shape far above it.
     std::vector<Vector2> pos;
     for (int i = 0; i < 14; ++i) pos.push_back({100.0f + 20.0f * float(i), 300});
-    Array enemies;
-    for (int i = 0; i < 14; ++i) enemies.push_back(i);
     const int32_t far_shape = big_enemy(pos[13], {-260, -200}, 12);
     big_foe_list() = {{13, far_shape}};
 
     const Variant crowd = kit::make("CrowdCore");
     kit::call(crowd, "build_query", packed(pos), packed(std::vector<float>(14, 4.0f)),
               packed(std::vector<int32_t>(14, 0)), 16.0f);
-    Object *query = static_cast<Object *>(crowd);
+    const CrowdCore *query = Object::cast_to<CrowdCore>(static_cast<Object *>(crowd));
+    std::vector<int32_t> list = {99}; // a caller's list, replaced by every gathering
+    BigFoeCircles big;
+    resolve_big_foes(big);
 
     // Around (100, 300): reach_max 4 + 8 + r 4 = 16 px of the grid, so member 0 only, and the big foe's
     // shape at (100, 100) is far away.
-    gather_foe_candidates(enemies, query, {100, 300}, 4);
-    EXPECT_EQ(foe_candidates(), (std::vector<int32_t>{0}));
+    gather_foe_candidates(list, 14, query, big, {100, 300}, 4);
+    EXPECT_EQ(list, (std::vector<int32_t>{0}));
     // Around (100, 110): no grid member, but the big foe's bounding circle reaches.
-    gather_foe_candidates(enemies, query, {100, 110}, 4);
-    EXPECT_EQ(foe_candidates(), (std::vector<int32_t>{13}));
+    gather_foe_candidates(list, 14, query, big, {100, 110}, 4);
+    EXPECT_EQ(list, (std::vector<int32_t>{13}));
 
     std::vector<int32_t> every(14);
     std::iota(every.begin(), every.end(), 0);
-    gather_foe_candidates(enemies, nullptr, {100, 300}, 4);
-    EXPECT_EQ(foe_candidates(), every) << "no query object: every element";
-    gather_foe_candidates(enemies, static_cast<Object *>(kit::make("RefCounted")), {100, 300}, 4);
-    EXPECT_EQ(foe_candidates(), every) << "a query object that is no CrowdCore";
+    gather_foe_candidates(list, 14, nullptr, big, {100, 300}, 4);
+    EXPECT_EQ(list, every) << "no query grid: every element";
 
-    enemies.pop_back();
     every.pop_back();
-    gather_foe_candidates(enemies, query, {100, 300}, 4);
-    EXPECT_EQ(foe_candidates(), every) << "13 enemies: every element";
+    gather_foe_candidates(list, 13, query, big, {100, 300}, 4);
+    EXPECT_EQ(list, every) << "13 enemies: every element";
+    gather_foe_candidates(list, -1, query, big, {100, 300}, 4);
+    EXPECT_TRUE(list.empty());
 }
 
 // Random crowds of EnemyRefs as scripts make them, with the elements the queries must skip.

@@ -339,4 +339,23 @@ TEST(VariantText, StringParsersFollowTheEngine) {
     EXPECT_EQ(text(String::num_int64(-42)), "-42");
 }
 
+TEST(UtilityFunctions, RotateTowardTurnsAtMostDeltaAlongTheShorterArc) {
+    struct Case {
+        double from, to, delta, expected;
+    };
+    const double pi = 3.14159265358979323846;
+    const Case cases[] = {
+        {0.0, 1.0, 0.25, 0.25},      // a step short of the target
+        {0.0, 1.0, 2.0, 1.0},        // never past it
+        {0.0, -1.0, 0.25, -0.25},    // clockwise
+        {3.0, -3.0, 0.1, 3.1},       // across +-pi, the shorter way
+        {0.0, 1.0, -0.5, -0.5},      // a negative step turns away
+        {0.0, 1.0, -10.0, 1.0 - pi}, // but at most half a turn from the target
+    };
+    for (const Case &c : cases) {
+        EXPECT_NEAR(UtilityFunctions::rotate_toward(c.from, c.to, c.delta), c.expected, 1e-12)
+            << c.from << " toward " << c.to << " by " << c.delta;
+    }
+}
+
 } // namespace

@@ -4,6 +4,7 @@
 #include <standin/random.hpp>
 
 #include <godot_cpp/classes/random_number_generator.hpp>
+#include <godot_cpp/variant/utility_functions.hpp>
 
 #include <gtest/gtest.h>
 
@@ -11,6 +12,7 @@
 #include <set>
 
 using namespace godot;
+using standin::GlobalRngHook;
 using standin::RngHook;
 
 namespace {
@@ -81,6 +83,29 @@ TEST(RandomNumberGenerator, QueuedRollsComeFirstAndDrawsAreCounted) {
     RngHook::queue_rolls(**rng, {0.75});
     RngHook::clear_rolls(**rng);
     EXPECT_EQ(rng->randf(), twin->randf());
+}
+
+// The global functions take the same hook; their generator stays where it was.
+TEST(GlobalRandom, QueuedRollsComeFirstAndDrawsAreCounted) {
+    UtilityFunctions::seed(123);
+    const double first = UtilityFunctions::randf();
+    const double second = UtilityFunctions::randf_range(-1.0, 3.0);
+    UtilityFunctions::seed(123);
+    GlobalRngHook::reset_draws();
+    GlobalRngHook::queue_rolls({0.5, 0.25});
+    EXPECT_EQ(UtilityFunctions::randf_range(0.8, 1.2), 1.0);
+    EXPECT_EQ(UtilityFunctions::randf(), 0.25);
+    EXPECT_EQ(UtilityFunctions::randf(), first);
+    UtilityFunctions::randi();
+    UtilityFunctions::randi_range(1, 6);
+    EXPECT_EQ(GlobalRngHook::draws(), 5);
+    GlobalRngHook::queue_rolls({0.75});
+    GlobalRngHook::clear_rolls();
+    UtilityFunctions::seed(123);
+    UtilityFunctions::randf();
+    EXPECT_EQ(UtilityFunctions::randf_range(-1.0, 3.0), second);
+    GlobalRngHook::reset_draws();
+    EXPECT_EQ(GlobalRngHook::draws(), 0);
 }
 
 TEST(RandomNumberGenerator, ScriptsDrawByName) {

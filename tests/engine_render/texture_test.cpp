@@ -9,6 +9,9 @@
 #include <godot_cpp/classes/texture2d.hpp>
 #include <godot_cpp/core/class_db.hpp>
 
+#include <cmath>
+#include <limits>
+
 using namespace godot;
 
 class Textures : public ::testing::Test {
@@ -124,4 +127,32 @@ TEST_F(Textures, EngineClassTreeAsTheLibraryTestsIt) {
     EXPECT_NE(Object::cast_to<Texture2D>(obj), nullptr);
     EXPECT_NE(Object::cast_to<Resource>(obj), nullptr);
     EXPECT_EQ(Object::cast_to<CanvasItem>(obj), nullptr);
+}
+
+// An atlas chain that comes back to the texture would make every size and RID lookup recurse for ever.
+TEST_F(Textures, AtlasChainBackToItselfIsRefused) {
+    Ref<Texture2D> base = standin::make_texture(4, 4);
+    Ref<AtlasTexture> a(memnew(AtlasTexture));
+    Ref<AtlasTexture> b(memnew(AtlasTexture));
+    a->set_atlas(a);
+    EXPECT_TRUE(a->get_atlas().is_null());
+    b->set_atlas(a);
+    a->set_atlas(b);
+    EXPECT_TRUE(a->get_atlas().is_null());
+    EXPECT_EQ(kit::engine_errors().size(), 2u);
+    a->set_atlas(base);
+    EXPECT_EQ(b->get_width(), 4);
+    EXPECT_EQ(b->get_rid(), base->get_rid());
+}
+
+// A script's region can be infinite or not a number; the size converts as Vector2i converts.
+TEST_F(Textures, AtlasSizeOfANonFiniteRegionSaturates) {
+    Ref<AtlasTexture> a(memnew(AtlasTexture));
+    const float inf = std::numeric_limits<float>::infinity();
+    a->set_region(Rect2(0, 0, inf, -inf));
+    EXPECT_EQ(a->get_width(), INT32_MAX);
+    EXPECT_EQ(a->get_height(), INT32_MIN);
+    a->set_region(Rect2(0, 0, std::nanf(""), 3));
+    EXPECT_EQ(a->get_width(), 0);
+    EXPECT_EQ(a->get_height(), 3);
 }

@@ -193,3 +193,45 @@ TEST(BodyStore, ClearEmptiesColumnsAndGrid) {
 }
 
 } // namespace
+
+namespace {
+
+// Four bodies, one freed, hashed; each case breaks one invariant of the columns or the hash.
+TEST(BodyStore, ValidateSeesEachBrokenInvariant) {
+    const struct {
+        const char *broken;
+        void (*apply)(BodyStore &);
+    } cases[] = {
+        {"a column one short", [](BodyStore &s) { s.radius.pop_back(); }},
+        {"more saved positions than bodies", [](BodyStore &s) { s.prev_pos.push_back(Vector2()); }},
+        {"a freed body listed twice", [](BodyStore &s) { s.free_bodies.push_back(2); }},
+        {"a freed body out of range", [](BodyStore &s) { s.free_bodies.push_back(9); }},
+        {"more hashed bodies than bodies", [](BodyStore &s) { s.grid_count = 5; }},
+        {"a chain that loops", [](BodyStore &s) { s.next[3] = 3; }},
+        {"a chain through an unhashed body",
+         [](BodyStore &s) {
+             s.next[0] = 3;
+             s.grid_count = 3;
+         }},
+        {"a hash of the wrong size", [](BodyStore &s) { s.heads.pop_back(); }},
+    };
+    for (const auto &c : cases) {
+        BodyStore store;
+        add_body(store, Vector2(10, 10), 3, BOTH);
+        add_body(store, Vector2(-1, 40), 3, BOTH);
+        add_body(store, Vector2(20, 20), 3, 0);
+        add_body(store, Vector2(31.9f, 0), 3, BOTH);
+        store.free_bodies.push_back(2);
+        store.rebuild_grid();
+        ASSERT_TRUE(store.validate());
+        c.apply(store);
+        EXPECT_FALSE(store.validate()) << c.broken;
+    }
+    BodyStore cleared;
+    add_body(cleared, Vector2(), 1, BOTH);
+    cleared.rebuild_grid();
+    cleared.clear();
+    EXPECT_TRUE(cleared.validate());
+}
+
+} // namespace

@@ -39,6 +39,8 @@ protected:
         sim = kit::make("CombatSim");
         ASSERT_EQ(sim.get_type(), Variant::OBJECT);
     }
+    // Whatever a test did, the body store and the hero table stay whole.
+    void TearDown() override { EXPECT_TRUE(native()->validate()); }
 
     CombatSim *native() { return Object::cast_to<CombatSim>(static_cast<Object *>(sim)); }
 

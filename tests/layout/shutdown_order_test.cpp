@@ -16,8 +16,13 @@
 #include "kit/host.hpp"
 
 #include <godot_cpp/core/object.hpp>
+#include <godot_cpp/variant/array.hpp>
 #include <godot_cpp/variant/dictionary.hpp>
+#include <godot_cpp/variant/packed_float32_array.hpp>
+#include <godot_cpp/variant/packed_string_array.hpp>
+#include <godot_cpp/variant/packed_vector2_array.hpp>
 #include <godot_cpp/variant/variant.hpp>
+#include <godot_cpp/variant/vector2.hpp>
 
 #include <gtest/gtest.h>
 
@@ -69,8 +74,28 @@ void fill_process_state(Variant &p_sim_enemies, HeldRefs &r_held) {
     r_held.shot = kit::make("ShotRef");
     kit::set(r_held.shot, "el", "fire"); // makes the element names
     looks_registry();
-    once_clip_table.names.push_back("leaper_air");
-    once_clip_table.lens.push_back(0.5f);
+    // The scripts' clip list fills the clip table, and a pass through the behaviour machine makes its names.
+    godot::PackedStringArray clips;
+    clips.push_back("leaper_air");
+    godot::PackedFloat32Array lens;
+    lens.push_back(0.5f);
+    kit::call_static("SimEnemies", "set_once_clips", clips, lens);
+    ASSERT_EQ(once_clip_table.names.size(), 1u);
+    {
+        const Variant kind = kit::make("EnemyRef");
+        Dictionary def;
+        def["ai"] = "wisp";
+        def["biome"] = true;
+        kit::set(kind, "def", def);
+        godot::Array enemies;
+        enemies.push_back(kind);
+        const int groups = engine_name_groups_made();
+        kit::call(p_sim_enemies, "begin_pass_store", enemies, -1, 0.016, 0, 1.0, false, false);
+        kit::call(p_sim_enemies, "end_pass_store", enemies, godot::Array(), godot::PackedVector2Array(),
+                  godot::PackedFloat32Array(), godot::Vector2(), 0.016, 1.0, 0, true, 10.0, Variant(), false);
+        ASSERT_TRUE(Dictionary(kit::get(kind, "m")).has("init")) << "the wisp went through think";
+        ASSERT_GT(engine_name_groups_made(), groups);
+    }
     kit::call_static("NProfApi", "sample_start", 1000);
     ASSERT_TRUE(sampling_running());
 }

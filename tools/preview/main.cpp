@@ -85,12 +85,16 @@ void print_classes() {
     }
 }
 
-int run_scene(const Options &p_options) {
-    const preview::Scene *found = nullptr;
-    std::vector<preview::Scene> all = preview::scenes();
+const preview::Scene *find_scene(const std::string &p_name) {
+    static const std::vector<preview::Scene> all = preview::scenes();
     for (const preview::Scene &scene : all) {
-        if (scene.name == p_options.scene) found = &scene;
+        if (scene.name == p_name) return &scene;
     }
+    return nullptr;
+}
+
+int run_scene(const Options &p_options) {
+    const preview::Scene *found = find_scene(p_options.scene);
     if (!found) {
         fprintf(stderr, "oskel-preview: unknown scene '%s' (--list-scenes names them)\n",
                 p_options.scene.c_str());
@@ -144,6 +148,12 @@ int main(int argc, char **argv) {
 
     // A call script reports engine errors in its own output, in order with its prints.
     kit::set_echo(options.script.empty());
+    // A native scene runs against the library linked into this program, started and stopped by the kit.
+    const preview::Scene *scene = options.scene.empty() ? nullptr : find_scene(options.scene);
+    if (scene != nullptr && scene->native && !options.classes && options.script.empty()) {
+        kit::library();
+        return run_scene(options);
+    }
     void *handle = dlopen(options.lib.c_str(), RTLD_NOW | RTLD_LOCAL);
     if (!handle) {
         fprintf(stderr, "oskel-preview: cannot load %s: %s\n", options.lib.c_str(), dlerror());

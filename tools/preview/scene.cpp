@@ -27,8 +27,8 @@ int64_t pixels_off_background(const kit::Image &p_picture) {
 
 } // namespace
 
-SceneRegistrar::SceneRegistrar(const char *p_name, SceneFunction p_function) {
-    registry().push_back(Scene{p_name, p_function});
+SceneRegistrar::SceneRegistrar(const char *p_name, SceneFunction p_function, bool p_native) {
+    registry().push_back(Scene{p_name, p_function, p_native});
 }
 
 std::vector<Scene> scenes() {

@@ -10,6 +10,10 @@
 //         ctx.captions.columns = {{"radius 1", 0, 40}, {"radius 5", 40, 80}};
 //         ctx.save();
 //     }
+//
+// A scene that shows routines the library does not bind declares itself with OSKEL_PREVIEW_NATIVE_SCENE:
+// it runs against the copy of the library linked into the host, so it may call the library's natives on
+// the objects it makes by name.
 
 #include "caption.hpp"
 
@@ -49,12 +53,13 @@ struct SceneContext {
 using SceneFunction = void (*)(SceneContext &ctx);
 
 struct SceneRegistrar {
-    SceneRegistrar(const char *p_name, SceneFunction p_function);
+    SceneRegistrar(const char *p_name, SceneFunction p_function, bool p_native = false);
 };
 
 struct Scene {
     std::string name;
     SceneFunction function;
+    bool native = false;
 };
 
 // Registered scenes, sorted by name.
@@ -66,4 +71,10 @@ std::vector<Scene> scenes();
     static void oskel_preview_scene_##m_name(::preview::SceneContext &ctx);                                  \
     static const ::preview::SceneRegistrar oskel_preview_registrar_##m_name(#m_name,                         \
                                                                             &oskel_preview_scene_##m_name);  \
+    static void oskel_preview_scene_##m_name(::preview::SceneContext &ctx)
+
+#define OSKEL_PREVIEW_NATIVE_SCENE(m_name)                                                                   \
+    static void oskel_preview_scene_##m_name(::preview::SceneContext &ctx);                                  \
+    static const ::preview::SceneRegistrar oskel_preview_registrar_##m_name(                                 \
+        #m_name, &oskel_preview_scene_##m_name, true);                                                       \
     static void oskel_preview_scene_##m_name(::preview::SceneContext &ctx)

@@ -21,7 +21,8 @@ public:
 
     class InitObject {
         GDExtensionInterfaceGetProcAddress get_proc_address;
-        GDExtensionClassLibraryPtr library;
+        // Kept as the bindings keep it; the stand-in itself never reads it.
+        [[maybe_unused]] GDExtensionClassLibraryPtr library;
         GDExtensionInitialization *initialization;
         void *callbacks;
 

@@ -1,7 +1,8 @@
 #pragma once
 
-// Stand-in only (tests; never the library): a hook into RandomNumberGenerator so tests can choose the
-// values its float draws give and count the draws.
+// Stand-in only (tests; never the library): hooks into RandomNumberGenerator and into the global generator
+// behind UtilityFunctions' random functions, so tests can choose the values their float draws give and
+// count the draws.
 
 #include <godot_cpp/classes/random_number_generator.hpp>
 
@@ -18,6 +19,14 @@ struct RngHook {
     // Draws made through randf, randf_range, randi and randi_range since creation or reset_draws.
     static int64_t draws(const RandomNumberGenerator &p_rng);
     static void reset_draws(RandomNumberGenerator &p_rng);
+};
+
+// The same for the global functions randf, randf_range, randi and randi_range.
+struct GlobalRngHook {
+    static void queue_rolls(const std::vector<double> &p_rolls);
+    static void clear_rolls();
+    static int64_t draws();
+    static void reset_draws();
 };
 
 } // namespace godot::standin

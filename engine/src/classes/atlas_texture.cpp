@@ -1,6 +1,9 @@
 #include <godot_cpp/classes/atlas_texture.hpp>
 
 #include <godot_cpp/core/class_db.hpp>
+#include <godot_cpp/variant/vector2i.hpp>
+
+#include "core/standin.hpp"
 
 namespace godot {
 
@@ -21,14 +24,28 @@ void AtlasTexture::_bind_methods() {
     ADD_PROPERTY(PropertyInfo(Variant::BOOL, "filter_clip"), "set_filter_clip", "has_filter_clip");
 }
 
+void AtlasTexture::set_atlas(const Ref<Texture2D> &p_atlas) {
+    for (const Texture2D *link = p_atlas.ptr(); link;) {
+        if (link == this) {
+            standin::log_error("Can't self-assign atlas.");
+            return;
+        }
+        const AtlasTexture *atlas = Object::cast_to<AtlasTexture>(const_cast<Texture2D *>(link));
+        link = atlas ? atlas->_atlas.ptr() : nullptr;
+    }
+    _atlas = p_atlas;
+}
+
+// Sizes go through Vector2i's conversion: a script's region can be infinite or not a number, and a plain
+// cast of those to int is undefined.
 int32_t AtlasTexture::get_width() const {
     if (_region.size.x == 0) return _atlas.is_valid() ? _atlas->get_width() : 1;
-    return int32_t(_region.size.x + _margin.size.x);
+    return Vector2i(_region.size + _margin.size).x;
 }
 
 int32_t AtlasTexture::get_height() const {
     if (_region.size.y == 0) return _atlas.is_valid() ? _atlas->get_height() : 1;
-    return int32_t(_region.size.y + _margin.size.y);
+    return Vector2i(_region.size + _margin.size).y;
 }
 
 RID AtlasTexture::get_rid() const {

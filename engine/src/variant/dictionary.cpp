@@ -15,6 +15,10 @@ bool same_key(const Variant &p_a, const Variant &p_b) {
         if (a == Variant::STRING_NAME && b == Variant::STRING_NAME) {
             return *p_a._standin_get<StringName>() == *p_b._standin_get<StringName>();
         }
+        // Compared in place: a lookup by a String key copies nothing, as in the engine.
+        if (a == Variant::STRING && b == Variant::STRING) {
+            return *p_a._standin_get<String>() == *p_b._standin_get<String>();
+        }
         return String(p_a) == String(p_b);
     }
     return p_a.hash_compare(p_b);

@@ -6,8 +6,11 @@
 #include <godot_cpp/core/object.hpp>
 #include <godot_cpp/variant/utility_functions.hpp>
 
+#include <standin/random.hpp>
+
 #include <chrono>
 #include <cmath>
+#include <deque>
 
 namespace godot {
 
@@ -16,6 +19,32 @@ namespace standin {
 RandomPCG &global_random() {
     static RandomPCG *r = new RandomPCG;
     return *r;
+}
+
+namespace {
+// The test hook's unit rolls, handed out by the float draws before the generator's own.
+std::deque<double> global_rolls;
+int64_t global_draws = 0;
+
+bool take_roll(double &r_roll) {
+    if (global_rolls.empty()) return false;
+    r_roll = global_rolls.front();
+    global_rolls.pop_front();
+    return true;
+}
+} // namespace
+
+void GlobalRngHook::queue_rolls(const std::vector<double> &p_rolls) {
+    global_rolls.insert(global_rolls.end(), p_rolls.begin(), p_rolls.end());
+}
+void GlobalRngHook::clear_rolls() {
+    global_rolls.clear();
+}
+int64_t GlobalRngHook::draws() {
+    return global_draws;
+}
+void GlobalRngHook::reset_draws() {
+    global_draws = 0;
 }
 
 } // namespace standin
@@ -286,15 +315,23 @@ void UtilityFunctions::randomize() {
     standin::global_random().seed(uint64_t(std::chrono::steady_clock::now().time_since_epoch().count()));
 }
 int64_t UtilityFunctions::randi() {
+    standin::global_draws++;
     return int64_t(standin::global_random().rand());
 }
 double UtilityFunctions::randf() {
+    standin::global_draws++;
+    double roll;
+    if (standin::take_roll(roll)) return roll;
     return double(standin::global_random().randf());
 }
 int64_t UtilityFunctions::randi_range(int64_t p_from, int64_t p_to) {
+    standin::global_draws++;
     return standin::global_random().random(p_from, p_to);
 }
 double UtilityFunctions::randf_range(double p_from, double p_to) {
+    standin::global_draws++;
+    double roll;
+    if (standin::take_roll(roll)) return roll * (p_to - p_from) + p_from;
     return standin::global_random().random(p_from, p_to);
 }
 double UtilityFunctions::randfn(double p_mean, double p_deviation) {

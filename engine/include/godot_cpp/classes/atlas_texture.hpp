@@ -20,7 +20,9 @@ protected:
     static void _bind_methods();
 
 public:
-    void set_atlas(const Ref<Texture2D> &p_atlas) { _atlas = p_atlas; }
+    // The engine refuses an atlas that is this texture; the stand-in refuses any atlas chain that comes back
+    // to it, which would make the size and RID lookups recurse for ever.
+    void set_atlas(const Ref<Texture2D> &p_atlas);
     Ref<Texture2D> get_atlas() const { return _atlas; }
     void set_region(const Rect2 &p_region) { _region = p_region; }
     Rect2 get_region() const { return _region; }

@@ -214,13 +214,13 @@ inline double rotate_toward(double from, double to, double delta) {
     double abs_difference = abs(difference);
     // A negative delta turns away, but never further than half a turn from the target.
     double step = clamp(delta, abs_difference - PI, abs_difference);
-    return from + difference - sign(difference) * step;
+    return from + step * (difference >= 0.0 ? 1.0 : -1.0);
 }
 inline float rotate_toward(float from, float to, float delta) {
     float difference = angle_difference(from, to);
     float abs_difference = abs(difference);
     float step = clamp(delta, abs_difference - float(PI), abs_difference);
-    return from + difference - sign(difference) * step;
+    return from + step * (difference >= 0.0f ? 1.0f : -1.0f);
 }
 inline double wrapf(double value, double min, double max) {
     double range = max - min;

@@ -1,0 +1,115 @@
+// KitDraw's construction, its four setters, the art-version check and the invariants of its state.
+
+#include "kit/kit_draw.hpp"
+
+#include "core/engine_names.hpp"
+#include "draw/fx_draw.hpp"
+#include "kit/kit_canvas.hpp"
+
+#include <godot_cpp/core/object.hpp>
+
+#include <utility>
+
+namespace oskel {
+
+using namespace godot;
+
+namespace {
+
+struct LinkNames {
+    StringName page_version = StringName("page_version");
+    Variant ramp = String("ramp");
+};
+
+} // namespace
+
+KitDraw::KitDraw() = default;
+
+// The links go first: `fx` is cleared before `fx_ref` lets go of the object it points at, which may be
+// its last reference.
+KitDraw::~KitDraw() {
+    fx = nullptr;
+    fx_ref.unref();
+}
+
+bool KitDraw::validate() const {
+    if (fx != nullptr && static_cast<RefCounted *>(fx) != fx_ref.ptr()) return false;
+    for (const auto &entry : art_cache) {
+        const ArtSheet &sheet = entry.second;
+        if (sheet.frames < 1) return false;
+        if (sheet.found) {
+            if (sheet.regions.size() != size_t(sheet.frames)) return false;
+        } else if (!sheet.regions.empty() || sheet.sheet_tex.is_valid() || sheet.glow_tex.is_valid() ||
+                   sheet.diffuse_tex.is_valid()) {
+            return false;
+        }
+    }
+    return true;
+}
+
+// The object's count is taken before the previous one is released, so handing the same object again
+// leaves its count unchanged and never frees it in between. The kit itself is never held: a reference to
+// itself would keep it alive for good.
+void KitDraw::setup(Object *p_fx, Object *p_art) {
+    fx = nullptr;
+    if (p_fx != nullptr && p_fx != this) {
+        Ref<RefCounted> next(Object::cast_to<RefCounted>(p_fx));
+        fx_ref = std::move(next);
+        FxDraw *as_fx = Object::cast_to<FxDraw>(p_fx);
+        if (as_fx != nullptr && static_cast<RefCounted *>(as_fx) == fx_ref.ptr()) fx = as_fx;
+    } else {
+        fx_ref.unref();
+    }
+    art = p_art != nullptr ? ObjectID(p_art->get_instance_id()) : ObjectID();
+    art_version = -1;
+    flush_art();
+}
+
+void KitDraw::set_relic(const Dictionary &p_glyphs, const Dictionary &p_pals, const Callable &p_baked) {
+    glyphs = p_glyphs;
+    baked = p_baked;
+    relic_palettes.clear();
+    const Array keys = p_pals.keys();
+    for (int64_t i = 0; i < keys.size(); i++) {
+        RelicPalette palette;
+        palette.source = Array(p_pals.get(keys[i], Variant()));
+        const int64_t given = std::min<int64_t>(4, palette.source.size());
+        for (int64_t c = 0; c < given; c++) palette.colors[c] = Color(palette.source[c]);
+        relic_palettes[String(keys[i])] = std::move(palette);
+    }
+}
+
+void KitDraw::set_helpers(const Callable &p_tri, const Callable &p_dither) {
+    tri = p_tri;
+    dither = p_dither;
+}
+
+// Ramp elements are colour codes: each is read as text and parsed by the engine's html rule, so anything
+// else (a Color value too) becomes opaque black with the engine's error.
+void KitDraw::set_brands(const Dictionary &p_all) {
+    const LinkNames &names = engine_names<LinkNames>();
+    brand_ramps.clear();
+    const Array keys = p_all.keys();
+    for (int64_t i = 0; i < keys.size(); i++) {
+        const String name = keys[i];
+        const Dictionary entry = p_all.get(name, Variant());
+        const Array ramp = entry.get(names.ramp, Variant());
+        std::vector<Color> colors;
+        colors.reserve(size_t(ramp.size()));
+        for (int64_t c = 0; c < ramp.size(); c++) colors.push_back(Color::html(String(ramp[c])));
+        brand_ramps[name] = std::move(colors);
+    }
+}
+
+void KitDraw::check_art_version() {
+    Object *source = art_source();
+    if (source == nullptr) return;
+    const ObjectID asked = art;
+    const int64_t version = kit_i64(source->get(engine_names<LinkNames>().page_version));
+    // The read may have run a script that linked another source; its answer is then about nothing linked.
+    if (art != asked || version == art_version) return;
+    art_version = version;
+    flush_art();
+}
+
+} // namespace oskel
