@@ -62,6 +62,8 @@ struct EnemyScene {
         for (int64_t i = 0; i < handles.size(); ++i) {
             const size_t s = size_t(handles[i]);
             store.t[s] += float(p_dt);
+            store.hit_t[s] += float(p_dt);
+            store.anim_t[s] += float(p_dt);
             store.cd[s] = std::max(0.0f, store.cd[s] - float(p_dt));
             if (p_move) store.pos[s] += store.vel[s] * float(p_dt);
         }
