@@ -29,6 +29,7 @@
 #include "frame/sim_module.hpp"
 #include "kit/kit_draw.hpp"
 #include "net/rep_core.hpp"
+#include "net/snap_scan.hpp"
 #include "reactions/res_core.hpp"
 #include "reactions/res_fx.hpp"
 
@@ -59,6 +60,7 @@ void register_classes() {
     GDREGISTER_CLASS(CrowdCore);
     GDREGISTER_CLASS(ParticleCore);
     GDREGISTER_CLASS(SpriteBatch);
+    GDREGISTER_CLASS(SnapScan);
     GDREGISTER_CLASS(PartClock);
     GDREGISTER_CLASS(MarkClock);
     GDREGISTER_CLASS(ActClock);

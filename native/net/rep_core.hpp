@@ -78,6 +78,8 @@ public:
     godot::Array assign_ids(const godot::Array &p_lists);
     static godot::PackedInt64Array keys_of(const godot::PackedInt32Array &p_ids, int64_t p_li);
     static bool one_class(const godot::Array &p_objs);
+    godot::PackedInt64Array scan_enemies(const godot::Array &p_refs, const godot::PackedInt32Array &p_ids,
+                                         double p_now_t, double p_slack, const godot::Dictionary &p_defaults);
     void set_sync_events(bool p_on);
     void set_sync_rev(int32_t p_rev);
     godot::Variant ref_of_obj(godot::Object *p_o) const;
@@ -126,6 +128,9 @@ public:
     void push_stream(const godot::StringName &p_key, const godot::StringName &p_field,
                      const godot::Array &p_elements, int32_t p_keep_ticks);
     godot::Dictionary changes(const godot::StringName &p_key, int64_t p_kt, int32_t p_cap = 32);
+    void scan_enemies_store(const godot::PackedInt32Array &p_handles, const godot::PackedInt64Array &p_keys,
+                            double p_now_t, double p_slack, const godot::Dictionary &p_defaults);
+    void apply_enemy_store(int64_t p_handle, const godot::Dictionary &p_deltas);
     void clear();
 
     // The store, for the scanners and schedulers.
@@ -219,6 +224,8 @@ public:
     std::unordered_map<int64_t, ObjectId> object_ids;
     int32_t next_object_id = 1;
     bool ids_assigned = false;
+    // The enemy scanner's 47 replicated names in its own order, filled on its first scan.
+    std::vector<godot::StringName> enemy_field_names;
     // Per stream key, the last elements of the list rec_stream saw; survives `clear`.
     FieldMap<std::vector<godot::Variant>> stream_tails;
 
@@ -257,6 +264,8 @@ private:
         bool built = false;
         std::unordered_set<int32_t> ids;
     };
+    // One enemy's scan into its record (rep_enemy_scan.cpp).
+    void scan_enemy(RepRecord &r_rec, int32_t p_slot, double p_now_t, double p_slack);
     // Drops the stream's entries older than keep ticks; they are handed back so the caller releases them
     // once its write is complete.
     std::vector<StreamEntry> trim_stream(std::vector<StreamEntry> &r_stream, int64_t p_keep) const;

@@ -21,6 +21,7 @@ void RepCore::_bind_methods() {
     ClassDB::bind_method(D_METHOD("assign_ids", "lists"), &RepCore::assign_ids);
     ClassDB::bind_static_method("RepCore", D_METHOD("keys_of", "ids", "li"), &RepCore::keys_of);
     ClassDB::bind_static_method("RepCore", D_METHOD("one_class", "objs"), &RepCore::one_class);
+    ClassDB::bind_method(D_METHOD("scan_enemies", "refs", "ids", "now_t", "slack", "defaults"), &RepCore::scan_enemies);
 
     ClassDB::bind_method(D_METHOD("set_sync_events", "on"), &RepCore::set_sync_events);
     ClassDB::bind_method(D_METHOD("set_sync_rev", "rev"), &RepCore::set_sync_rev);
@@ -52,6 +53,8 @@ void RepCore::_bind_methods() {
     ClassDB::bind_method(D_METHOD("reckon_clock", "key", "field", "val", "rate", "now_t", "slack"), &RepCore::reckon_clock);
     ClassDB::bind_method(D_METHOD("push_stream", "key", "field", "elements", "keep_ticks"), &RepCore::push_stream);
     ClassDB::bind_method(D_METHOD("changes", "key", "kt", "cap"), &RepCore::changes, DEFVAL(32));
+    ClassDB::bind_method(D_METHOD("scan_enemies_store", "handles", "keys", "now_t", "slack", "defaults"), &RepCore::scan_enemies_store);
+    ClassDB::bind_method(D_METHOD("apply_enemy_store", "handle", "deltas"), &RepCore::apply_enemy_store);
 
     ClassDB::bind_method(D_METHOD("clear"), &RepCore::clear);
     // clang-format on

@@ -5,6 +5,8 @@
 // memos that let repeated writes of unchanged input cost one comparison, clock bases for dead reckoning,
 // element streams, a bounded change log and the cached change set for views one tick behind.
 
+#include "net/enemy_shadow.hpp"
+
 #include <godot_cpp/variant/array.hpp>
 #include <godot_cpp/variant/dictionary.hpp>
 #include <godot_cpp/variant/string.hpp>
@@ -14,6 +16,7 @@
 
 #include <cstdint>
 #include <limits>
+#include <memory>
 #include <unordered_map>
 #include <vector>
 
@@ -56,6 +59,7 @@ struct RepRecord {
     godot::StringName key;
     bool is_entity = false;
     int64_t id = -1;
+    std::unique_ptr<EnemyShadow> shadow; // made by the enemy scanner, dropped with the record
     // Tick of the newest change; 0 until something is written, but also 0 for writes at tick 0, so
     // `written` tells the two apart.
     int64_t top = 0;

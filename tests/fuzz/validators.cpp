@@ -24,6 +24,7 @@
 #include "frame/combat_sim.hpp"
 #include "kit/kit_draw.hpp"
 #include "net/rep_core.hpp"
+#include "net/snap_scan.hpp"
 #include "reactions/res_core.hpp"
 #include "reactions/res_fx.hpp"
 
@@ -77,6 +78,7 @@ const std::vector<ObjectValidator> &object_validators() {
         {"MarkClock marks", object_holds<oskel::MarkClock>},
         {"PartClock timers", object_holds<oskel::PartClock>},
         {"RepCore records and codec tables", object_holds<oskel::RepCore>},
+        {"SnapScan values and clocks", object_holds<oskel::SnapScan>},
         {"KitDraw links and art cache", object_holds<oskel::KitDraw>},
         {"ParticleCore pool and source counts", object_holds<oskel::ParticleCore>},
         {"ResCore heroes and reactions", object_holds<oskel::ResCore>},

@@ -40,6 +40,7 @@ TEST(RepCoreTable, BoundMethodsFollowTheMethodTable) {
         {"assign_ids", {"lists"}, {}, false},
         {"keys_of", {"ids", "li"}, {}, false, true},
         {"one_class", {"objs"}, {}, false, true},
+        {"scan_enemies", {"refs", "ids", "now_t", "slack", "defaults"}, {}, false},
         {"set_sync_events", {"on"}, {}, false},
         {"set_sync_rev", {"rev"}, {}, false},
         {"ref_of_obj", {"o"}, {}, true},
@@ -74,6 +75,8 @@ TEST(RepCoreTable, BoundMethodsFollowTheMethodTable) {
         {"reckon_clock", {"key", "field", "val", "rate", "now_t", "slack"}, {}, false},
         {"push_stream", {"key", "field", "elements", "keep_ticks"}, {}, false},
         {"changes", {"key", "kt", "cap"}, {32}, false},
+        {"scan_enemies_store", {"handles", "keys", "now_t", "slack", "defaults"}, {}, false},
+        {"apply_enemy_store", {"handle", "deltas"}, {}, false},
         {"clear", {}, {}, false},
     };
     const std::vector<kit::MethodRow> bound = kit::methods_of("RepCore");
