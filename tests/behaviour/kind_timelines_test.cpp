@@ -207,7 +207,9 @@ TEST_F(KindTimelines, EveryKindFollowsItsCycle) {
                  const EnemyFrame &e = t.frames[f].enemies[0];
                  const bool air = e.state == String("air");
                  EXPECT_EQ((e.flags & EnemyFlags::FLY) != 0, air) << "frame " << f;
-                 if (air) EXPECT_EQ(e.dmg, 0) << "frame " << f;
+                 if (air) {
+                     EXPECT_EQ(e.dmg, 0) << "frame " << f;
+                 }
              }
              EXPECT_EQ(frame(t, lc + la).dmg, 4);
              EXPECT_EQ(frame(t, lc + la).air, 0.0f);
@@ -333,7 +335,9 @@ TEST_F(KindTimelines, EveryKindFollowsItsCycle) {
         run(kc);
         SCOPED_TRACE(kc.name);
         for (const ExpectedEvent &e : row.kind.events)
-            if (e.first_frame == -2) EXPECT_EQ(count_of(e.code, 0), e.count) << "code " << e.code;
+            if (e.first_frame == -2) {
+                EXPECT_EQ(count_of(e.code, 0), e.count) << "code " << e.code;
+            }
         if (row.check) row.check(*this);
     }
 }
