@@ -317,3 +317,49 @@ TEST_F(KindEdges, CrowdReportsOnlyItsOwnCodesAndRepeats) {
 }
 
 } // namespace
+
+namespace {
+
+// A 30 x 20 room with a wall down column 20 (x 336 to 352).
+crowdtest::Room walled_room() {
+    crowdtest::Room room;
+    for (int y = 0; y < 20; ++y) room.rows.push_back(std::string(20, '.') + "#" + std::string(9, '.'));
+    return room;
+}
+
+TEST_F(KindEdges, ChargersNoticeTheWall) {
+    const Vector2 start = crowdtest::cell_centre(12, 10);
+    const Vector2 hero = crowdtest::cell_centre(17, 10);
+    const int wind = countdown_frames(0.8f, DT), charge = countdown_frames(1.0f, DT);
+    for (const bool walls : {true, false}) {
+        SCOPED_TRACE(walls);
+        reset();
+        if (walls) room_obj = room(walled_room());
+        heroes = {standing_hero(hero)};
+        const int e = spawn({{"ai", 28}, {"pos", start}, {"speed", 30.0}});
+        step(wind + charge + 2);
+        const int stunned = first_frame(KindCode::TUSKER_STUNNED, e);
+        ASSERT_GE(stunned, 0);
+        if (walls) {
+            // Not in the first 0.15 s of the charge, then on the first blocked step, well before its second.
+            EXPECT_GT(stunned - wind, countdown_frames(0.15f, DT));
+            EXPECT_LT(stunned, wind + charge);
+            EXPECT_LT(frames[size_t(stunned)].enemies[size_t(e)].pos.x, 336.0f);
+        } else {
+            EXPECT_EQ(stunned, wind + charge);
+        }
+    }
+}
+
+TEST_F(KindEdges, BlockedBrambleKeepsRollingItsFullTime) {
+    room_obj = room(walled_room());
+    heroes = {standing_hero(crowdtest::cell_centre(15, 10))};
+    const int e = spawn({{"ai", 35}, {"pos", crowdtest::cell_centre(8, 10)}, {"speed", 30.0}});
+    const int curl = countdown_frames(0.55f, DT), roll = countdown_frames(1.6f, DT);
+    step(curl + roll + 2);
+    EXPECT_GT(count_of(KindCode::BRAMBLE_BLOCKED, e), 0);
+    EXPECT_EQ(frames[size_t(curl + roll - 1)].enemies[size_t(e)].state, String("roll"));
+    EXPECT_EQ(frames[size_t(curl + roll)].enemies[size_t(e)].state, String("dizzy"));
+}
+
+} // namespace
