@@ -176,4 +176,13 @@ void return_to_up(KindCtx &c) {
     c.store.anim[size_t(c.slot)] = String();
 }
 
+void enter_state(KindCtx &c, const String &p_state, float p_t) {
+    c.store.set_state(c.slot, p_state);
+    c.store.state_t[size_t(c.slot)] = p_t;
+}
+
+Vector2 perp(const Vector2 &p_dir) {
+    return Vector2(p_dir.y, -p_dir.x);
+}
+
 } // namespace oskel

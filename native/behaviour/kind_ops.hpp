@@ -63,4 +63,9 @@ void random_cooldown(KindCtx &c, float p_lo, float p_hi);
 // its cooldown.
 void return_to_up(KindCtx &c);
 
+// Enters p_state with its timer set to p_t.
+void enter_state(KindCtx &c, const godot::String &p_state, float p_t);
+// The sideways of a direction, (d.y, -d.x): clockwise on screen.
+godot::Vector2 perp(const godot::Vector2 &p_dir);
+
 } // namespace oskel

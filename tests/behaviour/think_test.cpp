@@ -73,7 +73,7 @@ TEST_F(Think, StateTimerFallsByTheStepEveryCall) {
     const ThinkResult r = think_once(slot(e), 0.1f, HERO, Vector2(7, 7));
     EXPECT_TRUE(r.result);
     EXPECT_FALSE(r.skip);
-    EXPECT_EQ(r.move, Vector2(0, 0)) << "a kind without its behaviour stands still";
+    EXPECT_EQ(r.move, Vector2(0, 0)) << "the totem never moves";
     EXPECT_EQ(store().state_t[size_t(slot(e))], 0.05f - 0.1f);
     think_once(slot(e), 0.1f, HERO);
     EXPECT_EQ(store().state_t[size_t(slot(e))], 0.05f - 0.1f - 0.1f);
@@ -95,7 +95,10 @@ TEST_F(Think, EveryKindStandsStillUntilItsBehaviourIsWritten) {
         const int e = spawn({{"ai", ai}, {"pos", HERO + Vector2(40, 0)}});
         const ThinkResult r = think_once(slot(e), DT, HERO, Vector2(7, 7));
         EXPECT_TRUE(r.result) << ai;
-        EXPECT_EQ(r.move, Vector2(0, 0)) << ai;
+        // Kinds 16-38 have their behaviours (kind_timelines_test.cpp).
+        if (ai >= 39) {
+            EXPECT_EQ(r.move, Vector2(0, 0)) << ai;
+        }
     }
 }
 
