@@ -72,4 +72,16 @@ inline int64_t sat_sub_i64(int64_t p_a, int64_t p_b) {
     return difference;
 }
 
+inline int64_t sat_add_i64(int64_t p_a, int64_t p_b) {
+    int64_t sum;
+    if (__builtin_add_overflow(p_a, p_b, &sum)) return p_b < 0 ? INT64_MIN : INT64_MAX;
+    return sum;
+}
+
+inline int64_t sat_mul_i64(int64_t p_a, int64_t p_b) {
+    int64_t product;
+    if (__builtin_mul_overflow(p_a, p_b, &product)) return (p_a < 0) != (p_b < 0) ? INT64_MIN : INT64_MAX;
+    return product;
+}
+
 } // namespace oskel
