@@ -93,6 +93,7 @@ struct Seen {
     bool hot = false;
     godot::Vector2 centre;
     godot::Vector2 scale;
+    bool mirrored = false;
     double rotation = 0;
     godot::Color col;
 };
@@ -186,6 +187,7 @@ protected:
                 }
                 s.centre = xf.xform(dst.get_center());
                 s.scale = xf.get_scale();
+                s.mirrored = xf.columns[0].x * xf.columns[1].y - xf.columns[0].y * xf.columns[1].x < 0;
                 s.rotation = xf.get_rotation();
                 s.col = cmd.args[3];
                 out.push_back(s);
