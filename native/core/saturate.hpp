@@ -59,9 +59,9 @@ inline float round_half_away(float p_value) {
     if (!(std::abs(p_value) < 8388608.0f)) return p_value;
     const float whole = float(int32_t(p_value));
     const float rest = p_value - whole;
-    if (rest >= 0.5f) return whole + 1;
-    if (rest <= -0.5f) return whole - 1;
-    return whole;
+    // Comparisons as 0 or 1 rather than branches: the rest of a pixel position is as likely one way as the
+    // other, so a branch here is mispredicted half the time.
+    return whole + float(rest >= 0.5f) - float(rest <= -0.5f);
 }
 
 // Integers that scripts hand in may lie anywhere in int64, so arithmetic on them (tick differences) saturates

@@ -50,7 +50,7 @@ void ArsenalDraw::setup(Object *p_fx) {
 void blit_xf(const DrawRoute &p_out, const RID &p_tex, const Rect2 &p_src, const Color &p_col,
              const Vector2 &p_pos, double p_rot, double p_scale) {
     const real_t s = real_t(p_scale);
-    p_out.xform(Transform2D(real_t(p_rot), Vector2(s, s), 0, p_pos.round()));
+    p_out.xform(Transform2D(real_t(p_rot), Vector2(s, s), 0, pixel_round(p_pos)));
     const Rect2 dst(-p_src.size.x / 2, -p_src.size.y / 2, p_src.size.x, p_src.size.y);
     p_out.texture_region(dst, p_tex, p_src, p_col);
     p_out.xform(Transform2D());

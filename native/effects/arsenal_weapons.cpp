@@ -79,6 +79,44 @@ bool in_front(const Vector2 &p_piece, const Vector2 &p_hc) {
     return p_piece.y - p_hc.y >= 0;
 }
 
+// The cosine and sine of angle_of(j) for j = 0, 1, 2, ..., where angle_of steps evenly: one rotation per
+// step instead of two library calls, restarted exactly every 32 steps so that rounding cannot build up
+// (the drift stays far below what a float32 position can show).
+template <typename AngleOf>
+class AngleWalk {
+public:
+    explicit AngleWalk(AngleOf p_angle_of) : angle_of(p_angle_of) {
+        const double step = angle_of(1) - angle_of(0);
+        step_cos = std::cos(step);
+        step_sin = std::sin(step);
+        restart();
+    }
+    double cos() const { return c; }
+    double sin() const { return s; }
+    void next() {
+        j++;
+        if (j % RESTART == 0) {
+            restart();
+            return;
+        }
+        const double turned = c * step_cos - s * step_sin;
+        s = s * step_cos + c * step_sin;
+        c = turned;
+    }
+
+private:
+    static constexpr int64_t RESTART = 32;
+    AngleOf angle_of;
+    double step_cos = 1, step_sin = 0, c = 1, s = 0;
+    int64_t j = 0;
+
+    void restart() {
+        const double a = angle_of(j);
+        c = std::cos(a);
+        s = std::sin(a);
+    }
+};
+
 } // namespace
 
 void ArsenalDraw::orbit_look(Object *p_ci, const Vector2 &p_hc, double p_rad, double p_angle, int64_t p_n,
@@ -103,16 +141,19 @@ void ArsenalDraw::orbit_look(Object *p_ci, const Vector2 &p_hc, double p_rad, do
     const float *flash = packed_read(p_flash);
     const int64_t flashes = p_flash.size();
 
-    const auto path = [&](double p_a, int64_t p_i) {
-        const double phi = p_a + TAU * double(p_i) / double(p_n);
-        if (!chain) return p_hc + Vector2(float(std::cos(phi)), float(0.9 * std::sin(phi))) * rad;
-        const float swell = float(p_rad * (0.75 + 0.25 * std::sin(2 * p_a + double(p_i))));
-        return p_hc + Vector2(float(std::cos(phi)), float(0.8 * std::sin(phi))) * swell;
+    // A point of weapon i's path, from the cosine and sine of its angle phi and, for the chain looks, the
+    // sine of the swell's angle.
+    const auto path = [&](double p_cos, double p_sin, double p_swell_sin) {
+        if (!chain) return p_hc + Vector2(float(p_cos), float(0.9 * p_sin)) * rad;
+        const float swell = float(p_rad * (0.75 + 0.25 * p_swell_sin));
+        return p_hc + Vector2(float(p_cos), float(0.8 * p_sin)) * swell;
     };
 
     for (int64_t i = 0; i < weapons; i++) {
-        const double phi = p_angle + TAU * double(i) / double(p_n);
-        const Vector2 head = path(p_angle, i);
+        const double spacing = TAU * double(i) / double(p_n);
+        const double phi = p_angle + spacing;
+        const Vector2 head =
+            path(std::cos(phi), std::sin(phi), chain ? std::sin(2 * p_angle + double(i)) : 0.0);
         const bool head_shown = filter.passes(in_front(head, p_hc));
 
         if (afterimages) {
@@ -126,7 +167,7 @@ void ArsenalDraw::orbit_look(Object *p_ci, const Vector2 &p_hc, double p_rad, do
         }
         if (chain && head_shown) {
             for (int j = 1; j <= 5; j++) {
-                const Vector2 p = (p_hc + (head - p_hc) * float(j) / 6.0f).round();
+                const Vector2 p = pixel_round(p_hc + (head - p_hc) * float(j) / 6.0f);
                 if (j % 2 == 1) {
                     out.rect(Rect2(p.x - 1, p.y, 2, 1), Color(0.36f, 0.38f, 0.46f, 1.0f));
                 } else {
@@ -134,23 +175,26 @@ void ArsenalDraw::orbit_look(Object *p_ci, const Vector2 &p_hc, double p_rad, do
                 }
             }
         }
-        for (int64_t j = 0; j < squares; j++) {
-            const Vector2 point = path(p_angle - (0.35 + double(j)) * p_sgn * step, i);
+        const auto trail_angle = [&](int64_t p_j) { return p_angle - (0.35 + double(p_j)) * p_sgn * step; };
+        AngleWalk along([&](int64_t p_j) { return trail_angle(p_j) + spacing; });
+        AngleWalk swell([&](int64_t p_j) { return 2 * trail_angle(p_j) + double(i); });
+        for (int64_t j = 0; j < squares; j++, along.next(), swell.next()) {
+            const Vector2 point = path(along.cos(), along.sin(), chain ? swell.sin() : 0.0);
             if (!filter.passes(in_front(point, p_hc))) continue;
-            const Vector2 p = point.round();
+            const Vector2 p = pixel_round(point);
             const double q = double(j) / double(segs);
             const TrailSquare sq = trail_square(q, chain);
             const Color &shade = sq.shade == 0 ? look.bright : sq.shade == 1 ? look.middle : look.dark;
             const double alpha = 1 - 0.6 * q;
             out.rect(Rect2(p.x - sq.offset, p.y - sq.offset, sq.side, sq.side), with_alpha(shade, alpha));
             if (hot && j % 2 == 0) {
-                const Vector2 spark = p + 4 * (p - p_hc).normalized().round();
+                const Vector2 spark = p + 4 * pixel_round((p - p_hc).normalized());
                 out.rect(Rect2(spark, Vector2(1, 1)), with_alpha(look.middle, 0.8 * alpha));
             }
         }
         if (!head_shown) continue;
 
-        const Vector2 p = head.round();
+        const Vector2 p = pixel_round(head);
         const double rot = p_kind == 0 || p_kind == 2 ? phi + p_sgn * PI / 2 + PI / 4
                            : chain                    ? 4 * p_angle
                                                       : 0.0;
