@@ -16,6 +16,7 @@
 #include "draw/shape_gen.hpp"
 #include "draw/sprite_batch.hpp"
 #include "draw/ui_mesh.hpp"
+#include "effects/arsenal_draw.hpp"
 #include "effects/particle_core.hpp"
 #include "enemies/crowd_core.hpp"
 #include "enemies/enemy_ref.hpp"
@@ -66,6 +67,7 @@ void register_classes() {
     GDREGISTER_CLASS(ActClock);
     GDREGISTER_CLASS(RepCore);
     GDREGISTER_CLASS(FxDraw);
+    GDREGISTER_CLASS(ArsenalDraw);
     GDREGISTER_CLASS(ShapeGen);
     GDREGISTER_CLASS(KitDraw);
     GDREGISTER_CLASS(UiMeshN);

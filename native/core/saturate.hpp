@@ -66,9 +66,9 @@ inline float round_half_away(float p_value) {
     if (!(std::abs(p_value) < 8388608.0f)) return p_value;
     const float whole = float(int32_t(p_value));
     const float rest = p_value - whole;
-    if (rest >= 0.5f) return whole + 1;
-    if (rest <= -0.5f) return whole - 1;
-    return whole;
+    // Comparisons as 0 or 1 rather than branches: the rest of a pixel position is as likely one way as the
+    // other, so a branch here is mispredicted half the time.
+    return whole + float(rest >= 0.5f) - float(rest <= -0.5f);
 }
 
 // Integers that scripts hand in may lie anywhere in int64, so arithmetic on them (tick differences) saturates
@@ -77,6 +77,18 @@ inline int64_t sat_sub_i64(int64_t p_a, int64_t p_b) {
     int64_t difference;
     if (__builtin_sub_overflow(p_a, p_b, &difference)) return p_b < 0 ? INT64_MAX : INT64_MIN;
     return difference;
+}
+
+inline int64_t sat_add_i64(int64_t p_a, int64_t p_b) {
+    int64_t sum;
+    if (__builtin_add_overflow(p_a, p_b, &sum)) return p_b < 0 ? INT64_MIN : INT64_MAX;
+    return sum;
+}
+
+inline int64_t sat_mul_i64(int64_t p_a, int64_t p_b) {
+    int64_t product;
+    if (__builtin_mul_overflow(p_a, p_b, &product)) return (p_a < 0) != (p_b < 0) ? INT64_MIN : INT64_MAX;
+    return product;
 }
 
 } // namespace oskel

@@ -17,6 +17,7 @@
 #include "draw/quad_batch.hpp"
 #include "draw/sprite_batch.hpp"
 #include "draw/ui_mesh.hpp"
+#include "effects/arsenal_draw.hpp"
 #include "effects/particle_core.hpp"
 #include "enemies/crowd_core.hpp"
 #include "enemies/enemy_store.hpp"
@@ -65,6 +66,7 @@ const std::vector<ObjectValidator> &object_validators() {
         {"CrowdCore grids", object_holds<oskel::CrowdCore>},
         {"SpriteBatch order, lists and quad pools", object_holds<oskel::SpriteBatch>},
         {"FxDraw sprite index and span caches", object_holds<oskel::FxDraw>},
+        {"ArsenalDraw painter link", object_holds<oskel::ArsenalDraw>},
         {"DrawRec slots", object_holds<oskel::DrawRec>},
         {"UiMeshN arrays and circle table", object_holds<oskel::UiMeshN>},
         {"CombatSim body store", object_holds<oskel::CombatSim>},

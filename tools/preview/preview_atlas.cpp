@@ -102,6 +102,7 @@ std::vector<SpriteDef> sprite_defs() {
     defs.push_back({"crystal", 5, 8, 3, 0, Shape::PLUS, true});
     defs.push_back({"waxdrip", 3, 5, 4, 0, Shape::VBAND, false});
     defs.push_back({"sigil", 13, 13, 4, 6, Shape::GLYPH, true});
+    defs.push_back({"link", 3, 4, 2, 0, Shape::RING, false});
     return defs;
 }
 
