@@ -1,8 +1,6 @@
 #include "combat/gun_mech_rules.hpp"
 
 #include "combat/shot_store.hpp"
-#include "enemies/enemy_fields.hpp"
-#include "enemies/enemy_store.hpp"
 
 namespace oskel {
 
@@ -23,12 +21,6 @@ bool live_shot_pos(int32_t p_slot, int32_t p_generation, godot::Vector2 *r_pos) 
     *r_pos = shot.pos;
     if (shot.z < LIFT_LIMIT) r_pos->y -= float(shot.z);
     return true;
-}
-
-bool gun_eligible(const EnemyStore &p_store, int64_t p_slot) {
-    if (!p_store.is_live(p_slot)) return false;
-    const size_t slot = size_t(p_slot);
-    return !(p_store.flags[slot] & (EnemyFlags::DEAD | EnemyFlags::HIDDEN)) && p_store.spawn[slot] <= 0.0f;
 }
 
 } // namespace oskel

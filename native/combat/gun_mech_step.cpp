@@ -144,12 +144,13 @@ void GunMechCore::scan_rope(int32_t p_slot, GunRope &r_rope, const EnemyStore &p
     const Vector2 normal(n.y, -n.x);
     const float denom = std::max(length * length, 1.0f);
 
-    const int32_t count = p_store.capacity();
+    const GunEnemyColumns columns(p_store);
     const Vector2 *pos = p_store.pos.data();
     const float *radius = p_store.r.data();
+    const uint32_t *generations = p_store.generation.data();
     int32_t hits = 0;
-    for (int32_t j = ENEMY_FIRST_SLOT; j < count && hits < ROPE_HITS_PER_SCAN; ++j) {
-        if (!gun_eligible(p_store, j)) continue;
+    for (int32_t j = ENEMY_FIRST_SLOT; j < columns.count && hits < ROPE_HITS_PER_SCAN; ++j) {
+        if (!columns.eligible(j)) continue;
         const Vector2 p = pos[j];
         const float r = radius[j];
         if (beyond((p - mid).length_squared(), reach + r)) continue;
@@ -159,7 +160,7 @@ void GunMechCore::scan_rope(int32_t p_slot, GunRope &r_rope, const EnemyStore &p
         const Vector2 q = a + d * t;
         if (beyond((c - q).length_squared(), r + ROPE_TOUCH_PAD)) continue;
 
-        const int32_t generation = int32_t(p_store.generation[size_t(j)]);
+        const int32_t generation = int32_t(generations[j]);
         bool remembered = false;
         for (int32_t k = 0; k < r_rope.hit_count && !remembered; ++k) {
             const GunRopeHit &hit = r_rope.hits[k];
@@ -197,7 +198,10 @@ void GunMechCore::step_stuck(float p_dt, const EnemyStore &p_store) {
 }
 
 void GunMechCore::step_vortexes(float p_dt, EnemyStore &r_store) {
-    const int32_t count = r_store.capacity();
+    const GunEnemyColumns columns(r_store);
+    const Vector2 *pos = r_store.pos.data();
+    const float *radius = r_store.r.data();
+    Vector2 *vel = r_store.vel.data();
     for (size_t i = 0; i < vortexes.size(); ++i) {
         GunVortex &vortex = vortexes[i];
         if (!vortex.active) continue;
@@ -210,11 +214,11 @@ void GunMechCore::step_vortexes(float p_dt, EnemyStore &r_store) {
             // The collapse: a last pull of everyone close, and no drag.
             vortex.active = 0;
             const float reach = VORTEX_COLLAPSE * vortex.r;
-            for (int32_t j = ENEMY_FIRST_SLOT; j < count; ++j) {
-                if (!gun_eligible(r_store, j)) continue;
-                const Vector2 offset = r_store.pos[size_t(j)] - v;
-                if (!within(offset.length_squared(), reach + r_store.r[size_t(j)])) continue;
-                emit(GunMechEvent::VORTEX_PULL, slot, j, r_store.pos[size_t(j)], offset, COLLAPSE_VALUE);
+            for (int32_t j = ENEMY_FIRST_SLOT; j < columns.count; ++j) {
+                if (!columns.eligible(j)) continue;
+                const Vector2 offset = pos[j] - v;
+                if (!within(offset.length_squared(), reach + radius[j])) continue;
+                emit(GunMechEvent::VORTEX_PULL, slot, j, pos[j], offset, COLLAPSE_VALUE);
             }
             emit(GunMechEvent::VORTEX_ENDED, slot, 0, v, Vector2(0, 0), 0.0f);
             continue;
@@ -225,21 +229,20 @@ void GunMechCore::step_vortexes(float p_dt, EnemyStore &r_store) {
         if (pulsing) vortex.pulse = VORTEX_PULSE_EVERY;
         const float reach = VORTEX_REACH * vortex.r;
         const float drag = p_dt * DRAG_SCALE * s;
-        for (int32_t j = ENEMY_FIRST_SLOT; j < count; ++j) {
-            if (!gun_eligible(r_store, j)) continue;
-            const size_t e = size_t(j);
-            const Vector2 p = r_store.pos[e];
-            const float rj = r_store.r[e];
+        for (int32_t j = ENEMY_FIRST_SLOT; j < columns.count; ++j) {
+            if (!columns.eligible(j)) continue;
+            const Vector2 p = pos[j];
+            const float rj = radius[j];
             const Vector2 delta = v - p;
             const float d2 = delta.length_squared();
             if (beyond(d2, reach + rj, 1.0f)) continue;
-            const uint32_t flags = r_store.flags[e];
+            const uint32_t flags = columns.flags[j];
             if (!(flags & EnemyFlags::BOSS)) {
                 const float dist = std::max(std::sqrt(d2), 1.0f);
                 const Vector2 u = delta / dist;
                 const Vector2 w(u.y, -u.x);
                 const float f = clamp01(1.0f - dist / reach);
-                r_store.vel[e] += (w * VORTEX_SWIRL + u * VORTEX_INWARD) * (f * drag);
+                vel[j] += (w * VORTEX_SWIRL + u * VORTEX_INWARD) * (f * drag);
             }
             if (pulsing && within(d2, vortex.r + rj, 1.0f) &&
                 std::abs(p.y - v.y) <= VORTEX_PULSE_HEIGHT * vortex.r && !(flags & EnemyFlags::FLY))
@@ -249,7 +252,10 @@ void GunMechCore::step_vortexes(float p_dt, EnemyStore &r_store) {
 }
 
 void GunMechCore::step_tornadoes(float p_dt, EnemyStore &r_store) {
-    const int32_t count = r_store.capacity();
+    const GunEnemyColumns columns(r_store);
+    const Vector2 *pos = r_store.pos.data();
+    const float *radius = r_store.r.data();
+    Vector2 *vel = r_store.vel.data();
     for (size_t i = 0; i < tornadoes.size(); ++i) {
         GunTornado &tornado = tornadoes[i];
         if (!tornado.active) continue;
@@ -271,7 +277,7 @@ void GunMechCore::step_tornadoes(float p_dt, EnemyStore &r_store) {
         Vector2 want(0, 0);
         if (!tornado.still) {
             const int32_t target = tornado.target_slot;
-            if (target >= ENEMY_FIRST_SLOT && gun_eligible(r_store, target) &&
+            if (gun_eligible(r_store, target) &&
                 r_store.generation[size_t(target)] == uint32_t(tornado.target_gen)) {
                 const Vector2 delta = r_store.pos[size_t(target)] - tornado.pos;
                 const float dist = delta.length();
@@ -298,21 +304,20 @@ void GunMechCore::step_tornadoes(float p_dt, EnemyStore &r_store) {
         const float reach = TORNADO_REACH * tornado.r;
         const bool pulls = tornado.pull > 0.0f;
         const float drag = tornado.pull * p_dt * DRAG_SCALE * s;
-        for (int32_t j = ENEMY_FIRST_SLOT; j < count; ++j) {
-            if (!gun_eligible(r_store, j)) continue;
-            const size_t e = size_t(j);
-            const Vector2 delta = t - r_store.pos[e];
+        for (int32_t j = ENEMY_FIRST_SLOT; j < columns.count; ++j) {
+            if (!columns.eligible(j)) continue;
+            const Vector2 delta = t - pos[j];
             const float d2 = delta.length_squared();
-            if (beyond(d2, reach + r_store.r[e], 1.0f)) continue;
-            if (pulls && !(r_store.flags[e] & EnemyFlags::BOSS)) {
+            if (beyond(d2, reach + radius[j], 1.0f)) continue;
+            if (pulls && !(columns.flags[j] & EnemyFlags::BOSS)) {
                 const float dist = std::max(std::sqrt(d2), 1.0f);
                 const Vector2 u = delta / dist;
                 const Vector2 w(u.y, -u.x);
                 const float f = DRAG_BASE + (1.0f - DRAG_BASE) * clamp01(1.0f - dist / reach);
-                r_store.vel[e] += (w * DRAG_SWIRL + u) * (f * drag);
+                vel[j] += (w * DRAG_SWIRL + u) * (f * drag);
             }
             if (striking && within(d2, tornado.r, 1.0f))
-                emit(GunMechEvent::TORNADO_STRIKE, slot, j, r_store.pos[e], Vector2(0, 0), 1.0f);
+                emit(GunMechEvent::TORNADO_STRIKE, slot, j, pos[j], Vector2(0, 0), 1.0f);
         }
     }
 }
@@ -323,11 +328,12 @@ void GunMechCore::choose_target(GunTornado &r_tornado, const EnemyStore &p_store
     int32_t slots[TORNADO_CANDIDATES];
     Vector2 points[TORNADO_CANDIDATES];
     int32_t n = 0;
-    const int32_t count = p_store.capacity();
+    const GunEnemyColumns columns(p_store);
+    const Vector2 *pos = p_store.pos.data();
     const Vector2 t = r_tornado.pos;
-    for (int32_t j = ENEMY_FIRST_SLOT; j < count && n < TORNADO_CANDIDATES; ++j) {
-        if (!gun_eligible(p_store, j)) continue;
-        const Vector2 p = p_store.pos[size_t(j)];
+    for (int32_t j = ENEMY_FIRST_SLOT; j < columns.count && n < TORNADO_CANDIDATES; ++j) {
+        if (!columns.eligible(j)) continue;
+        const Vector2 p = pos[j];
         if ((p - t).length_squared() >= CANDIDATE_RANGE_SQ) continue;
         slots[n] = j;
         points[n] = p;
