@@ -48,8 +48,9 @@ TEST_F(GunMechTest, ShortRopeNeverHitsButResetsItsTick) {
 }
 
 TEST_F(GunMechTest, RopeHitsAtMostFiveLowestSlotsPerScanAndRemembersThem) {
-    std::vector<int32_t> slots;
-    for (int i = 0; i < 7; ++i) slots.push_back(place({Vector2(110.0f + 10 * i, 104), 4}));
+    std::vector<Foe> foes;
+    for (int i = 0; i < 7; ++i) foes.push_back({Vector2(110.0f + 10 * i, 104), 4});
+    const std::vector<int32_t> slots = place_all(foes);
     const Variant b = shot_at(Vector2(200, 100));
     const int64_t slot = rope(Variant(), b);
     std::vector<std::vector<int32_t>> cut;
@@ -79,8 +80,9 @@ TEST_F(GunMechTest, RopeHitsAnEnemyAgainOnlyAfterItsMemoryExpires) {
 }
 
 TEST_F(GunMechTest, NinthRememberedHitOverwritesTheEntryPickedByAge) {
-    std::vector<int32_t> slots;
-    for (int i = 0; i < 10; ++i) slots.push_back(place({Vector2(105.0f + 9 * i, 104), 3}));
+    std::vector<Foe> foes;
+    for (int i = 0; i < 10; ++i) foes.push_back({Vector2(105.0f + 9 * i, 104), 3});
+    const std::vector<int32_t> slots = place_all(foes);
     const Variant b = shot_at(Vector2(200, 100));
     const int64_t slot = rope(Variant(), b);
     for (int s = 1; s <= 8; ++s) step(DT, Vector2(100, 100));
@@ -119,10 +121,12 @@ TEST_F(GunMechTest, RopeEndsWhenAnEndVanishes) {
         Gone how;
         bool end_a; // the shot at end A goes, else the one at end B
         int steps;  // steps of DT before it goes
+        bool both = false;
     };
     const Case cases[] = {
         {Gone::ENDED, false, 2},       {Gone::SPENT, false, 4}, {Gone::NO_LIFE, false, 5},
         {Gone::SLOT_REUSED, false, 3}, {Gone::ENDED, true, 4},  {Gone::SLOT_REUSED, true, 2},
+        {Gone::SPENT, true, 5, true},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(int(c.how) * 10 + c.end_a);
@@ -133,6 +137,7 @@ TEST_F(GunMechTest, RopeEndsWhenAnEndVanishes) {
         kit::set(a, "pos", Vector2(90, 95));
         kit::set(b, "pos", Vector2(170, 140));
         make_gone(c.end_a ? a : b, c.how);
+        if (c.both) make_gone(b, Gone::ENDED);
         const std::vector<Event> events = step(DT);
         ASSERT_EQ(events.size(), 1u);
         const Event &e = events[0];
@@ -141,7 +146,10 @@ TEST_F(GunMechTest, RopeEndsWhenAnEndVanishes) {
         EXPECT_EQ(e.target, 0);
         // Rope age is steps x DT; 0.12 s or more ends with value 1.
         EXPECT_EQ(e.value, c.steps * DT >= 0.12 ? 1.0f : 0.0f);
-        if (c.end_a) {
+        if (c.both) {
+            EXPECT_EQ(e.xy, Vector2(160, 120)); // B's last known position, lifted
+            EXPECT_EQ(e.uv, Vector2(160, 120));
+        } else if (c.end_a) {
             EXPECT_EQ(e.xy, Vector2(170, 130)); // B's current position, lifted
             EXPECT_EQ(e.uv, Vector2(170, 130));
         } else {
@@ -268,20 +276,27 @@ TEST_F(GunMechTest, StuckChargeFollowsItsHostAndDetonates) {
 
 TEST_F(GunMechTest, VortexPulsesThenCollapses) {
     const Vector2 v(200, 200);
-    const int32_t inside = place({Vector2(210, 205), 6});
-    const int32_t flyer = place({Vector2(195, 198), 6, FLY});
-    const int32_t too_low = place({Vector2(200, 224), 6}); // inside r + r_j, but 24 > 0.7 r below
-    const int32_t boss = place({Vector2(190, 200), 6, BOSS});
-    const int32_t dragged = place({Vector2(245, 200), 6}); // beyond r + r_j, within 1.6 r + r_j
-    const int32_t spawning = place({Vector2(200, 201), 6, 0, 1.0f});
+    const std::vector<int32_t> slots = place_all({
+        {Vector2(210, 205), 6},
+        {Vector2(195, 198), 6, FLY},
+        {Vector2(200, 224), 6}, // inside r + r_j, but 24 > 0.7 r below
+        {Vector2(190, 200), 6, BOSS},
+        {Vector2(245, 200), 6}, // beyond r + r_j, within 1.6 r + r_j
+        {Vector2(200, 201), 6, 0, 1.0f},
+    });
+    const int32_t inside = slots[0], flyer = slots[1], too_low = slots[2], boss = slots[3],
+                  dragged = slots[4], spawning = slots[5];
     vortex(v, 30, 1);
     std::vector<int> pulse_steps;
     for (int s = 1; s <= 32; ++s) {
         const Vector2 boss_vel = store().vel[size_t(boss)];
+        const Vector2 dragged_vel = store().vel[size_t(dragged)], inside_vel = store().vel[size_t(inside)];
         const std::vector<Event> events = step(DT);
         EXPECT_EQ(store().vel[size_t(boss)], boss_vel);
         EXPECT_EQ(store().vel[size_t(spawning)], Vector2(0, 0));
         if (s == 32) {
+            EXPECT_EQ(store().vel[size_t(dragged)], dragged_vel);
+            EXPECT_EQ(store().vel[size_t(inside)], inside_vel);
             // Only the collapse: the last pull of everyone within 0.9 r + r_j, then the end.
             ASSERT_EQ(events.size(), 5u);
             EXPECT_EQ(targets(std::vector<Event>(events.begin(), events.end() - 1)),
@@ -343,10 +358,12 @@ TEST_F(GunMechTest, VortexDragFollowsItsStrength) {
 TEST_F(GunMechTest, TornadoChoosesTheDensestClusterInReach) {
     const Vector2 t(300, 300);
     // Three enemies 100 px left, five 150 px right (score 5 - 3 against 3 - 2), one dense group out of reach.
-    for (int i = 0; i < 3; ++i) place({t + Vector2(-100, float(4 * i))});
-    std::vector<int32_t> right;
-    for (int i = 0; i < 5; ++i) right.push_back(place({t + Vector2(150, float(4 * i))}));
-    for (int i = 0; i < 9; ++i) place({t + Vector2(0, 210.0f + float(i))});
+    std::vector<Foe> foes;
+    for (int i = 0; i < 3; ++i) foes.push_back({t + Vector2(-100, float(4 * i))});
+    for (int i = 0; i < 5; ++i) foes.push_back({t + Vector2(150, float(4 * i))});
+    for (int i = 0; i < 9; ++i) foes.push_back({t + Vector2(0, 210.0f + float(i))});
+    const std::vector<int32_t> slots = place_all(foes);
+    const std::vector<int32_t> right(slots.begin() + 3, slots.begin() + 8);
     tornado(t, 22, 5, 0.3, 50, 40, false);
     step(DT);
     EXPECT_EQ(core_native().tornado_pool()[0].target_slot, right[0]);
@@ -355,8 +372,7 @@ TEST_F(GunMechTest, TornadoChoosesTheDensestClusterInReach) {
 
 TEST_F(GunMechTest, TornadoTiesKeepTheEarlierCandidate) {
     const Vector2 t(300, 300);
-    const int32_t first = place({t + Vector2(-80, 0)});
-    place({t + Vector2(80, 0)});
+    const int32_t first = place_all({{t + Vector2(-80, 0)}, {t + Vector2(80, 0)}})[0];
     tornado(t, 22, 5, 0.3, 50, 40, true);
     step(DT);
     EXPECT_EQ(core_native().tornado_pool()[0].target_slot, first);
@@ -365,12 +381,14 @@ TEST_F(GunMechTest, TornadoTiesKeepTheEarlierCandidate) {
 TEST_F(GunMechTest, TornadoScoresOnlyTheFirst96Candidates) {
     const Vector2 t(300, 300);
     // 96 enemies on a ring 190 px out, then a tight group of 24 that would win if it were scored.
-    std::vector<int32_t> ring;
+    std::vector<Foe> foes;
     for (int i = 0; i < 96; ++i) {
         const float a = 6.2831853f * float(i) / 96.0f;
-        ring.push_back(place({t + Vector2(std::cos(a), std::sin(a)) * 190.0f}));
+        foes.push_back({t + Vector2(std::cos(a), std::sin(a)) * 190.0f});
     }
-    for (int i = 0; i < 24; ++i) place({t + Vector2(float(i % 5), 50.0f + float(i / 5))});
+    for (int i = 0; i < 24; ++i) foes.push_back({t + Vector2(float(i % 5), 50.0f + float(i / 5))});
+    const std::vector<int32_t> slots = place_all(foes);
+    const std::vector<int32_t> ring(slots.begin(), slots.begin() + 96);
     tornado(t, 22, 5, 0.3, 50, 40, true);
     step(DT);
     const int32_t target = core_native().tornado_pool()[0].target_slot;
@@ -397,9 +415,10 @@ TEST_F(GunMechTest, StillTornadoKeepsItsPlaceAndItsVelocityDecays) {
 
 TEST_F(GunMechTest, TornadoWithoutPullStrikesEveryInterval) {
     const Vector2 t(300, 300);
-    const int32_t near = place({t + Vector2(5, 0)});
-    const int32_t boss = place({t + Vector2(-8, 3), 8, BOSS});
-    const int32_t outside = place({t + Vector2(28, 0)}); // within the drag's reach, beyond r
+    // The last within the drag's reach, beyond r.
+    const std::vector<int32_t> slots =
+        place_all({{t + Vector2(5, 0)}, {t + Vector2(-8, 3), 8, BOSS}, {t + Vector2(28, 0)}});
+    const int32_t near = slots[0], boss = slots[1], outside = slots[2];
     tornado(t, 22, 0.5, 0.1, 0, 40, true);
     std::vector<int> strike_steps;
     for (int s = 1; s <= 16; ++s) {

@@ -28,6 +28,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <vector>
 
@@ -99,6 +100,21 @@ public:
         s.spawn[size_t(slot)] = p_foe.spawn;
         enemies.push_back(ref);
         return slot;
+    }
+    // Places the enemies in ascending slot order (slots are reused last in, first out, so plain placing
+    // need not ascend) and returns their slots.
+    std::vector<int32_t> place_all(const std::vector<Foe> &p_foes) {
+        std::vector<int32_t> slots;
+        for (const Foe &foe : p_foes) slots.push_back(place(foe));
+        std::sort(slots.begin(), slots.end());
+        for (size_t i = 0; i < slots.size(); ++i) {
+            const size_t slot = size_t(slots[i]);
+            store().pos[slot] = p_foes[i].pos;
+            store().r[slot] = p_foes[i].r;
+            store().flags[slot] = p_foes[i].flags;
+            store().spawn[slot] = p_foes[i].spawn;
+        }
+        return slots;
     }
     Variant enemy_ref(int32_t p_slot) {
         for (const Variant &ref : enemies)
