@@ -4,6 +4,7 @@
 #include "behaviour/behaviour_shutdown.hpp"
 #include "behaviour/mark_clock.hpp"
 #include "behaviour/part_clock.hpp"
+#include "combat/gun_mech_core.hpp"
 #include "combat/pickup_ref.hpp"
 #include "combat/pickup_store.hpp"
 #include "combat/shot_ref.hpp"
@@ -65,6 +66,7 @@ void register_classes() {
     GDREGISTER_CLASS(PartClock);
     GDREGISTER_CLASS(MarkClock);
     GDREGISTER_CLASS(ActClock);
+    GDREGISTER_CLASS(GunMechCore);
     GDREGISTER_CLASS(RepCore);
     GDREGISTER_CLASS(FxDraw);
     GDREGISTER_CLASS(ArsenalDraw);

@@ -9,6 +9,7 @@
 #include "behaviour/once_clip_table.hpp"
 #include "behaviour/part_clock.hpp"
 #include "behaviour/pass_events.hpp"
+#include "combat/gun_mech_core.hpp"
 #include "combat/pickup_store.hpp"
 #include "combat/shot_store.hpp"
 #include "combat/sim_shots.hpp"
@@ -76,6 +77,7 @@ const std::vector<ObjectValidator> &object_validators() {
              return !se || (se->separation.validate() && se->pass_context_idle());
          }},
         {"SimShots scratch and kinds", object_holds<oskel::SimShots>},
+        {"GunMechCore pools", object_holds<oskel::GunMechCore>},
         {"ActClock entries", object_holds<oskel::ActClock>},
         {"MarkClock marks", object_holds<oskel::MarkClock>},
         {"PartClock timers", object_holds<oskel::PartClock>},
