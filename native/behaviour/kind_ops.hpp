@@ -63,4 +63,17 @@ void random_cooldown(KindCtx &c, float p_lo, float p_hi);
 // its cooldown.
 void return_to_up(KindCtx &c);
 
+// Hovering: `air` bobs around the definition's height, def_air + amp x sin(freq x t + seed), the sine taken
+// in double precision.
+void hover(KindCtx &c, float p_amp, float p_freq);
+// The usual end of an attack: back to "up" with the moving clip, `charge` 0, then a random cooldown
+// [lo, hi).
+void end_attack(KindCtx &c, float p_lo, float p_hi);
+// Enters a state with its timer.
+void enter(KindCtx &c, const godot::String &p_state, float p_t);
+// Has the state timer run out?
+bool timed_out(const KindCtx &c);
+// Does the enemy's state read p_state?
+bool in_state(const KindCtx &c, const godot::String &p_state);
+
 } // namespace oskel

@@ -90,7 +90,8 @@ TEST_F(Think, UnknownKindRunsTheFrameAndLeavesMove) {
 }
 
 TEST_F(Think, EveryKindStandsStillUntilItsBehaviourIsWritten) {
-    for (int32_t ai = BEHAVIOUR_FIRST_NAMED; ai <= BEHAVIOUR_LAST_NAMED; ++ai) {
+    // Kinds 39-60 have their behaviours (kinds_later_test.cpp and its neighbours).
+    for (int32_t ai = BEHAVIOUR_FIRST_NAMED; ai < 39; ++ai) {
         reset();
         const int e = spawn({{"ai", ai}, {"pos", HERO + Vector2(40, 0)}});
         const ThinkResult r = think_once(slot(e), DT, HERO, Vector2(7, 7));
