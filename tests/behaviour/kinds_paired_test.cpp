@@ -140,19 +140,28 @@ TEST_F(Seraphs, MirroredRunsFollowAPartnerButWriteNothingOfIt) {
 }
 
 TEST_F(Seraphs, APairReleasesBothSlotsOnceOneDiesAndTheScriptsDropThem) {
-    const int a = seraph(HERO + Vector2(-100, 0), 10);
-    const int b = seraph(HERO + Vector2(100, 0), 20);
-    const int32_t sa = slot(a), sb = slot(b);
-    heroes = {standing_hero(HERO)};
-    step(3);
-    ASSERT_EQ(mate_slot(a), sb);
-    const int32_t live = store().live_count;
-    kill(a);
-    enemies.clear();
-    EXPECT_EQ(store().alive[size_t(sa)], 0);
-    EXPECT_EQ(store().alive[size_t(sb)], 0);
-    EXPECT_EQ(store().live_count, live - 2);
-    EXPECT_TRUE(store().validate());
+    // Killed through its EnemyRef, or by a field write as a replicated update makes it.
+    for (bool by_field : {false, true}) {
+        SCOPED_TRACE(by_field);
+        reset();
+        const int a = seraph(HERO + Vector2(-100, 0), 10);
+        const int b = seraph(HERO + Vector2(100, 0), 20);
+        const int32_t sa = slot(a), sb = slot(b);
+        heroes = {standing_hero(HERO)};
+        step(3);
+        ASSERT_EQ(mate_slot(a), sb);
+        ASSERT_EQ(mate_slot(b), sa);
+        const int32_t live = store().live_count;
+        if (by_field)
+            store().set_by_name(sb, StringName("dead"), true);
+        else
+            kill(a);
+        enemies.clear();
+        EXPECT_EQ(store().alive[size_t(sa)], 0);
+        EXPECT_EQ(store().alive[size_t(sb)], 0);
+        EXPECT_EQ(store().live_count, live - 2);
+        EXPECT_TRUE(store().validate());
+    }
 }
 
 TEST_F(Seraphs, AReusedPartnerSlotIsNoMateUntilTheyPairAnew) {
