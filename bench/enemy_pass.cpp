@@ -313,6 +313,9 @@ struct EndPassScene {
                           : roll < 0.80f ? BEHAVIOUR_WEAVE
                           : roll < 0.85f ? BEHAVIOUR_HOP
                                          : BEHAVIOUR_FIRST_NAMED + int32_t(rng.unit() * 45.0f) % 45;
+            // Special kinds carry their kind name, as made from their definitions: seraphs pair by it.
+            if (store.ai[s] >= BEHAVIOUR_FIRST_NAMED)
+                store.set_kind(int32_t(s), behaviour_names[store.ai[s] - BEHAVIOUR_FIRST_NAMED].name);
             const float extra = rng.unit();
             if (extra < 0.2f) {
                 Dictionary m;

@@ -25,12 +25,6 @@ namespace {
 constexpr float DT = 1.0f / 60.0f;
 const Vector2 AT(300, 300);
 
-std::vector<int32_t> codes(const ThinkResult &p_r) {
-    std::vector<int32_t> out;
-    for (const Event &e : p_r.events) out.push_back(e.code);
-    return out;
-}
-
 class KindsLaterEdges : public PassDriver {
 protected:
     size_t s(int p_index) { return size_t(slot(p_index)); }
@@ -55,7 +49,7 @@ TEST_F(KindsLaterEdges, LancerBacksOffAimsOrWalksInByDistance) {
         const ThinkResult r = at(e, Vector2(c.px, 0));
         EXPECT_EQ(store().state[s(e)], c.state);
         EXPECT_FLOAT_EQ(r.move.x, c.move_x * 30.0f);
-        EXPECT_EQ(codes(r), c.codes);
+        EXPECT_EQ(event_codes(r), c.codes);
     }
     reset();
     const int e = spawn({{"ai", 43}, {"pos", AT}});
@@ -72,7 +66,7 @@ TEST_F(KindsLaterEdges, LodestoneOutsideTheRingStillDrawsItsCue) {
     const ThinkResult r = at(e, Vector2(120, 0));
     EXPECT_EQ(store().cd2[s(e)], 0.5f);
     EXPECT_EQ(rng(), ref.state) << "one draw per pull step";
-    EXPECT_EQ(codes(r),
+    EXPECT_EQ(event_codes(r),
               draw < 20.0f * DT ? std::vector<int32_t>{KindCode::LODESTONE_CUE} : std::vector<int32_t>{});
     const ThinkResult in = at(e, Vector2(100, 0));
     EXPECT_EQ(in.events.front().code, KindCode::LODESTONE_IN_RING);
@@ -92,14 +86,14 @@ TEST_F(KindsLaterEdges, TollerTollsOnlyNearerThan130) {
 TEST_F(KindsLaterEdges, CarrierLightsItsFuseWhileMovingAndPopsEveryStepAfter) {
     const int e = spawn({{"ai", 41}, {"pos", AT}, {"speed", 30.0}});
     ThinkResult r = at(e, Vector2(45, 0));
-    EXPECT_EQ(codes(r), std::vector<int32_t>{KindCode::CARRIER_FUSE});
+    EXPECT_EQ(event_codes(r), std::vector<int32_t>{KindCode::CARRIER_FUSE});
     EXPECT_FLOAT_EQ(r.move.x, 30.0f);
     r = at(e, Vector2(45, 0));
     EXPECT_EQ(r.move, Vector2(0, 0));
     store().state_t[s(e)] = 0.0f;
     for (int i = 0; i < 2; ++i) {
         r = at(e, Vector2(45, 0));
-        EXPECT_EQ(codes(r), std::vector<int32_t>{KindCode::CARRIER_POPPED});
+        EXPECT_EQ(event_codes(r), std::vector<int32_t>{KindCode::CARRIER_POPPED});
         EXPECT_TRUE(r.skip);
         EXPECT_TRUE(bool(m(e)[StringName("popped")]));
     }
@@ -123,7 +117,7 @@ TEST_F(KindsLaterEdges, FlailerBallTestStretchesYAndReadsAMissingAngleAsZero) {
         else
             mm.erase(StringName("fa"));
         const ThinkResult r = think_once(slot(e), DT, c.hero);
-        EXPECT_EQ(codes(r),
+        EXPECT_EQ(event_codes(r),
                   c.reports ? std::vector<int32_t>{KindCode::FLAILER_BALL_NEAR} : std::vector<int32_t>{});
         // The update restarts a missing angle from the seed.
         const double from = c.angle_stored ? 0.0 : 2.0;
@@ -133,8 +127,8 @@ TEST_F(KindsLaterEdges, FlailerBallTestStretchesYAndReadsAMissingAngleAsZero) {
 
 TEST_F(KindsLaterEdges, GolemSlamsOnlyWithin90) {
     const int e = spawn({{"ai", 47}, {"pos", AT}});
-    EXPECT_TRUE(codes(at(e, Vector2(95, 0))).empty());
-    EXPECT_EQ(codes(at(e, Vector2(89, 0))), std::vector<int32_t>{KindCode::GOLEM_SLAM});
+    EXPECT_TRUE(event_codes(at(e, Vector2(95, 0))).empty());
+    EXPECT_EQ(event_codes(at(e, Vector2(89, 0))), std::vector<int32_t>{KindCode::GOLEM_SLAM});
 }
 
 TEST_F(KindsLaterEdges, BlinkerDestinationOnTheRingAroundTheHero) {
@@ -148,7 +142,7 @@ TEST_F(KindsLaterEdges, BlinkerDestinationOnTheRingAroundTheHero) {
         return hero + Vector2(float(std::cos(angle) * radius), float(std::sin(angle) * radius));
     };
     ThinkResult r = think_once(slot(e), DT, hero);
-    EXPECT_EQ(codes(r), std::vector<int32_t>{KindCode::BLINKER_GONE});
+    EXPECT_EQ(event_codes(r), std::vector<int32_t>{KindCode::BLINKER_GONE});
     EXPECT_EQ(Vector2(m(e)[StringName("dest")]), candidate());
     EXPECT_EQ(rng(), ref.state);
 
@@ -172,7 +166,7 @@ TEST_F(KindsLaterEdges, BlinkerDestinationOnTheRingAroundTheHero) {
     m(e)[StringName("dest")] = Vector2(123.25f, 77.5f);
     r = think_once(slot(e), DT, far_hero);
     EXPECT_EQ(store().pos[s(e)], Vector2(123.25f, 77.5f));
-    EXPECT_EQ(codes(r), std::vector<int32_t>{KindCode::BLINKER_APPEARS});
+    EXPECT_EQ(event_codes(r), std::vector<int32_t>{KindCode::BLINKER_APPEARS});
 }
 
 TEST_F(KindsLaterEdges, BlinkerIsHarmlessThroughTheWholeVanish) {
@@ -195,16 +189,16 @@ TEST_F(KindsLaterEdges, GargoyleWakesWithAPassOfSleepersAndDivesAtFullSpeed) {
     const int e = spawn({{"ai", 50}, {"pos", AT}, {"state", "stone"}});
     spawn({{"ai", 19}, {"pos", AT + Vector2(0, 200)}, {"state", "sleep"}});
     const ThinkResult r = at(e, Vector2(200, 0));
-    EXPECT_EQ(codes(r), std::vector<int32_t>{KindCode::GARGOYLE_WAKE});
+    EXPECT_EQ(event_codes(r), std::vector<int32_t>{KindCode::GARGOYLE_WAKE});
     EXPECT_EQ(sim()->asleep_state, 1);
 
     // Not asleep, 80 px away, 8 s of stone: it waits; past 9 s it wakes on its own.
     reset();
     const int g = spawn({{"ai", 50}, {"pos", AT}, {"state", "stone"}, {"cd2", 8.0}});
     spawn({{"ai", 1}, {"pos", AT + Vector2(0, 200)}});
-    EXPECT_TRUE(codes(at(g, Vector2(80, 0))).empty());
+    EXPECT_TRUE(event_codes(at(g, Vector2(80, 0))).empty());
     store().cd2[s(g)] = 9.0f;
-    EXPECT_EQ(codes(at(g, Vector2(80, 0))), std::vector<int32_t>{KindCode::GARGOYLE_WAKE});
+    EXPECT_EQ(event_codes(at(g, Vector2(80, 0))), std::vector<int32_t>{KindCode::GARGOYLE_WAKE});
 
     store().set_state(slot(g), "dive");
     store().aim[s(g)] = Vector2(0.6f, 0.8f);
@@ -225,15 +219,15 @@ TEST_F(KindsLaterEdges, SaintTurnsToStoneWhileWatched) {
     EXPECT_EQ(r.move, Vector2(0, 0));
     EXPECT_EQ(store().sprite[s(e)], "saint_stone");
     EXPECT_EQ(store().dmg[s(e)], 0);
-    EXPECT_EQ(codes(r), std::vector<int32_t>{KindCode::SAINT_STONE});
-    EXPECT_TRUE(codes(at(e, Vector2(-100, 0))).empty()) << "once per change";
+    EXPECT_EQ(event_codes(r), std::vector<int32_t>{KindCode::SAINT_STONE});
+    EXPECT_TRUE(event_codes(at(e, Vector2(-100, 0))).empty()) << "once per change";
 
     sim()->pass_face = Vector2(-1, 0);
     r = at(e, Vector2(-100, 0));
     EXPECT_EQ(store().sprite[s(e)], "saint");
     EXPECT_EQ(store().dmg[s(e)], 3);
     EXPECT_FLOAT_EQ(r.move.x, -30.0f * 1.35f);
-    EXPECT_TRUE(codes(r).empty());
+    EXPECT_TRUE(event_codes(r).empty());
     sim()->pass_face = Vector2();
 }
 
@@ -254,7 +248,7 @@ TEST_F(KindsLaterEdges, TreantCyclesItsAttacksByHealth) {
         for (size_t i = 0; i < c.codes.size(); ++i) {
             store().set_state(slot(e), "up");
             store().cd[s(e)] = 0.0f;
-            for (int32_t code : codes(at(e, Vector2(100, 0)))) got.push_back(code);
+            for (int32_t code : event_codes(at(e, Vector2(100, 0)))) got.push_back(code);
         }
         EXPECT_EQ(got, c.codes) << c.hp;
         EXPECT_EQ(int64_t(m(e)[StringName("n")]), 4);
@@ -269,7 +263,7 @@ TEST_F(KindsLaterEdges, CollectorSlamTargetsAtMost30PixelsTowardTheHero) {
     for (const Case &c : std::vector<Case>{{100, 30}, {20, 20}}) {
         reset();
         const int e = spawn({{"ai", 55}, {"pos", AT}});
-        EXPECT_EQ(codes(at(e, Vector2(c.px, 0))), std::vector<int32_t>{KindCode::COLLECTOR_SLAM});
+        EXPECT_EQ(event_codes(at(e, Vector2(c.px, 0))), std::vector<int32_t>{KindCode::COLLECTOR_SLAM});
         EXPECT_EQ(store().state[s(e)], "slam");
         EXPECT_EQ(int64_t(m(e)[StringName("n")]), 1);
         EXPECT_EQ(Vector2(m(e)[StringName("target")]), AT + Vector2(c.target_px, 0));
@@ -277,7 +271,7 @@ TEST_F(KindsLaterEdges, CollectorSlamTargetsAtMost30PixelsTowardTheHero) {
     // At 150 px the odd attack is a throw, with no event until its release.
     reset();
     const int e = spawn({{"ai", 55}, {"pos", AT}});
-    EXPECT_TRUE(codes(at(e, Vector2(150, 0))).empty());
+    EXPECT_TRUE(event_codes(at(e, Vector2(150, 0))).empty());
     EXPECT_EQ(store().state[s(e)], "throw");
 }
 
@@ -299,7 +293,7 @@ TEST_F(KindsLaterEdges, ForgemasterHalfHealthCueEveryTenSecondsOfRoaming) {
     const int e = spawn({{"ai", 57}, {"pos", AT}, {"hp", 40.0}, {"max_hp", 100.0}, {"cd", 1000.0}});
     std::vector<int> at_frames;
     for (int frame = 0; frame < 605; ++frame) {
-        for (int32_t code : codes(at(e, Vector2(300, 0)))) {
+        for (int32_t code : event_codes(at(e, Vector2(300, 0)))) {
             if (code == KindCode::FORGEMASTER_HALF_HEALTH) at_frames.push_back(frame);
         }
     }

@@ -29,12 +29,6 @@ constexpr float DT = 1.0f / 60.0f;
 const Vector2 HERO(300, 300);
 const StringName MATE("mate");
 
-std::vector<int32_t> codes(const ThinkResult &p_r) {
-    std::vector<int32_t> out;
-    for (const Event &e : p_r.events) out.push_back(e.code);
-    return out;
-}
-
 class Seraphs : public PassDriver {
 protected:
     int seraph(const Vector2 &p_at, double p_seed) {
@@ -101,7 +95,8 @@ TEST_F(Seraphs, OnlyTheLowerSeedStartsAHoldForBoth) {
             store().cd[size_t(slot(i))] = 0.0f;
         }
         const ThinkResult r = think_once(slot(a), DT, HERO);
-        EXPECT_EQ(codes(r), c.holds ? std::vector<int32_t>{KindCode::SERAPH_HOLD} : std::vector<int32_t>{});
+        EXPECT_EQ(event_codes(r),
+                  c.holds ? std::vector<int32_t>{KindCode::SERAPH_HOLD} : std::vector<int32_t>{});
         EXPECT_EQ(store().state[size_t(slot(a))], c.holds ? "hold" : "up");
         EXPECT_EQ(store().state[size_t(slot(b))], c.holds ? "hold" : "up");
         if (c.holds) {
@@ -271,7 +266,7 @@ TEST_F(Hulks, AStandingHeroIsReportedAfter1_2SecondsAndAgain4_2Later) {
     const int e = hulk();
     std::vector<int> at;
     for (int frame = 0; frame < 400; ++frame) {
-        for (int32_t code : codes(think_once(slot(e), DT, HERO + Vector2(0, 300)))) {
+        for (int32_t code : event_codes(think_once(slot(e), DT, HERO + Vector2(0, 300)))) {
             EXPECT_EQ(code, KindCode::HULK_STILL_BASE + 2);
             at.push_back(frame);
         }
@@ -288,7 +283,7 @@ TEST_F(Hulks, FirstTollWaitsSevenTenthsOfItsIntervalAndPlaysTheKindsClip) {
     think_once(slot(e), DT, HERO + Vector2(100, 0));
     EXPECT_FLOAT_EQ(store().cd[size_t(slot(e))], 3.5f - DT);
     store().cd[size_t(slot(e))] = 0.0f;
-    EXPECT_EQ(codes(think_once(slot(e), DT, HERO + Vector2(100, 0))),
+    EXPECT_EQ(event_codes(think_once(slot(e), DT, HERO + Vector2(100, 0))),
               std::vector<int32_t>{KindCode::HULK_TOLL});
     think_once(slot(e), DT, HERO + Vector2(100, 0));
     EXPECT_EQ(store().anim[size_t(slot(e))], "hulk_x_toll");
