@@ -10,6 +10,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 using namespace godot;
 using namespace oskel;
 using namespace behaviourtest;
@@ -181,6 +183,45 @@ TEST_F(KindsLaterTimelines, HoveringKindsBobAroundTheirHeight) {
         think_once(slot(e), DT, AT + Vector2(300, 0));
         const double want = 10.0 + double(float(double(h.amp) * std::sin(double(h.freq) * 0.4f + 1.3f)));
         EXPECT_NEAR(store().air[size_t(slot(e))], want, 1e-5);
+    }
+}
+
+TEST_F(KindsLaterTimelines, WindUpsRampTheChargeOverTheirState) {
+    struct Ramp {
+        int32_t ai;
+        float hero_px;
+        const char *state;
+        float len;
+    };
+    for (const Ramp &r : std::vector<Ramp>{{43, 120, "aim", 0.7f},
+                                           {45, 120, "aim", 0.8f},
+                                           {46, 100, "charge", 0.9f},
+                                           {48, 400, "sing", 1.0f},
+                                           {51, 300, "raise", 0.5f},
+                                           {52, 100, "toll", 1.0f},
+                                           {54, 150, "cast", 1.0f},
+                                           {39, 100, "birth", 0.7f},
+                                           {41, 40, "fuse", 1.0f},
+                                           {44, 80, "wind", 0.8f},
+                                           {47, 60, "slam", 1.1f},
+                                           {49, 50, "swing", 0.7f},
+                                           {55, 100, "slam", 1.0f},
+                                           {57, 100, "slam", 1.1f},
+                                           {58, 200, "sun", 1.1f}}) {
+        SCOPED_TRACE(r.ai);
+        reset();
+        spawn({{"ai", r.ai}, {"pos", AT}, {"hp", 100.0}, {"max_hp", 100.0}});
+        heroes = {standing_hero(AT + Vector2(r.hero_px, 0))};
+        step(f(r.len) + 2);
+        int ramped = 0;
+        for (size_t i = 1; i < frames.size(); ++i) {
+            const EnemyFrame &e = frames[i].enemies[0];
+            if (e.state != r.state || frames[i - 1].enemies[0].state != r.state) continue;
+            const float want = e.state_t <= 0 ? 1.0f : std::clamp(1.0f - e.state_t / r.len, 0.0f, 1.0f);
+            EXPECT_FLOAT_EQ(e.charge, want) << "frame " << i;
+            ++ramped;
+        }
+        EXPECT_GE(ramped, f(r.len) - 2);
     }
 }
 

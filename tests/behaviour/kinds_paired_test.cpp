@@ -105,6 +105,18 @@ TEST_F(Seraphs, OnlyTheLowerSeedStartsAHoldForBoth) {
     }
 }
 
+TEST_F(Seraphs, AStoredPartnerStaysWhateverItsKindOrItsOwnMate) {
+    const int a = seraph(HERO + Vector2(-100, 0), 10);
+    const int b = seraph(HERO + Vector2(100, 0), 20);
+    const int c = seraph(HERO + Vector2(0, 100), 30);
+    think_once(slot(a), DT, HERO);
+    ASSERT_EQ(mate_slot(a), slot(b));
+    store().set_kind(slot(b), "x");
+    store().m[size_t(slot(b))][MATE] = enemies[c];
+    think_once(slot(a), DT, HERO);
+    EXPECT_EQ(mate_slot(a), slot(b));
+}
+
 TEST_F(Seraphs, EqualSeedsBothOrbitTowardThePiSide) {
     const int a = seraph(HERO + Vector2(-100, 0), 15);
     const int b = seraph(HERO + Vector2(100, 0), 15);
