@@ -90,7 +90,7 @@ TEST_F(Think, UnknownKindRunsTheFrameAndLeavesMove) {
 }
 
 TEST_F(Think, EveryKindStandsStillUntilItsBehaviourIsWritten) {
-    // Kinds 39-60 have their behaviours (kinds_later_test.cpp and its neighbours).
+    // Kinds 39-60 have their behaviours, tested in kinds_later_*_test.cpp and kinds_paired_test.cpp.
     for (int32_t ai = BEHAVIOUR_FIRST_NAMED; ai < 39; ++ai) {
         reset();
         const int e = spawn({{"ai", ai}, {"pos", HERO + Vector2(40, 0)}});
