@@ -15,7 +15,8 @@
 //
 // The closing half, end_pass_store, in the same room with the hero's distance field built, at 2 000 and
 // 10 000 natively stepped enemies: all chasers, and a mixed crowd (60 % chase, 15 % ranged, 10 % weave or
-// hop, 15 % special kinds through think; a fifth with affixes, a fifth with statuses). Its baseline is a
+// hop, 15 % special kinds through think, spread over all 45 kinds; a fifth with affixes, a fifth with
+// statuses); and 201 seraphs, one of them always unpaired, beside 201 chasers. Its baseline is a
 // plain loop over the same slots that reads and writes a chaser's columns once and asks the room to steer
 // and resolve once per enemy: what the pass adds over touching the data and the room.
 
@@ -275,6 +276,7 @@ BENCHMARK(BM_Baseline_ArrayWalk)->Arg(2000)->Arg(10000)->Unit(benchmark::kMicros
 // The natively stepped crowd of the end pass, its pass list made by one begin_pass_store.
 struct EndPassScene {
     static constexpr float HERO_X = 480.0f, HERO_Y = 360.0f;
+    static constexpr int32_t SERAPH = 59;
 
     Ref<SimEnemies> se;
     Ref<CrowdCore> crowd;
@@ -282,7 +284,9 @@ struct EndPassScene {
     std::vector<int32_t> slots;
     const Vector2 hero = Vector2(HERO_X, HERO_Y);
 
-    EndPassScene(int32_t p_n, bool p_mixed) {
+    // p_seraphs: every enemy a seraph instead, so the pairs form in the first frames and, with an odd
+    // count, one stays unpaired and scans the pass at every step.
+    EndPassScene(int32_t p_n, bool p_mixed, bool p_seraphs = false) {
         kit::library();
         se.instantiate();
         crowd = make_room();
@@ -298,6 +302,10 @@ struct EndPassScene {
             store.seed[s] = rng.range(0.0f, 100.0f);
             store.aim[s] = Vector2(1, 0);
             store.ai[s] = BEHAVIOUR_CHASE;
+            if (p_seraphs) {
+                store.ai[s] = SERAPH;
+                store.set_kind(int32_t(s), "seraph");
+            }
             if (!p_mixed) continue;
             const float roll = rng.unit();
             store.ai[s] = roll < 0.60f   ? BEHAVIOUR_CHASE
@@ -305,6 +313,9 @@ struct EndPassScene {
                           : roll < 0.80f ? BEHAVIOUR_WEAVE
                           : roll < 0.85f ? BEHAVIOUR_HOP
                                          : BEHAVIOUR_FIRST_NAMED + int32_t(rng.unit() * 45.0f) % 45;
+            // Special kinds carry their kind name, as made from their definitions: seraphs pair by it.
+            if (store.ai[s] >= BEHAVIOUR_FIRST_NAMED)
+                store.set_kind(int32_t(s), behaviour_names[store.ai[s] - BEHAVIOUR_FIRST_NAMED].name);
             const float extra = rng.unit();
             if (extra < 0.2f) {
                 Dictionary m;
@@ -327,9 +338,9 @@ struct EndPassScene {
     }
 };
 
-void run_end_pass(benchmark::State &p_state, bool p_mixed) {
+void run_end_pass(benchmark::State &p_state, bool p_mixed, bool p_seraphs = false) {
     const int32_t n = int32_t(p_state.range(0));
-    EndPassScene scene(n, p_mixed);
+    EndPassScene scene(n, p_mixed, p_seraphs);
     // The first calls grow the reused buffers and settle the crowd's timers.
     for (int i = 0; i < 3; ++i) scene.run();
     const int64_t before = alloc_counter::heap_allocations();
@@ -346,6 +357,14 @@ void BM_EndPassMixedCrowd(benchmark::State &p_state) {
     run_end_pass(p_state, true);
 }
 BENCHMARK(BM_EndPassMixedCrowd)->Arg(2000)->Arg(10000)->Unit(benchmark::kMicrosecond);
+
+// 201 seraphs: 100 pairs orbiting the hero and one left over that looks for a partner at every step. The
+// chasers at the same count are its baseline.
+void BM_EndPassSeraphs(benchmark::State &p_state) {
+    run_end_pass(p_state, false, true);
+}
+BENCHMARK(BM_EndPassSeraphs)->Arg(201)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_EndPassChasers)->Arg(201)->Unit(benchmark::kMicrosecond);
 
 // The chasers' columns read and written once per enemy, with one steer and one resolve: the floor under
 // end_pass_store.

@@ -63,6 +63,10 @@ struct BehaviourStrings {
         godot::String mimic = "mimic", heap = "heap", gargoyle = "gargoyle", saint = "saint",
                       saint_stone = "saint_stone", seraph = "seraph";
     } sprite;
+    // Kind names the kinds compare.
+    struct Kinds {
+        godot::String seraph = "seraph";
+    } kind;
 };
 
 inline const BehaviourStrings &behaviour_strings() {

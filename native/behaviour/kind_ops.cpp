@@ -176,6 +176,19 @@ void return_to_up(KindCtx &c) {
     c.store.anim[size_t(c.slot)] = String();
 }
 
+void hover(KindCtx &c, float p_amp, float p_freq) {
+    const size_t s = size_t(c.slot);
+    c.store.air[s] =
+        c.store.def_air[s] +
+        float(double(p_amp) * std::sin(double(p_freq) * double(c.store.t[s]) + double(c.store.seed[s])));
+}
+
+void end_attack(KindCtx &c, float p_lo, float p_hi) {
+    return_to_up(c);
+    c.store.charge[size_t(c.slot)] = 0.0f;
+    random_cooldown(c, p_lo, p_hi);
+}
+
 void enter_state(KindCtx &c, const String &p_state, float p_t) {
     c.store.set_state(c.slot, p_state);
     c.store.state_t[size_t(c.slot)] = p_t;
@@ -183,6 +196,14 @@ void enter_state(KindCtx &c, const String &p_state, float p_t) {
 
 Vector2 perp(const Vector2 &p_dir) {
     return Vector2(p_dir.y, -p_dir.x);
+}
+
+bool timed_out(const KindCtx &c) {
+    return c.store.state_t[size_t(c.slot)] <= 0.0f;
+}
+
+bool in_state(const KindCtx &c, const String &p_state) {
+    return c.store.state[size_t(c.slot)] == p_state;
 }
 
 } // namespace oskel

@@ -67,5 +67,15 @@ void return_to_up(KindCtx &c);
 void enter_state(KindCtx &c, const godot::String &p_state, float p_t);
 // The sideways of a direction, (d.y, -d.x): clockwise on screen.
 godot::Vector2 perp(const godot::Vector2 &p_dir);
+// Hovering: `air` bobs around the definition's height, def_air + amp x sin(freq x t + seed), the sine taken
+// in double precision.
+void hover(KindCtx &c, float p_amp, float p_freq);
+// The usual end of an attack: back to "up" with the moving clip, `charge` 0, then a random cooldown
+// [lo, hi).
+void end_attack(KindCtx &c, float p_lo, float p_hi);
+// Has the state timer run out?
+bool timed_out(const KindCtx &c);
+// Does the enemy's state read p_state?
+bool in_state(const KindCtx &c, const godot::String &p_state);
 
 } // namespace oskel

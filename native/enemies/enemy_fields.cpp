@@ -2,6 +2,7 @@
 
 #include "core/engine_names.hpp"
 #include "core/saturate.hpp"
+#include "enemies/enemy_mates.hpp"
 #include "enemies/enemy_store.hpp"
 
 #include <godot_cpp/variant/variant.hpp>
@@ -441,6 +442,7 @@ void EnemyStore::write_field(int32_t p_slot, int64_t p_id, const Variant &p_valu
     case Variant::BOOL: {
         const uint32_t bit = flag_bit(p_id);
         flags[s] = bool(p_value) ? flags[s] | bit : flags[s] & ~bit;
+        if (bit == EnemyFlags::DEAD && bool(p_value)) cut_mate_links(*this, p_slot);
         return;
     }
     case Variant::INT:

@@ -2,6 +2,7 @@
 
 #include "core/packed_access.hpp"
 #include "enemies/enemy_fields.hpp"
+#include "enemies/enemy_mates.hpp"
 #include "enemies/enemy_store.hpp"
 #include "enemies/sim_enemies.hpp"
 
@@ -200,6 +201,7 @@ void EnemyRef::set_handle(int64_t p_v) {
     void EnemyRef::set_##p_name(bool p_v) {                                                                  \
         write([p_v](EnemyStore &s, size_t i) {                                                               \
             s.flags[i] = p_v ? s.flags[i] | EnemyFlags::p_bit : s.flags[i] & ~EnemyFlags::p_bit;             \
+            if (EnemyFlags::p_bit == EnemyFlags::DEAD && p_v) cut_mate_links(s, int64_t(i));                 \
         });                                                                                                  \
     }
 

@@ -2,6 +2,7 @@
 
 #include "core/generations.hpp"
 #include "enemies/enemy_fields.hpp"
+#include "enemies/enemy_mates.hpp"
 #include "enemies/enemy_ref.hpp"
 #include "enemies/sim_enemies.hpp"
 
@@ -88,6 +89,7 @@ int32_t EnemyStore::alloc(EnemyRef *p_owner, uint32_t *r_generation) {
 
 void EnemyStore::reset_slot(int32_t p_slot) {
     if (p_slot < 0 || p_slot >= capacity()) return;
+    const CutMateLinks cut = cut_mate_links(*this, p_slot);
     // The shape goes back before shape_slot takes its default, or the record would be lost to the pool.
     give_back_shape(p_slot);
 #define OSKEL_WRITE_DEFAULT(p_type, p_name, p_default) p_name[size_t(p_slot)] = p_default;
@@ -103,6 +105,9 @@ void EnemyStore::release(int64_t p_slot) {
     alive[size_t(slot)] = 0;
     owner[size_t(slot)] = nullptr;
     generation[size_t(slot)] = next_generation(generation[size_t(slot)]);
+    // Cut while `ai` and `m` still name the enemy; the slot is no longer live, so the cut values' release
+    // of this slot at the end is ignored.
+    const CutMateLinks cut = cut_mate_links(*this, slot);
     flags[size_t(slot)] = EnemyFlags::DEAD;
     give_back_shape(slot);
     // Number and vector columns keep their values until the slot is reused.

@@ -527,4 +527,11 @@ private:
     }
 };
 
+// The codes of a think_once's events, in order.
+inline std::vector<int32_t> event_codes(const ThinkResult &p_r) {
+    std::vector<int32_t> out;
+    for (const Event &e : p_r.events) out.push_back(e.code);
+    return out;
+}
+
 } // namespace behaviourtest

@@ -17,6 +17,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+
 #include <algorithm>
 #include <set>
 #include <vector>
@@ -89,16 +91,15 @@ TEST_F(Think, UnknownKindRunsTheFrameAndLeavesMove) {
     EXPECT_TRUE(store().m[size_t(slot(e))].has(StringName("init")));
 }
 
-TEST_F(Think, EveryKindStandsStillUntilItsBehaviourIsWritten) {
-    for (int32_t ai = BEHAVIOUR_FIRST_NAMED; ai <= BEHAVIOUR_LAST_NAMED; ++ai) {
+// Every special kind runs through the machine; their behaviours are tested per family in
+// kind_timelines_test.cpp (16-38) and kinds_later_*_test.cpp, kinds_paired_test.cpp (39-60).
+TEST_F(Think, EverySpecialKindIsRunByTheMachine) {
+    for (int32_t ai = BEHAVIOUR_FIRST_NAMED; ai <= 60; ++ai) {
         reset();
         const int e = spawn({{"ai", ai}, {"pos", HERO + Vector2(40, 0)}});
         const ThinkResult r = think_once(slot(e), DT, HERO, Vector2(7, 7));
         EXPECT_TRUE(r.result) << ai;
-        // Kinds 16-38 have their behaviours (kind_timelines_test.cpp).
-        if (ai >= 39) {
-            EXPECT_EQ(r.move, Vector2(0, 0)) << ai;
-        }
+        EXPECT_TRUE(std::isfinite(r.move.x) && std::isfinite(r.move.y)) << ai;
     }
 }
 
