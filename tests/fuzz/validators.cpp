@@ -72,6 +72,11 @@ const std::vector<ObjectValidator> &object_validators() {
              const oskel::SimEnemies *se = Object::cast_to<oskel::SimEnemies>(p_object);
              return !se || (se->separation.validate() && se->pass_context_idle());
          }},
+        {"SimEnemies mirrored swarm list and cells",
+         [](Object *p_object) {
+             const oskel::SimEnemies *se = Object::cast_to<oskel::SimEnemies>(p_object);
+             return !se || se->mirror.validate();
+         }},
         {"SimShots scratch and kinds", object_holds<oskel::SimShots>},
         {"ActClock entries", object_holds<oskel::ActClock>},
         {"MarkClock marks", object_holds<oskel::MarkClock>},
