@@ -9,6 +9,7 @@
 #include "behaviour/pass_context.hpp"
 #include "behaviour/pass_events.hpp"
 #include "behaviour/pass_movement.hpp"
+#include "core/engine_names.hpp"
 #include "core/packed_access.hpp"
 #include "enemies/crowd_core.hpp"
 #include "enemies/enemy_fields.hpp"
@@ -65,9 +66,17 @@ float movement_factor(const EnemyStore &p_st, size_t p_s) {
     return p_st.slow[p_s] > 0 ? p_st.slow_k[p_s] : 1.0f;
 }
 
+constexpr int MIRROR_KEY_COUNT = 8;
+
+// The kinds' phase keys of `m`, made into dictionary keys once rather than on every look-up.
+struct MirrorKeys {
+    const BehaviourStrings::MKeys &m = behaviour_strings().m;
+    Variant key[MIRROR_KEY_COUNT] = {m.hit, m.last, m.popped, m.dest, m.fa, m.fr, m.stone, m.from};
+};
+
 // The slot's columns and `m` keys that decide a special kind's next phase.
 struct MirrorSave {
-    static constexpr int KEY_COUNT = 8;
+    static constexpr int KEY_COUNT = MIRROR_KEY_COUNT;
 
     String state, anim;
     int32_t motion = 0, dmg = 0, phase = 0;
@@ -76,13 +85,6 @@ struct MirrorSave {
     Vector2 aim, pos;
     bool had[KEY_COUNT] = {};
     Variant value[KEY_COUNT];
-
-    static const StringName &key(int p_k) {
-        const BehaviourStrings::MKeys &m = behaviour_strings().m;
-        const StringName *keys[KEY_COUNT] = {&m.hit, &m.last, &m.popped, &m.dest,
-                                             &m.fa,  &m.fr,   &m.stone,  &m.from};
-        return *keys[p_k];
-    }
 
     void save(const EnemyStore &p_st, size_t p_s) {
         state = p_st.state[p_s];
@@ -98,9 +100,10 @@ struct MirrorSave {
         aim = p_st.aim[p_s];
         pos = p_st.pos[p_s];
         const Dictionary &m = p_st.m[p_s];
+        const Variant *keys = engine_names<MirrorKeys>().key;
         for (int k = 0; k < KEY_COUNT; ++k) {
-            had[k] = m.has(key(k));
-            value[k] = had[k] ? m[key(k)] : Variant();
+            had[k] = m.has(keys[k]);
+            if (had[k]) value[k] = m[keys[k]];
         }
     }
 
@@ -119,11 +122,12 @@ struct MirrorSave {
         p_st.aim[p_s] = aim;
         p_st.pos[p_s] = pos;
         Dictionary &m = p_st.m[p_s];
+        const Variant *keys = engine_names<MirrorKeys>().key;
         for (int k = 0; k < KEY_COUNT; ++k) {
             if (had[k])
-                m[key(k)] = value[k];
+                m[keys[k]] = value[k];
             else
-                m.erase(key(k));
+                m.erase(keys[k]);
         }
     }
 };
@@ -203,10 +207,9 @@ void separate_swarm(SimEnemies::MirrorBuffers &p_buffers, EnemyStore &p_st, Crow
                     int32_t p_phase) {
     const std::vector<int32_t> &swarm = p_buffers.swarm;
     SwarmCellIndex &cells = p_buffers.cells;
-    cells.clear();
+    cells.begin(swarm.size());
     for (size_t j = 0; j < swarm.size(); ++j)
         cells.add(swarm_cell_key(p_st.pos[size_t(swarm[j])]), int32_t(j));
-    cells.finish();
 
     const float rate = SEPARATION_RATE * p_dt;
     for (const int32_t slot : swarm) {

@@ -6,7 +6,6 @@
 #include <godot_cpp/variant/vector2.hpp>
 
 #include <cstdint>
-#include <utility>
 #include <vector>
 
 namespace oskel {
@@ -29,32 +28,39 @@ inline int64_t swarm_cell_key(const godot::Vector2 &p_pos) {
 float swarm_detour_angle(const CrowdCore &p_room, const godot::Vector2 &p_pos,
                          const godot::Vector2 &p_heading, float p_seed);
 
-// Members bucketed by cell key. Built once per call over a list of members; each cell's members come out
-// in list order. The storage is kept from call to call, so a steady swarm allocates nothing.
+// Members bucketed by cell key: a hash table of chains, each chain in insertion order, so each cell's
+// members come out in the order they were added. Built once per call over a list of members; the storage
+// is kept from call to call, so a steady swarm allocates nothing.
 class SwarmCellIndex {
 public:
-    // Starts a new build.
-    void clear() { entries_.clear(); }
-    void add(int64_t p_key, int32_t p_member) { entries_.push_back({p_key, p_member}); }
-    // Sorts the added members into their cells; call after the last add().
-    void finish();
+    // Starts a build for p_n members; the table gets at least two buckets per member.
+    void begin(size_t p_n);
+    // More adds than begin() was told of still work, on longer chains; validate() reports them.
+    void add(int64_t p_key, int32_t p_member);
+    // Empty, as after a build over no members.
+    void clear() { begin(0); }
 
     // The members of one cell, in the order they were added.
     template <typename F>
     void for_each_in(int64_t p_key, F &&p_visit) const {
-        auto it = lower_bound(p_key);
-        for (; it != entries_.end() && it->first == p_key; ++it) p_visit(it->second);
+        if (heads_.empty()) return;
+        for (int32_t e = heads_[bucket(p_key)]; e >= 0; e = next_[size_t(e)]) {
+            if (keys_[size_t(e)] == p_key) p_visit(members_[size_t(e)]);
+        }
     }
 
-    size_t size() const { return entries_.size(); }
-    // Sorted by key, each cell's members in rising (insertion) order, no member twice, every member below
-    // p_member_bound.
+    size_t size() const { return keys_.size(); }
+    // Every entry is in the chain of its key's bucket exactly once, each chain in insertion order, the table
+    // at least twice the entries, and every member below p_member_bound and listed once.
     bool validate(size_t p_member_bound) const;
 
 private:
-    using Entry = std::pair<int64_t, int32_t>; // key, member
-    std::vector<Entry>::const_iterator lower_bound(int64_t p_key) const;
-    std::vector<Entry> entries_;
+    size_t bucket(int64_t p_key) const;
+
+    std::vector<int32_t> heads_, tails_; // per bucket: first and last entry, -1 when empty
+    std::vector<int32_t> next_;          // per entry: the next entry of its bucket, -1 at the end
+    std::vector<int64_t> keys_;
+    std::vector<int32_t> members_;
 };
 
 } // namespace oskel
