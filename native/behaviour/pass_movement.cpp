@@ -160,16 +160,16 @@ Vector2 BasicMover::hop(const Vector2 &p_dir) {
     return p_dir * speed * HOP_JUMP_MUL;
 }
 
+Vector2 BasicMover::ranged_band(float p_dist, const Vector2 &p_dir) const {
+    if (p_dist < RANGED_NEAR) return -p_dir * speed * RANGED_BACK_OFF_MUL;
+    if (p_dist > RANGED_FAR) return p_dir * speed;
+    return perpendicular(p_dir) * (float(std::sin(double(seed))) * RANGED_STRAFE_MUL * speed);
+}
+
 Vector2 BasicMover::ranged(float p_step, float p_dist, const Vector2 &p_dir, PassEvents &r_events,
                            int32_t p_index) {
     cd -= p_step;
-    Vector2 desired;
-    if (p_dist < RANGED_NEAR)
-        desired = -p_dir * speed * RANGED_BACK_OFF_MUL;
-    else if (p_dist > RANGED_FAR)
-        desired = p_dir * speed;
-    else
-        desired = perpendicular(p_dir) * (float(std::sin(double(seed))) * RANGED_STRAFE_MUL * speed);
+    Vector2 desired = ranged_band(p_dist, p_dir);
 
     state_t -= p_step;
     float slowdown = 1.0f;
@@ -214,13 +214,7 @@ Vector2 BasicMover::mirrored(int32_t p_ai, int32_t p_prev_motion, float p_dist, 
     case BEHAVIOUR_HOP:
         return p_dir * speed * (std::fmod(t, 1.0f) < HOP_JUMP_AT ? HOP_CREEP_MUL : HOP_JUMP_MUL);
     case BEHAVIOUR_RANGED: {
-        Vector2 desired;
-        if (p_dist < RANGED_NEAR)
-            desired = -p_dir * speed * RANGED_BACK_OFF_MUL;
-        else if (p_dist > RANGED_FAR)
-            desired = p_dir * speed;
-        else
-            desired = perpendicular(p_dir) * speed * RANGED_STRAFE_MUL * float(std::sin(double(seed)));
+        const Vector2 desired = ranged_band(p_dist, p_dir);
         if (cd > 0 && cd < RANGED_AIM_S) {
             charge = 1.0f - cd / RANGED_AIM_S;
             return desired * RANGED_AIM_MUL;

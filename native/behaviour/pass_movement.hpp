@@ -48,6 +48,8 @@ struct BasicMover {
     godot::Vector2 weave(const godot::Vector2 &p_dir);
     // Creeps and hops in a one-second cycle of `t`.
     godot::Vector2 hop(const godot::Vector2 &p_dir);
+    // The ranged enemy's move by distance: back off when near, strafe within its band, approach when far.
+    godot::Vector2 ranged_band(float p_dist, const godot::Vector2 &p_dir) const;
     // Holds a distance band, aims and fires.
     godot::Vector2 ranged(float p_step, float p_dist, const godot::Vector2 &p_dir, PassEvents &r_events,
                           int32_t p_index);
