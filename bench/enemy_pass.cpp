@@ -19,6 +19,12 @@
 // statuses); and 201 seraphs, one of them always unpaired, beside 201 chasers. Its baseline is a
 // plain loop over the same slots that reads and writes a chaser's columns once and asks the room to steer
 // and resolve once per enemy: what the pass adds over touching the data and the room.
+//
+// A client's mirror_move over 2 000 received enemies in the same room with the field built and two heroes:
+// 1 000 swarm members, 800 basic movers and 200 special kinds of every family. Its baseline is a plain
+// loop over the same enemies that reads and writes once the columns mirror_move touches and asks the room
+// to steer and resolve once per enemy. The 200 special kinds also run alone, beside the same 200 turned
+// into chasers: what the save and restore around think cost.
 
 #include "behaviour/pass_context.hpp"
 #include "behaviour/pass_events.hpp"
@@ -399,5 +405,104 @@ void BM_Baseline_ChaserColumnsSteerResolve(benchmark::State &p_state) {
     report(p_state, before, n);
 }
 BENCHMARK(BM_Baseline_ChaserColumnsSteerResolve)->Arg(2000)->Arg(10000)->Unit(benchmark::kMicrosecond);
+
+struct MirrorScene {
+    static constexpr int32_t SWARM = 1000, BASIC = 800, SPECIAL = 200;
+
+    Ref<SimEnemies> se;
+    Ref<CrowdCore> crowd;
+    Array enemies, specials;
+    std::vector<int32_t> slots;
+    PackedVector2Array heroes;
+
+    explicit MirrorScene(bool p_specials_as_chasers = false) {
+        kit::library();
+        se.instantiate();
+        crowd = make_room();
+        crowd->build_field(int32_t((EndPassScene::HERO_X - ROOM_LEFT) / ROOM_CELL_PX),
+                           int32_t((EndPassScene::HERO_Y - ROOM_TOP) / ROOM_CELL_PX));
+        heroes.push_back(Vector2(EndPassScene::HERO_X, EndPassScene::HERO_Y));
+        heroes.push_back(Vector2(200.0f, 200.0f));
+        benchscene::Rng rng;
+        EnemyStore &store = enemy_store();
+        for (int32_t i = 0; i < SWARM + BASIC + SPECIAL; ++i) {
+            const size_t s = add_room_enemy(enemies, slots, rng);
+            store.seed[s] = rng.range(0.0f, 100.0f);
+            store.t[s] = rng.range(0.0f, 10.0f);
+            store.cd[s] = rng.range(0.0f, 3.0f);
+            store.net_err[s] = i % 4 == 0 ? Vector2(rng.range(-8.0f, 8.0f), 0.0f) : Vector2();
+            if (i < SWARM) {
+                store.swarm[s] = i % 3 == 0 ? 2 : 1;
+                store.aim[s] = store.swarm[s] == 2 ? Vector2(1, 0) : Vector2(rng.range(-40.0f, 40.0f), 0.0f);
+                if (i % 10 == 0) store.flags[s] |= EnemyFlags::FLY;
+            } else if (i < SWARM + BASIC) {
+                store.ai[s] = BEHAVIOUR_CHASE + (i % 4);
+                store.aim[s] = Vector2(1, 0);
+            } else {
+                store.ai[s] = p_specials_as_chasers ? BEHAVIOUR_CHASE : BEHAVIOUR_FIRST_NAMED + (i % 45);
+                specials.push_back(enemies[i]);
+            }
+        }
+        // Settles every kind's first-step set-up and grows the reused buffers.
+        for (int i = 0; i < 3; ++i) se->mirror_move(enemies, heroes, DT, 1, crowd.ptr());
+    }
+    ~MirrorScene() {
+        specials.clear();
+        enemies.clear();
+    }
+};
+
+void run_mirror(benchmark::State &p_state, bool p_specials_only, bool p_specials_as_chasers) {
+    MirrorScene scene(p_specials_as_chasers);
+    const Array &list = p_specials_only ? scene.specials : scene.enemies;
+    const int64_t before = alloc_counter::heap_allocations();
+    for (auto _ : p_state) scene.se->mirror_move(list, scene.heroes, DT, 1, scene.crowd.ptr());
+    report(p_state, before, list.size());
+}
+
+void BM_MirrorMove(benchmark::State &p_state) {
+    run_mirror(p_state, false, false);
+}
+BENCHMARK(BM_MirrorMove)->Unit(benchmark::kMicrosecond);
+
+void BM_MirrorMoveSpecialKinds(benchmark::State &p_state) {
+    run_mirror(p_state, true, false);
+}
+BENCHMARK(BM_MirrorMoveSpecialKinds)->Unit(benchmark::kMicrosecond);
+
+void BM_MirrorMoveSpecialKindsAsChasers(benchmark::State &p_state) {
+    run_mirror(p_state, true, true);
+}
+BENCHMARK(BM_MirrorMoveSpecialKindsAsChasers)->Unit(benchmark::kMicrosecond);
+
+// The columns mirror_move reads and writes, touched once per enemy, with one steer and one resolve.
+void BM_Baseline_MirrorColumnsSteerResolve(benchmark::State &p_state) {
+    MirrorScene scene;
+    EnemyStore &store = enemy_store();
+    const CrowdCore &room = *scene.crowd.ptr();
+    const Vector2 hero = scene.heroes[0];
+    const int64_t before = alloc_counter::heap_allocations();
+    for (auto _ : p_state) {
+        for (int32_t slot : scene.slots) {
+            const size_t s = size_t(slot);
+            store.prev_motion[s] = store.motion[s];
+            const Vector2 to_hero = hero - store.pos[s];
+            const float dist = to_hero.length();
+            const Vector2 dir = to_hero / std::max(0.01f, dist);
+            const Vector2 want = room.steer(store.pos[s], dir * store.speed[s], store.speed[s]);
+            store.vel[s] += (want - store.vel[s]) * (7.0f * DT);
+            const Vector2 p = store.pos[s] + (store.vel[s] + store.kb[s]) * DT + store.sep[s];
+            store.pos[s] = room.resolve(p, 0.7f * store.r[s], (store.flags[s] & EnemyFlags::FLY) != 0);
+            store.face[s] = store.vel[s].x > 0 ? 1.0f : -1.0f;
+            store.pos[s] += store.net_err[s] * 0.1f;
+            benchmark::DoNotOptimize(store.stun[s] + store.freeze[s] + store.slow[s] + store.spawn[s] +
+                                     float(store.swarm[s] + store.ai[s]) + store.cd[s] + store.state_t[s] +
+                                     store.seed[s] + store.charge[s] + store.aim[s].x);
+        }
+        benchmark::ClobberMemory();
+    }
+    report(p_state, before, int64_t(scene.slots.size()));
+}
+BENCHMARK(BM_Baseline_MirrorColumnsSteerResolve)->Unit(benchmark::kMicrosecond);
 
 } // namespace

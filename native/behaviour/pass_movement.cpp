@@ -76,30 +76,6 @@ Vector2 perpendicular(const Vector2 &p_dir) {
     return Vector2(p_dir.y, -p_dir.x);
 }
 
-// Field steering bends a move around walls toward the hero.
-Vector2 steer(const PassFrame &p_frame, size_t p_s, const Vector2 &p_desired) {
-    if (!p_frame.room || !p_frame.field_on || p_desired == Vector2(0, 0)) return p_desired;
-    if (p_frame.store.flags[p_s] & UNSTEERED) return p_desired;
-    return p_frame.room->steer(p_frame.store.pos[p_s], p_desired, p_frame.store.speed[p_s]);
-}
-
-// Facing, position with knockback and separation, wall resolution, knockback decay, then the clip.
-void integrate(PassFrame &p_frame, int32_t p_slot) {
-    EnemyStore &st = p_frame.store;
-    const size_t s = size_t(p_slot);
-    const Vector2 vel = st.vel[s];
-    if (std::fabs(vel.x) > FACE_MIN_SPEED && !(st.freeze[s] > 0)) st.face[s] = vel.x > 0 ? 1.0f : -1.0f;
-    const Vector2 p = st.pos[s] + (vel + st.kb[s]) * p_frame.dt + st.sep[s];
-    if (p_frame.room) {
-        const bool fly = (st.flags[s] & (EnemyFlags::HIDDEN | EnemyFlags::FLY)) != 0;
-        st.pos[s] = p_frame.room->resolve(p, RESOLVE_RADIUS_SHARE * st.r[s], fly);
-    } else {
-        st.pos[s] = p;
-    }
-    st.kb[s] = p_frame.decay.apply(st.kb[s], (st.pos[s] - p).length_squared() > KB_WALL_PUSH_SQ);
-    pick_anim(st, p_slot);
-}
-
 bool touches_hero(const PassFrame &p_frame, size_t p_s) {
     const EnemyStore &st = p_frame.store;
     if (!p_frame.alive || (st.flags[p_s] & EnemyFlags::HIDDEN) || st.freeze[p_s] > 0 || st.dmg[p_s] <= 0)
@@ -184,16 +160,16 @@ Vector2 BasicMover::hop(const Vector2 &p_dir) {
     return p_dir * speed * HOP_JUMP_MUL;
 }
 
+Vector2 BasicMover::ranged_band(float p_dist, const Vector2 &p_dir) const {
+    if (p_dist < RANGED_NEAR) return -p_dir * speed * RANGED_BACK_OFF_MUL;
+    if (p_dist > RANGED_FAR) return p_dir * speed;
+    return perpendicular(p_dir) * (float(std::sin(double(seed))) * RANGED_STRAFE_MUL * speed);
+}
+
 Vector2 BasicMover::ranged(float p_step, float p_dist, const Vector2 &p_dir, PassEvents &r_events,
                            int32_t p_index) {
     cd -= p_step;
-    Vector2 desired;
-    if (p_dist < RANGED_NEAR)
-        desired = -p_dir * speed * RANGED_BACK_OFF_MUL;
-    else if (p_dist > RANGED_FAR)
-        desired = p_dir * speed;
-    else
-        desired = perpendicular(p_dir) * (float(std::sin(double(seed))) * RANGED_STRAFE_MUL * speed);
+    Vector2 desired = ranged_band(p_dist, p_dir);
 
     state_t -= p_step;
     float slowdown = 1.0f;
@@ -217,6 +193,40 @@ Vector2 BasicMover::ranged(float p_step, float p_dist, const Vector2 &p_dir, Pas
     return desired;
 }
 
+Vector2 BasicMover::mirrored(int32_t p_ai, int32_t p_prev_motion, float p_dist, const Vector2 &p_dir) {
+    switch (p_ai) {
+    case BEHAVIOUR_CHASE:
+        switch (motion) {
+        case MOTION_WIND:
+            return Vector2(0, 0);
+        case MOTION_LUNGE: {
+            const Vector2 lunge = aim * speed * CHASE_LUNGE_SPEED_MUL;
+            if (p_prev_motion != MOTION_LUNGE) vel = lunge;
+            return lunge;
+        }
+        case MOTION_UP:
+            return p_dir * speed * CHASE_RECOVER_SPEED_MUL;
+        default:
+            return p_dir * speed;
+        }
+    case BEHAVIOUR_WEAVE:
+        return weave(p_dir);
+    case BEHAVIOUR_HOP:
+        return p_dir * speed * (std::fmod(t, 1.0f) < HOP_JUMP_AT ? HOP_CREEP_MUL : HOP_JUMP_MUL);
+    case BEHAVIOUR_RANGED: {
+        const Vector2 desired = ranged_band(p_dist, p_dir);
+        if (cd > 0 && cd < RANGED_AIM_S) {
+            charge = 1.0f - cd / RANGED_AIM_S;
+            return desired * RANGED_AIM_MUL;
+        }
+        if (cd <= 0) charge = 0;
+        return state_t > 0 ? desired * RANGED_RECOIL_MUL : desired;
+    }
+    default:
+        return Vector2(0, 0);
+    }
+}
+
 float flank_angle(float p_seed) {
     // Widened before the absolute value, so INT32_MIN from a saturated seed has one.
     const int64_t whole = sat_i32(p_seed);
@@ -237,6 +247,29 @@ Vector2 KnockbackDecay::apply(Vector2 p_kb, bool p_wall_pushed) const {
     if (p_wall_pushed) p_kb *= KB_WALL_MUL;
     p_kb *= factor;
     return p_kb.length_squared() < KB_STOP_SQ ? Vector2(0, 0) : p_kb;
+}
+
+Vector2 steer_move(const PassFrame &p_frame, int32_t p_slot, const Vector2 &p_desired) {
+    const size_t s = size_t(p_slot);
+    if (!p_frame.room || !p_frame.field_on || p_desired == Vector2(0, 0)) return p_desired;
+    if (p_frame.store.flags[s] & UNSTEERED) return p_desired;
+    return p_frame.room->steer(p_frame.store.pos[s], p_desired, p_frame.store.speed[s]);
+}
+
+void integrate_move(PassFrame &p_frame, int32_t p_slot) {
+    EnemyStore &st = p_frame.store;
+    const size_t s = size_t(p_slot);
+    const Vector2 vel = st.vel[s];
+    if (std::fabs(vel.x) > FACE_MIN_SPEED && !(st.freeze[s] > 0)) st.face[s] = vel.x > 0 ? 1.0f : -1.0f;
+    const Vector2 p = st.pos[s] + (vel + st.kb[s]) * p_frame.dt + st.sep[s];
+    if (p_frame.room) {
+        const bool fly = (st.flags[s] & (EnemyFlags::HIDDEN | EnemyFlags::FLY)) != 0;
+        st.pos[s] = p_frame.room->resolve(p, RESOLVE_RADIUS_SHARE * st.r[s], fly);
+    } else {
+        st.pos[s] = p;
+    }
+    st.kb[s] = p_frame.decay.apply(st.kb[s], (st.pos[s] - p).length_squared() > KB_WALL_PUSH_SQ);
+    pick_anim(st, p_slot);
 }
 
 void move_native_enemy(PassFrame &p_frame, int32_t p_slot, int32_t p_index) {
@@ -267,13 +300,13 @@ void move_native_enemy(PassFrame &p_frame, int32_t p_slot, int32_t p_index) {
         }
         desired =
             flank_rotate(desired, to_hero, dist, st.speed[s], p_frame.depth_blend * flank_angle(st.seed[s]));
-        desired = steer(p_frame, s, desired);
+        desired = steer_move(p_frame, p_slot, desired);
         if (motion != st.motion[s]) st.set_motion(p_slot, motion);
         if (skip) return;
     }
     st.stun[s] = std::max(st.stun[s] - p_frame.dt, 0.0f);
     st.vel[s] += (desired * sf - st.vel[s]) * p_frame.blend;
-    integrate(p_frame, p_slot);
+    integrate_move(p_frame, p_slot);
     if (touches_hero(p_frame, s)) p_frame.events.add(PassCode::TOUCH, p_index);
 }
 
@@ -287,12 +320,12 @@ bool move_external_enemy(PassFrame &p_frame, int32_t p_slot, int32_t p_ext_index
             p_want = flank_rotate(p_want, to_hero, to_hero.length(), st.speed[s],
                                   p_frame.depth_blend * flank_angle(st.seed[s]));
         }
-        p_want = steer(p_frame, s, p_want);
+        p_want = steer_move(p_frame, p_slot, p_want);
     }
     run_affixes(p_frame, p_slot, -1 - p_ext_index);
     st.stun[s] = std::max(st.stun[s] - p_frame.dt, 0.0f);
     st.vel[s] += (p_want * p_ts - st.vel[s]) * p_frame.blend;
-    integrate(p_frame, p_slot);
+    integrate_move(p_frame, p_slot);
     return touches_hero(p_frame, s);
 }
 

@@ -48,9 +48,16 @@ struct BasicMover {
     godot::Vector2 weave(const godot::Vector2 &p_dir);
     // Creeps and hops in a one-second cycle of `t`.
     godot::Vector2 hop(const godot::Vector2 &p_dir);
+    // The ranged enemy's move by distance: back off when near, strafe within its band, approach when far.
+    godot::Vector2 ranged_band(float p_dist, const godot::Vector2 &p_dir) const;
     // Holds a distance band, aims and fires.
     godot::Vector2 ranged(float p_step, float p_dist, const godot::Vector2 &p_dir, PassEvents &r_events,
                           int32_t p_index);
+
+    // The move of ai 1-4 on a client, which only reads the phase the host replicated: no timer runs, no
+    // motion changes, nothing is drawn or reported. A chaser whose motion has just turned to lunge
+    // (p_prev_motion, the motion of its previous mirrored step, was not) starts at full lunge speed.
+    godot::Vector2 mirrored(int32_t p_ai, int32_t p_prev_motion, float p_dist, const godot::Vector2 &p_dir);
 };
 
 // The flank angle of an enemy, in radians: far enemies approach this far off the straight line. Taken
@@ -86,6 +93,11 @@ struct PassFrame {
     float blend; // the velocity blend of this frame, min(7 dt, 1)
     KnockbackDecay decay;
 };
+
+// Field steering of the wanted move, for walkers outside boss fights, while the room has a field.
+godot::Vector2 steer_move(const PassFrame &p_frame, int32_t p_slot, const godot::Vector2 &p_desired);
+// Facing, position with knockback and separation, wall resolution, knockback decay, then the clip.
+void integrate_move(PassFrame &p_frame, int32_t p_slot);
 
 // The movement half of a natively stepped enemy after its affixes: the wanted move (think for the special
 // kinds), flank rotation and steering, then velocity, position, knockback, clip and contact (event 3).

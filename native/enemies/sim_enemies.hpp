@@ -8,6 +8,7 @@
 // Script handles here are bare slot numbers (see enemy_store.hpp), taken as the script's 64-bit integers
 // so that no out-of-range value is cut down to a valid slot.
 
+#include "enemies/swarm_cells.hpp"
 #include "frame/sim_module.hpp"
 
 #include <godot_cpp/classes/object.hpp>
@@ -88,6 +89,17 @@ public:
     };
     SeparationBuffers separation;
 
+    // mirror_move's swarm members of the call (slots, in element order) and their cells, emptied and
+    // refilled by every call, so they grow to the largest swarm seen and then allocate no more.
+    struct MirrorBuffers {
+        std::vector<int32_t> swarm;
+        SwarmCellIndex cells; // members are indices into `swarm`
+
+        // The cells list each member of `swarm` at most once, and nothing else.
+        bool validate() const;
+    };
+    MirrorBuffers mirror;
+
     SimEnemies();
 
     // The module hooks: the enemies' work is done through the script methods below.
@@ -161,6 +173,8 @@ public:
     static bool net_local(int64_t p_h);
     bool net_local_ref(godot::Object *p_o);
     int64_t net_correct(const godot::Array &p_enemies, const godot::PackedInt32Array &p_cx, float p_snap_px);
+    void mirror_move(const godot::Array &p_enemies, const godot::PackedVector2Array &p_heroes, float p_dt,
+                     int64_t p_depth, godot::Object *p_room);
     static bool hit_plain(int64_t p_h);
     int64_t hit_sum(int64_t p_h, double p_dmg, const godot::Dictionary &p_opts, bool p_forced, double p_k1,
                     double p_k2, const godot::Ref<godot::RandomNumberGenerator> &p_rng,
@@ -198,6 +212,14 @@ public:
     bool think(int32_t p_slot, int32_t p_index, PassEvents &r_events, godot::Vector2 &r_move, bool &r_skip,
                float p_dt, const godot::Vector2 &p_hero, float p_dist, const godot::Vector2 &p_dir,
                float p_reach);
+
+    // think for a client's copy of a special kind (behaviour/mirror_move.cpp): the kind's wanted move
+    // without its consequences. The enemy's state, timers, position, flags and the kinds' phase keys of `m`
+    // come back as they were; what the kind wrote elsewhere (charge, air, face, sprite, other keys, the
+    // draws from rng) stays. Events go to p_scratch, which is cleared first, and think's skip is dropped.
+    bool think_mirrored(int32_t p_slot, int32_t p_index, godot::Vector2 &r_move, float p_dt,
+                        const godot::Vector2 &p_hero, float p_dist, const godot::Vector2 &p_dir,
+                        PassEvents &p_scratch);
 
     // Look indices of the look registry (behaviour/enemy_looks.cpp). Both may run the art object's script
     // code, which may grow the store: callers re-read columns by slot afterwards. A new name always gets a

@@ -65,6 +65,7 @@ void SimEnemies::_bind_methods() {
     ClassDB::bind_static_method("SimEnemies", D_METHOD("net_local", "h"), &SimEnemies::net_local);
     SE_BIND(net_local_ref, "o");
     SE_BIND(net_correct, "enemies", "cx", "snap_px");
+    SE_BIND(mirror_move, "enemies", "heroes", "dt", "depth", "room");
 
     // Hits.
     ClassDB::bind_static_method("SimEnemies", D_METHOD("hit_plain", "h"), &SimEnemies::hit_plain);

@@ -89,6 +89,7 @@ const std::vector<MethodRow> &method_table() {
         {"net_local", {"h"}, {}, true},
         {"net_local_ref", {"o"}, {}},
         {"net_correct", {"enemies", "cx", "snap_px"}, {}},
+        {"mirror_move", {"enemies", "heroes", "dt", "depth", "room"}, {}},
         {"hit_plain", {"h"}, {}, true},
         {"hit_sum", {"h", "dmg", "opts", "forced", "k1", "k2", "rng", "st"}, {}},
         {"hit_many",

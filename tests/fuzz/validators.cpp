@@ -76,6 +76,11 @@ const std::vector<ObjectValidator> &object_validators() {
              const oskel::SimEnemies *se = Object::cast_to<oskel::SimEnemies>(p_object);
              return !se || (se->separation.validate() && se->pass_context_idle());
          }},
+        {"SimEnemies mirrored swarm list and cells",
+         [](Object *p_object) {
+             const oskel::SimEnemies *se = Object::cast_to<oskel::SimEnemies>(p_object);
+             return !se || se->mirror.validate();
+         }},
         {"SimShots scratch and kinds", object_holds<oskel::SimShots>},
         {"GunMechCore pools", object_holds<oskel::GunMechCore>},
         {"ActClock entries", object_holds<oskel::ActClock>},
