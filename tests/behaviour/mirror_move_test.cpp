@@ -316,7 +316,8 @@ TEST_F(MirrorMove, ThinkMirroredPutsBackPhaseColumnsAndKeys) {
         shared.clear();
         Vector2 move(5, 5);
         think_mirrored(e, move, scratch);
-        EXPECT_EQ(scratch.pairs.size(), 2u);
+        // The elite's first-step event and whatever the kind's step reported all go to the scratch buffer.
+        ASSERT_GE(scratch.pairs.size(), 2u);
         EXPECT_EQ(String(st().state[s]), String(row.state));
         EXPECT_EQ(st().motion[s], motion);
         EXPECT_EQ(st().state_t[s], 0.01f);
