@@ -35,7 +35,9 @@ constexpr double JITTER_PER_PX = 0.07;
 constexpr double MIN_JITTER_PX = 2.0;
 constexpr double MAX_JITTER_PX = 6.0;
 
+// The beam's brightness lies in [MIN_FLICKER, MIN_FLICKER + FLICKER_SPAN].
 constexpr double MIN_FLICKER = 0.82;
+constexpr double FLICKER_SPAN = 0.18;
 constexpr double GLOW_ALPHA = 0.55;
 constexpr double GLOW_RADIUS_PER_WIDTH = 4.0;
 constexpr double GLOW_TIME_PER_SEED = 1.0 / 12.0;
@@ -82,7 +84,7 @@ uint32_t VeinBolt::seed_hash(int64_t p_seed) {
 
 double VeinBolt::flicker(uint32_t p_hash) {
     const double v = signed_unit(mix(p_hash ^ FLICKER_SALT));
-    return MIN_FLICKER + (1.0 - MIN_FLICKER) * (0.5 * v + 0.5);
+    return MIN_FLICKER + FLICKER_SPAN * (0.5 * v + 0.5);
 }
 
 bool VeinBolt::points(const Vector2 &p_start, const Vector2 &p_end, uint32_t p_node, uint32_t p_hash,
