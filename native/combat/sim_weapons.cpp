@@ -19,6 +19,11 @@ namespace {
 // Hit shapes are tested round: weapons do not flatten the ground as the enemies' own circle queries do.
 constexpr double WEAPON_Y_SCALE = 1.0;
 
+// States of an element in a vein call beside the slot of a pickable enemy.
+constexpr int32_t VEIN_UNSEEN = -2;
+constexpr int32_t VEIN_NEVER = -1; // not an eligible enemy, or outside the rectangle
+constexpr int32_t VEIN_TAKEN = -3; // in the chain already
+
 double distance_sq(const Vector2 &p_a, const Vector2 &p_b) {
     const Vector2 d = p_a - p_b;
     return double(d.x) * double(d.x) + double(d.y) * double(d.y);
@@ -113,11 +118,18 @@ int32_t SimWeapons::pick(const VeinPick &p_ask, const Vector2 &p_q, double p_r) 
     int32_t nearest = -1, nearest_prev = -1;
     double nearest_d = INFINITY, nearest_prev_d = INFINITY;
     for (int32_t i : candidate_indices) {
-        if (i < 0 || i >= count || in_chain[size_t(i)]) continue;
-        const int32_t s = hittable_foe_slot(*p_ask.enemies, i, *p_ask.store);
+        if (i < 0 || i >= count) continue;
+        int32_t &state = vein_state[size_t(i)];
+        if (state == VEIN_UNSEEN) {
+            // The store and the Array stay as they are for the whole call, so one look at each will do.
+            state = hittable_foe_slot(*p_ask.enemies, i, *p_ask.store);
+            if (state >= 0 && p_ask.use_rect && !p_ask.rect.has_point(p_ask.store->pos[size_t(state)]))
+                state = VEIN_NEVER;
+            vein_seen.push_back(i);
+        }
+        const int32_t s = state;
         if (s < 0) continue;
         const Vector2 pos = p_ask.store->pos[size_t(s)];
-        if (p_ask.use_rect && !p_ask.rect.has_point(pos)) continue;
         const double d = distance_sq(pos, p_q);
         if (!(d < r_sq)) continue;
         if (d < nearest_d) {
@@ -155,11 +167,12 @@ PackedInt32Array SimWeapons::vein(const Array &p_enemies, Object *p_query, const
     ask.grid = begin_query(p_enemies, p_query);
     ask.use_rect = p_rect.has_area();
     ask.rect = p_rect;
-    if (in_chain.size() < size_t(p_enemies.size())) in_chain.resize(size_t(p_enemies.size()), 0);
+    if (vein_state.size() < size_t(p_enemies.size()))
+        vein_state.resize(size_t(p_enemies.size()), VEIN_UNSEEN);
 
     const auto chain_size = [this]() { return int64_t(found.size() / 2); };
     const auto append = [this](int32_t p_enemy, int64_t p_parent) {
-        in_chain[size_t(p_enemy)] = 1;
+        vein_state[size_t(p_enemy)] = VEIN_TAKEN;
         found.push_back(p_enemy);
         found.push_back(int32_t(p_parent));
     };
@@ -179,7 +192,8 @@ PackedInt32Array SimWeapons::vein(const Array &p_enemies, Object *p_query, const
         }
     }
 
-    for (size_t k = 0; k < found.size(); k += 2) in_chain[size_t(found[k])] = 0;
+    for (int32_t i : vein_seen) vein_state[size_t(i)] = VEIN_UNSEEN;
+    vein_seen.clear();
     return packed_copy<PackedInt32Array>(found);
 }
 
@@ -192,7 +206,10 @@ bool SimWeapons::validate() const {
         if (!(circle.radius <= big_foes.radius_max)) return false;
     }
     if (!std::is_sorted(prev_slots.begin(), prev_slots.end())) return false;
-    if (std::find(in_chain.begin(), in_chain.end(), uint8_t(1)) != in_chain.end()) return false;
+    if (!vein_seen.empty()) return false;
+    if (std::find_if(vein_state.begin(), vein_state.end(), [](int32_t p_s) { return p_s != VEIN_UNSEEN; }) !=
+        vein_state.end())
+        return false;
     const int64_t points = bolt_points.size();
     return points == 0 || (points >= VeinBolt::MIN_SEGMENTS + 1 && points <= VeinBolt::MAX_SEGMENTS + 1);
 }

@@ -81,8 +81,11 @@ private:
     BigFoeCircles big_foes;                 // resolved once per query call, on the grid path only
     std::vector<int32_t> found;             // the answer being built; for vein also the chain, in pairs
     std::vector<int32_t> prev_slots;        // vein's previous targets, sorted
-    std::vector<uint8_t> in_chain;          // per element of vein's Array; all 0 between calls
-    godot::PackedVector2Array bolt_points;  // one lightning segment's points
+    // Per element of vein's Array, what the picks have learnt of it: VEIN_UNSEEN (always, between calls),
+    // the slot of an enemy it may pick, VEIN_NEVER or VEIN_TAKEN. Each element is resolved once per call.
+    std::vector<int32_t> vein_state;
+    std::vector<int32_t> vein_seen;        // the elements whose state a call has set, to restore them
+    godot::PackedVector2Array bolt_points; // one lightning segment's points
 
     // The query's set-up: the grid to use (null for a scan) with the big foes resolved for it.
     const CrowdCore *begin_query(const godot::Array &p_enemies, godot::Object *p_query);
