@@ -17,7 +17,7 @@
 #include "enemies/sim_enemies.hpp"
 
 #include "alloc_counter.hpp"
-#include "room_scene.hpp"
+#include "room_crowd.hpp"
 
 #include "kit/call.hpp"
 #include "kit/canvas.hpp"
@@ -44,8 +44,6 @@ namespace {
 using namespace godot;
 using namespace oskel;
 
-using benchscene::ROOM_COLS;
-using benchscene::ROOM_ROWS;
 using benchscene::ROOM_X1;
 using benchscene::ROOM_Y1;
 
@@ -67,7 +65,6 @@ struct Arc {
 
 struct Scene {
     Ref<SimWeapons> sim;
-    Ref<SimEnemies> enemies_module;
     Ref<CrowdCore> room;
     Array enemies;
     std::vector<Vector2> asks;
@@ -76,25 +73,9 @@ struct Scene {
     Scene() {
         kit::library();
         sim.instantiate();
-        enemies_module.instantiate();
         room.instantiate();
-        room->set_room(benchscene::make_room_cells(), ROOM_COLS, ROOM_ROWS, ROOM_X1, ROOM_Y1);
-
         benchscene::Rng rng;
-        EnemyStore &store = enemy_store();
-        for (int i = 0; i < ENEMIES; ++i) {
-            Ref<EnemyRef> ref;
-            ref.instantiate();
-            const size_t slot = size_t(ref->slot());
-            store.pos[slot] = Vector2(rng.range(24, ROOM_X1 - 8), rng.range(48, ROOM_Y1 - 8));
-            store.r[slot] = rng.range(6, 14);
-            if (i % 20 == 0) {
-                const float circles[8] = {-10, -14, 10, 1, 12, -8, 9, 1};
-                store.set_hit_shape(int32_t(slot), circles, 2);
-            }
-            enemies.push_back(ref);
-        }
-        enemies_module->build_query_list(enemies, room.ptr(), 16.0f);
+        benchscene::fill_room_crowd(enemies, ENEMIES, *room.ptr(), rng);
 
         for (int k = 0; k < ASKS; ++k) {
             const Vector2 hero(rng.range(80, ROOM_X1 - 80), rng.range(100, ROOM_Y1 - 80));
@@ -118,9 +99,13 @@ Scene &scene() {
     return the_scene;
 }
 
-void report(benchmark::State &p_state, int64_t p_allocs_before, double p_candidates) {
+void report_allocs(benchmark::State &p_state, int64_t p_allocs_before) {
     p_state.counters["allocs_per_call"] = benchmark::Counter(
         double(alloc_counter::heap_allocations() - p_allocs_before), benchmark::Counter::kAvgIterations);
+}
+
+void report(benchmark::State &p_state, int64_t p_allocs_before, double p_candidates) {
+    report_allocs(p_state, p_allocs_before);
     p_state.counters["candidates_per_call"] =
         benchmark::Counter(p_candidates, benchmark::Counter::kAvgIterations);
     // Time per candidate tested.
@@ -179,8 +164,7 @@ void BM_Vein(benchmark::State &p_state) {
         benchmark::DoNotOptimize(found.size());
         links += double(found.size() / 2);
     }
-    p_state.counters["allocs_per_call"] = benchmark::Counter(
-        double(alloc_counter::heap_allocations() - before), benchmark::Counter::kAvgIterations);
+    report_allocs(p_state, before);
     p_state.counters["links_per_call"] = benchmark::Counter(links, benchmark::Counter::kAvgIterations);
 }
 BENCHMARK(BM_Vein)->ArgName("query")->Arg(1)->Arg(0);
@@ -247,8 +231,7 @@ void run_vein_draw(benchmark::State &p_state, bool p_tree) {
     Scene &s = scene();
     const int64_t before = alloc_counter::heap_allocations();
     for (auto _ : p_state) s.sim->vein_draw(d.node, d.fx, d.from, d.chain, d.par, d.seed, d.col, d.wd);
-    p_state.counters["allocs_per_call"] = benchmark::Counter(
-        double(alloc_counter::heap_allocations() - before), benchmark::Counter::kAvgIterations);
+    report_allocs(p_state, before);
 }
 
 void BM_VeinDrawChain(benchmark::State &p_state) {
@@ -289,8 +272,7 @@ void run_precomputed(benchmark::State &p_state, bool p_tree) {
         for (int i = 0; i < nodes; ++i)
             d.fx->glow_rid(target, points[size_t(i)], 4 * d.wd, 4 * d.wd, glow, times[size_t(i)]);
     }
-    p_state.counters["allocs_per_call"] = benchmark::Counter(
-        double(alloc_counter::heap_allocations() - before), benchmark::Counter::kAvgIterations);
+    report_allocs(p_state, before);
 }
 
 void BM_Baseline_VeinDrawChainPrecomputed(benchmark::State &p_state) {
