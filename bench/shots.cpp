@@ -19,7 +19,7 @@
 #include "enemies/sim_enemies.hpp"
 
 #include "alloc_counter.hpp"
-#include "room_scene.hpp"
+#include "room_crowd.hpp"
 
 #include "kit/host.hpp"
 
@@ -41,8 +41,6 @@ using namespace godot;
 using namespace oskel;
 
 using benchscene::DT;
-using benchscene::ROOM_COLS;
-using benchscene::ROOM_ROWS;
 using benchscene::ROOM_X1;
 using benchscene::ROOM_Y1;
 
@@ -52,7 +50,6 @@ constexpr int RESTORE_EVERY = 64;
 
 struct Scene {
     Ref<SimShots> sim;
-    Ref<SimEnemies> enemies_module;
     Ref<CrowdCore> room;
     Array enemies;
     Array all_shots; // MAX_SHOTS shots; each benchmark steps a list of the first n
@@ -62,25 +59,9 @@ struct Scene {
     Scene() {
         kit::library();
         sim.instantiate();
-        enemies_module.instantiate();
         room.instantiate();
-        room->set_room(benchscene::make_room_cells(), ROOM_COLS, ROOM_ROWS, ROOM_X1, ROOM_Y1);
-
         benchscene::Rng rng;
-        EnemyStore &store = enemy_store();
-        for (int i = 0; i < ENEMIES; ++i) {
-            Ref<EnemyRef> ref;
-            ref.instantiate();
-            const size_t slot = size_t(ref->slot());
-            store.pos[slot] = Vector2(rng.range(24, ROOM_X1 - 8), rng.range(48, ROOM_Y1 - 8));
-            store.r[slot] = rng.range(6, 14);
-            if (i % 20 == 0) {
-                const float circles[8] = {-10, -14, 10, 1, 12, -8, 9, 1};
-                store.set_hit_shape(int32_t(slot), circles, 2);
-            }
-            enemies.push_back(ref);
-        }
-        enemies_module->build_query_list(enemies, room.ptr(), 16.0f);
+        benchscene::fill_room_crowd(enemies, ENEMIES, *room.ptr(), rng);
 
         chests.push_back(Vector2(400, 360));
         chests.push_back(Vector2(560, 380));

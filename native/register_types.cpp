@@ -10,6 +10,7 @@
 #include "combat/shot_ref.hpp"
 #include "combat/shot_store.hpp"
 #include "combat/sim_shots.hpp"
+#include "combat/sim_weapons.hpp"
 #include "combat/sim_pickups.hpp"
 #include "core/engine_names.hpp"
 #include "draw/draw_rec.hpp"
@@ -83,6 +84,7 @@ void register_classes() {
     GDREGISTER_CLASS(SimEnemies);
     GDREGISTER_CLASS(SimShots);
     GDREGISTER_CLASS(ShotRef);
+    GDREGISTER_CLASS(SimWeapons);
     GDREGISTER_CLASS(SimFx);
     GDREGISTER_CLASS(SimPickups);
     GDREGISTER_CLASS(PickupRef);

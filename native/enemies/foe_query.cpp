@@ -16,9 +16,6 @@ namespace oskel {
 
 using namespace godot;
 
-// Up to this many enemies a plain scan costs less than the grid query and the merge.
-constexpr int64_t FOE_SCAN_MAX = 13;
-
 // Circle queries flatten the ground: vertical distances count 1 / 0.82 times.
 constexpr double FOE_Y_SCALE = 0.82;
 
@@ -115,16 +112,19 @@ void gather_foe_candidates(std::vector<int32_t> &r_list, int64_t p_count, const 
     std::iota(r_list.begin(), r_list.end(), 0);
 }
 
-// The read slot of candidate e when it is an EnemyRef of p_enemies whose enemy may be hit now: alive, not
-// hidden and not spawning in. A stale ref reads slot 0, which is dead. -1 otherwise.
-static int32_t hittable_slot(const Array &p_enemies, int32_t p_e, const EnemyStore &p_store) {
-    if (p_e < 0 || p_e >= p_enemies.size()) return -1;
-    const EnemyRef *ref = as_enemy_ref(p_enemies[p_e]);
+int32_t shown_foe_slot(const Variant &p_element, const EnemyStore &p_store) {
+    const EnemyRef *ref = as_enemy_ref(p_element);
     if (!ref) return -1;
     const int32_t s = ref->read_slot(p_store);
     if (s < 0 || s >= p_store.capacity()) return -1; // a closed store has no slot 0 to read
     if (p_store.flags[size_t(s)] & (EnemyFlags::DEAD | EnemyFlags::HIDDEN)) return -1;
-    if (p_store.spawn[size_t(s)] > 0) return -1;
+    return s;
+}
+
+int32_t hittable_foe_slot(const Array &p_enemies, int64_t p_e, const EnemyStore &p_store) {
+    if (p_e < 0 || p_e >= p_enemies.size()) return -1;
+    const int32_t s = shown_foe_slot(p_enemies[p_e], p_store);
+    if (s < 0 || p_store.spawn[size_t(s)] > 0) return -1;
     return s;
 }
 
@@ -134,7 +134,7 @@ static PackedInt32Array hit_candidates(const Array &p_enemies, const EnemyStore 
     std::vector<int32_t> &hits = foe_hits();
     hits.clear();
     for (int32_t e : foe_candidates()) {
-        const int32_t s = hittable_slot(p_enemies, e, p_store);
+        const int32_t s = hittable_foe_slot(p_enemies, e, p_store);
         if (s >= 0 && p_hit(s)) hits.push_back(e);
     }
     PackedInt32Array result;

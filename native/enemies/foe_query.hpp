@@ -12,6 +12,8 @@
 //
 // Script thread only; no locks.
 
+#include <godot_cpp/variant/array.hpp>
+#include <godot_cpp/variant/variant.hpp>
 #include <godot_cpp/variant/vector2.hpp>
 
 #include <cstdint>
@@ -20,6 +22,10 @@
 namespace oskel {
 
 class CrowdCore;
+struct EnemyStore;
+
+// Up to this many enemies a plain scan costs less than the grid query and the merge.
+constexpr int64_t FOE_SCAN_MAX = 13;
 
 struct BigFoe {
     int32_t index; // position of the enemy in the Array of the last query-list build
@@ -64,5 +70,13 @@ void merge_big_foes(std::vector<int32_t> &r_list, const godot::Vector2 &p_p, dou
 // Reuses r_list's storage.
 void gather_foe_candidates(std::vector<int32_t> &r_list, int64_t p_count, const CrowdCore *p_query,
                            const BigFoeCircles &p_big, const godot::Vector2 &p_p, double p_r);
+
+// The read slot of an EnemyRef (by the handle rule) whose enemy is neither dead nor hidden, else -1. A stale
+// ref reads slot 0, which is dead.
+int32_t shown_foe_slot(const godot::Variant &p_element, const EnemyStore &p_store);
+
+// The read slot of element e of p_enemies when the foe queries may take it: shown and not spawning in
+// (a NaN `spawn` counts as spawned), else -1; also -1 for an index outside the Array.
+int32_t hittable_foe_slot(const godot::Array &p_enemies, int64_t p_e, const EnemyStore &p_store);
 
 } // namespace oskel
