@@ -16,6 +16,7 @@
 #include "draw/shape_gen.hpp"
 #include "draw/sprite_batch.hpp"
 #include "draw/ui_mesh.hpp"
+#include "effects/fx_items.hpp"
 #include "effects/particle_core.hpp"
 #include "enemies/crowd_core.hpp"
 #include "enemies/enemy_ref.hpp"
@@ -65,6 +66,7 @@ void register_classes() {
     GDREGISTER_CLASS(RepCore);
     GDREGISTER_CLASS(FxDraw);
     GDREGISTER_CLASS(ShapeGen);
+    GDREGISTER_CLASS(FxItems);
     GDREGISTER_CLASS(KitDraw);
     GDREGISTER_CLASS(UiMeshN);
     GDREGISTER_CLASS(DrawRec);
