@@ -78,7 +78,7 @@ inline std::string log_difference(const std::vector<kit::CanvasCmd> &p_got,
 }
 
 class FxItemsTest : public fxtest::FxFixture {
-protected:
+public:
     fxtest::Atlas atlas;
     Variant items;
     godot::Node2D *want_node = nullptr;
