@@ -6,6 +6,9 @@
 #include <godot_cpp/variant/array.hpp>
 #include <godot_cpp/variant/dictionary.hpp>
 
+#include "kit/classes.hpp"
+
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -41,6 +44,50 @@ std::vector<std::string> keys_of(const Dictionary &p_d) {
     const Array keys = p_d.keys();
     for (int64_t i = 0; i < keys.size(); i++) out.push_back(String(keys[i]).utf8().get_data());
     return out;
+}
+
+TEST_F(FxItemsStoreTest, BindsTheMethodTableInOrderWithoutDefaults) {
+    using Args = std::vector<std::string>;
+    const struct {
+        const char *name;
+        Args args;
+        bool is_const;
+    } table[] = {
+        {"setup", {"fx"}, false},
+        {"add_arc",
+         {"seq", "c", "a0", "a1", "r", "width", "col", "core", "sq", "life", "sweep", "lift", "trail"},
+         false},
+        {"add_ring", {"seq", "c", "r0", "r1", "life", "width", "col", "core", "sq", "lift", "ease"}, false},
+        {"add_glow", {"seq", "c", "r", "col", "life", "sq", "grow", "ground", "fade_in"}, false},
+        {"add_beam", {"seq", "base", "h", "width", "life", "col", "core", "fade_in"}, false},
+        {"add_streak", {"seq", "a", "b", "width", "life", "col", "core", "grow"}, false},
+        {"add_decal", {"seq", "c", "r", "life", "col", "sq"}, false},
+        {"add_puff", {"seq", "c", "r", "col", "life", "vel", "grow"}, false},
+        {"add_mote", {"p", "v", "life", "size", "c0", "c1", "drag", "grav", "stretch", "cap"}, false},
+        {"step", {"dt"}, false},
+        {"clear", {}, false},
+        {"count", {}, true},
+        {"mote_count", {}, true},
+        {"drop_cheap", {}, false},
+        {"oldest_seq", {}, true},
+        {"drop_oldest", {}, false},
+        {"set_view", {"connected", "view"}, false},
+        {"draw_lit", {"ci", "lo", "hi"}, false},
+        {"draw_ground", {"ci", "time"}, false},
+        {"draw_top", {"ci", "time", "skip"}, false},
+        {"draw_smoke", {"ci", "lo", "hi"}, false},
+        {"dump", {}, true},
+        {"dump_motes", {}, true},
+    };
+    const auto rows = kit::methods_of("FxItems");
+    ASSERT_EQ(rows.size(), std::size(table));
+    for (size_t i = 0; i < rows.size(); i++) {
+        SCOPED_TRACE(table[i].name);
+        EXPECT_EQ(rows[i].name, table[i].name);
+        EXPECT_EQ(rows[i].arg_names, table[i].args);
+        EXPECT_TRUE(rows[i].default_values.empty());
+        EXPECT_EQ(rows[i].is_const, table[i].is_const);
+    }
 }
 
 TEST_F(FxItemsStoreTest, DumpListsEachKindsKeysInOrder) {
