@@ -12,6 +12,7 @@
 #include "effects/fx_items.hpp"
 
 #include "alloc_counter.hpp"
+#include "quad_baseline.hpp"
 #include "scene_rng.hpp"
 
 #include "draw/draw_rec.hpp"
@@ -240,16 +241,7 @@ void BM_BaselineWriteQuads(benchmark::State &p_state) {
         quads = int64_t(captured(bench, 31, &rec, rec_ref));
     }
     std::vector<float> buffer(size_t(quads) * 16);
-    for (auto _ : p_state) {
-        float *w = buffer.data();
-        for (int64_t i = 0; i < quads; i++, w += 16) {
-            const float x = float(i % 960), y = float((i / 960) % 640);
-            w[0] = 1, w[1] = 0, w[2] = 0, w[3] = x, w[4] = 0, w[5] = 1, w[6] = 0, w[7] = y;
-            w[8] = 1, w[9] = 0.8f, w[10] = 0.3f, w[11] = 1, w[12] = 0, w[13] = 0, w[14] = 0, w[15] = 0;
-        }
-        benchmark::DoNotOptimize(buffer.data());
-        benchmark::ClobberMemory();
-    }
+    for (auto _ : p_state) write_quad_instances(buffer, quads);
     report(p_state, p_state.range(0), "ns/mote", 0);
 }
 BENCHMARK(BM_BaselineWriteQuads)->Arg(500)->Arg(2000)->Unit(benchmark::kMicrosecond);
