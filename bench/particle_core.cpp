@@ -13,6 +13,7 @@
 #include "effects/particle_core.hpp"
 
 #include "alloc_counter.hpp"
+#include "quad_baseline.hpp"
 #include "scene_rng.hpp"
 
 #include "kit/call.hpp"
@@ -180,16 +181,7 @@ void BM_BaselineWriteQuads(benchmark::State &p_state) {
         quads = bench.draw();
     }
     std::vector<float> buffer(size_t(quads) * 16);
-    for (auto _ : p_state) {
-        float *w = buffer.data();
-        for (int64_t i = 0; i < quads; i++, w += 16) {
-            const float x = float(i % 960), y = float((i / 960) % 640);
-            w[0] = 1, w[1] = 0, w[2] = 0, w[3] = x, w[4] = 0, w[5] = 1, w[6] = 0, w[7] = y;
-            w[8] = 1, w[9] = 0.8f, w[10] = 0.3f, w[11] = 1, w[12] = 0, w[13] = 0, w[14] = 0, w[15] = 0;
-        }
-        benchmark::DoNotOptimize(buffer.data());
-        benchmark::ClobberMemory();
-    }
+    for (auto _ : p_state) write_quad_instances(buffer, quads);
     report(p_state, quads, "ns/quad", 0);
 }
 BENCHMARK(BM_BaselineWriteQuads)->Arg(2000)->Arg(20000)->Unit(benchmark::kMicrosecond);

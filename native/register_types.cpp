@@ -19,6 +19,7 @@
 #include "draw/sprite_batch.hpp"
 #include "draw/ui_mesh.hpp"
 #include "effects/arsenal_draw.hpp"
+#include "effects/fx_items.hpp"
 #include "effects/particle_core.hpp"
 #include "enemies/crowd_core.hpp"
 #include "enemies/enemy_ref.hpp"
@@ -72,6 +73,7 @@ void register_classes() {
     GDREGISTER_CLASS(FxDraw);
     GDREGISTER_CLASS(ArsenalDraw);
     GDREGISTER_CLASS(ShapeGen);
+    GDREGISTER_CLASS(FxItems);
     GDREGISTER_CLASS(KitDraw);
     GDREGISTER_CLASS(UiMeshN);
     GDREGISTER_CLASS(DrawRec);

@@ -2,6 +2,8 @@
 
 #include "effects/arsenal_draw.hpp"
 
+#include "draw/painter_link.hpp"
+
 #include "draw/draw_route.hpp"
 #include "draw/fx_draw.hpp"
 
@@ -24,23 +26,13 @@ ArsenalDraw::~ArsenalDraw() {
 }
 
 bool ArsenalDraw::validate() const {
-    return fx == nullptr || static_cast<RefCounted *>(fx) == fx_ref.ptr();
+    return painter_link_holds(fx, fx_ref);
 }
 
-// The new reference is taken before the previous one is released, so handing the same object again leaves
-// its count unchanged and never frees it in between. The object itself is never held: a reference to
-// itself would keep it alive for good.
 void ArsenalDraw::setup(Object *p_fx) {
     fx = nullptr;
-    if (p_fx != nullptr && p_fx != this) {
-        Ref<RefCounted> next(Object::cast_to<RefCounted>(p_fx));
-        fx_ref = std::move(next);
-    } else {
-        fx_ref.unref();
-    }
-    FxDraw *as_fx = Object::cast_to<FxDraw>(p_fx);
-    if (as_fx == nullptr || static_cast<RefCounted *>(as_fx) != fx_ref.ptr()) return;
-    fx = as_fx;
+    fx = link_painter(p_fx, this, fx_ref);
+    if (fx == nullptr) return;
     thorn_sprite = fx->find_sprite("thorn");
     link_sprite = fx->find_sprite("link");
     crystal_sprite = fx->find_sprite("crystal");

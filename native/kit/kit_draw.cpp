@@ -4,6 +4,7 @@
 
 #include "core/engine_names.hpp"
 #include "draw/fx_draw.hpp"
+#include "draw/painter_link.hpp"
 #include "kit/kit_canvas.hpp"
 
 #include <godot_cpp/core/object.hpp>
@@ -33,7 +34,7 @@ KitDraw::~KitDraw() {
 }
 
 bool KitDraw::validate() const {
-    if (fx != nullptr && static_cast<RefCounted *>(fx) != fx_ref.ptr()) return false;
+    if (!painter_link_holds(fx, fx_ref)) return false;
     for (const auto &entry : art_cache) {
         const ArtSheet &sheet = entry.second;
         if (sheet.frames < 1) return false;
@@ -47,19 +48,10 @@ bool KitDraw::validate() const {
     return true;
 }
 
-// The object's count is taken before the previous one is released, so handing the same object again
-// leaves its count unchanged and never frees it in between. The kit itself is never held: a reference to
-// itself would keep it alive for good.
 void KitDraw::setup(Object *p_fx, Object *p_art) {
+    // Cleared first: releasing the previous reference may free the object it points at.
     fx = nullptr;
-    if (p_fx != nullptr && p_fx != this) {
-        Ref<RefCounted> next(Object::cast_to<RefCounted>(p_fx));
-        fx_ref = std::move(next);
-        FxDraw *as_fx = Object::cast_to<FxDraw>(p_fx);
-        if (as_fx != nullptr && static_cast<RefCounted *>(as_fx) == fx_ref.ptr()) fx = as_fx;
-    } else {
-        fx_ref.unref();
-    }
+    fx = link_painter(p_fx, this, fx_ref);
     art = p_art != nullptr ? ObjectID(p_art->get_instance_id()) : ObjectID();
     art_version = -1;
     flush_art();

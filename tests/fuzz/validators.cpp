@@ -20,6 +20,7 @@
 #include "draw/sprite_batch.hpp"
 #include "draw/ui_mesh.hpp"
 #include "effects/arsenal_draw.hpp"
+#include "effects/fx_items.hpp"
 #include "effects/particle_core.hpp"
 #include "enemies/crowd_core.hpp"
 #include "enemies/enemy_store.hpp"
@@ -92,6 +93,7 @@ const std::vector<ObjectValidator> &object_validators() {
         {"SnapScan values and clocks", object_holds<oskel::SnapScan>},
         {"KitDraw links and art cache", object_holds<oskel::KitDraw>},
         {"ParticleCore pool and source counts", object_holds<oskel::ParticleCore>},
+        {"FxItems items, mote FIFO and painter link", object_holds<oskel::FxItems>},
         {"ResCore heroes and reactions", object_holds<oskel::ResCore>},
         {"ResFx records and strikes", object_holds<oskel::ResFx>},
     };
