@@ -2,10 +2,9 @@
 
 #include "effects/arsenal_draw.hpp"
 
-#include "draw/painter_link.hpp"
-
 #include "draw/draw_route.hpp"
 #include "draw/fx_draw.hpp"
+#include "draw/painter_link.hpp"
 
 #include <godot_cpp/core/class_db.hpp>
 #include <godot_cpp/core/object.hpp>
@@ -30,7 +29,7 @@ bool ArsenalDraw::validate() const {
 }
 
 void ArsenalDraw::setup(Object *p_fx) {
-    fx = nullptr;
+    fx = nullptr; // before the link lets go of the object it points at, which may be its last reference
     fx = link_painter(p_fx, this, fx_ref);
     if (fx == nullptr) return;
     thorn_sprite = fx->find_sprite("thorn");
