@@ -57,6 +57,10 @@ struct CrackShape {
     double squash = 0.62;
     int32_t core = 2;
 };
+// The core entry of a crack that glows while its brightness is above half (2), else cools to 1.
+inline int32_t crack_core(double p_bright) {
+    return p_bright > 0.5 ? 2 : 1;
+}
 void draw_crack(const EffectSurface &p_surface, uint32_t p_seed, int32_t p_index, const godot::Color *p_ramp,
                 const CrackShape &p_shape, double p_alpha);
 

@@ -120,8 +120,10 @@ TEST_F(Cracks, ParametersPickColoursAndShape) {
             EXPECT_TRUE(q.x == 200 && q.y == 150 && q.w == 1 && q.h == 1) << q;
         }
     }
+    EXPECT_EQ(crack_core(0.51), 2);
+    EXPECT_EQ(crack_core(0.5), 1);
     CrackShape dim = shape(1);
-    dim.core = 1;
+    dim.core = crack_core(0.5);
     for (const Quad &q : crack(5, 0, dim)) EXPECT_NE(entry(q), 2) << q;
     // Alphas are held to [0, 1]; a negative alpha draws nothing.
     for (const Quad &q : crack(5, 0, shape(1), 4)) EXPECT_LE(q.a, 1.0f);
