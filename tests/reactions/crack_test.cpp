@@ -21,15 +21,7 @@ using paintkit::Quad;
 
 namespace {
 
-const Color RAMP[4] = {Color(0.1f, 0.1f, 0.1f), Color(0.2f, 0.2f, 0.2f), Color(0.3f, 0.3f, 0.3f),
-                       Color(0.4f, 0.4f, 0.4f)};
-
-// Which ramp entry a quad's colour is, -1 for none.
-int entry(const Quad &p_q) {
-    for (int k = 0; k < 4; ++k)
-        if (p_q.r == RAMP[k].r) return k;
-    return -1;
-}
+const Color *const RAMP = paintkit::TEST_RAMP;
 
 class Cracks : public ::testing::Test {
 protected:
@@ -82,7 +74,7 @@ std::vector<Quad> reference(paintkit::PrimitiveTarget &p_target, uint32_t p_seed
 std::vector<int> entry_runs(const std::vector<Quad> &p_quads) {
     std::vector<int> out;
     for (const Quad &q : p_quads)
-        if (out.empty() || out.back() != entry(q)) out.push_back(entry(q));
+        if (out.empty() || out.back() != paintkit::ramp_entry(q)) out.push_back(paintkit::ramp_entry(q));
     return out;
 }
 
@@ -114,9 +106,9 @@ TEST_F(Cracks, GrowsInSevenths) {
 TEST_F(Cracks, ParametersPickColoursAndShape) {
     // Length 0: every segment a 3 x 3 outline block around one core pixel at floor(start).
     for (const Quad &q : crack(5, 0, shape(1, 0))) {
-        if (entry(q) == 0) {
+        if (paintkit::ramp_entry(q) == 0) {
             EXPECT_EQ(q, (Quad{199, 149, 3, 3, RAMP[0].r, RAMP[0].g, RAMP[0].b, 0.9f, 0}));
-        } else if (entry(q) == 2) {
+        } else if (paintkit::ramp_entry(q) == 2) {
             EXPECT_TRUE(q.x == 200 && q.y == 150 && q.w == 1 && q.h == 1) << q;
         }
     }
@@ -124,7 +116,7 @@ TEST_F(Cracks, ParametersPickColoursAndShape) {
     EXPECT_EQ(crack_core(0.5), 1);
     CrackShape dim = shape(1);
     dim.core = crack_core(0.5);
-    for (const Quad &q : crack(5, 0, dim)) EXPECT_NE(entry(q), 2) << q;
+    for (const Quad &q : crack(5, 0, dim)) EXPECT_NE(paintkit::ramp_entry(q), 2) << q;
     // Alphas are held to [0, 1]; a negative alpha draws nothing.
     for (const Quad &q : crack(5, 0, shape(1), 4)) EXPECT_LE(q.a, 1.0f);
     EXPECT_TRUE(crack(5, 0, shape(1), -1).empty());

@@ -107,14 +107,7 @@ std::vector<Px> reference_ring(double cx, double cy, double rx, double ry, doubl
     return out;
 }
 
-class Primitives : public ::testing::Test {
-protected:
-    template <typename Draw>
-    std::vector<Quad> quads(Draw &&p_draw) {
-        return target.quads(p_draw);
-    }
-    paintkit::PrimitiveTarget target;
-};
+using Primitives = paintkit::PrimitiveFixture;
 
 TEST_F(Primitives, WorkedExamplesGiveTheseRects) {
     struct Case {

@@ -19,23 +19,9 @@ using paintkit::Quad;
 
 namespace {
 
-const Color RAMP[4] = {Color(0.1f, 0.1f, 0.1f), Color(0.2f, 0.2f, 0.2f), Color(0.3f, 0.3f, 0.3f),
-                       Color(0.4f, 0.4f, 0.4f)};
+const Color *const RAMP = paintkit::TEST_RAMP;
 
-int entry(const Quad &p_q) {
-    for (int k = 0; k < 4; ++k)
-        if (p_q.r == RAMP[k].r) return k;
-    return -1;
-}
-
-class StyledPrimitives : public ::testing::Test {
-protected:
-    template <typename Draw>
-    std::vector<Quad> quads(Draw &&p_draw) {
-        return target.quads(p_draw);
-    }
-    paintkit::PrimitiveTarget target;
-};
+using StyledPrimitives = paintkit::PrimitiveFixture;
 
 TEST_F(StyledPrimitives, StreakDotsFadeDownTheRamp) {
     const Vector2 head(50.5f, 40.5f), step(1.5f, -0.5f);
@@ -48,7 +34,7 @@ TEST_F(StyledPrimitives, StreakDotsFadeDownTheRamp) {
     std::vector<int> entries;
     for (const Quad &q :
          quads([&](const EffectSurface &s) { draw_fading_streak(s, RAMP, head, step, 10, 1); }))
-        entries.push_back(entry(q));
+        entries.push_back(paintkit::ramp_entry(q));
     EXPECT_EQ(entries, (std::vector<int>{3, 3, 2, 2, 2, 1, 1, 1, 0, 0}));
     EXPECT_TRUE(
         quads([&](const EffectSurface &s) { draw_fading_streak(s, RAMP, head, step, 10, -1); }).empty());
@@ -65,7 +51,7 @@ TEST_F(StyledPrimitives, SpokeWheelIsSpokesThenHub) {
     ASSERT_GT(wheel.size(), hub.size());
     EXPECT_TRUE(std::equal(hub.begin(), hub.end(), wheel.end() - hub.size()));
     for (size_t i = 0; i + hub.size() < wheel.size(); ++i)
-        EXPECT_TRUE(entry(wheel[i]) == 1 || entry(wheel[i]) == 2);
+        EXPECT_TRUE(paintkit::ramp_entry(wheel[i]) == 1 || paintkit::ramp_entry(wheel[i]) == 2);
     for (double a : {0.0, -1.0, double(NAN)})
         EXPECT_TRUE(
             quads([&](const EffectSurface &s) { draw_spoke_wheel(s, 6, RAMP, c, 20, 0.3, a); }).empty());
