@@ -3,10 +3,14 @@
 //   - fill_ellipse at R 120 by 74.4, solid and at dither level 8;
 //   - the closed ring at R 120, 6 px thick;
 //   - an arc of the ring, 20 px thick over half a turn, every pixel tested by angle;
-//   - a 200 px line at a shallow slope.
+//   - a 200 px line at a shallow slope;
+//   - the closed ring at a named level (10), rx 120;
+//   - an open sweep ring over 0.7 of a turn, dithered at opacity 0.6, one angle test per pixel;
+//   - a full crack of seven segments, 120 px long, with both twigs.
 // Counters: quads per call, heap allocations per call in steady state.
 
 #include "reactions/painter_primitives.hpp"
+#include "reactions/painter_shapes.hpp"
 
 #include "draw/quad_batch.hpp"
 
@@ -33,7 +37,19 @@ constexpr double PI = 3.141592653589793;
 const Color COL(0.8f, 0.4f, 0.2f, 0.9f);
 const Vector2 CENTRE(400.5f, 300.25f);
 
-enum Shape { ELLIPSE_SOLID, ELLIPSE_LEVEL_8, RING, ARC, LINE };
+enum Shape { ELLIPSE_SOLID, ELLIPSE_LEVEL_8, RING, ARC, LINE, RING_LEVEL, SWEEP, CRACK };
+
+const Color RAMP[4] = {Color(0.1f, 0.1f, 0.1f, 1), Color(0.3f, 0.2f, 0.1f, 1), Color(0.6f, 0.4f, 0.2f, 1),
+                       Color(0.9f, 0.8f, 0.6f, 1)};
+
+CrackShape full_crack() {
+    CrackShape c;
+    c.start = CENTRE;
+    c.angle = 0.4;
+    c.length = 120;
+    c.growth = 1;
+    return c;
+}
 
 void draw_shape(const EffectSurface &p_surface, int p_shape) {
     switch (p_shape) {
@@ -49,8 +65,17 @@ void draw_shape(const EffectSurface &p_surface, int p_shape) {
     case ARC:
         draw_arc_ring(p_surface, COL, CENTRE, 120, 74.4, 20, -0.3, PI - 0.3);
         break;
-    default:
+    case LINE:
         draw_pixel_line(p_surface, COL, CENTRE, CENTRE + Vector2(200, 37));
+        break;
+    case RING_LEVEL:
+        draw_ring_level(p_surface, COL, CENTRE, 120, 74.4, 2, 10);
+        break;
+    case SWEEP:
+        draw_sweep_ring_dithered(p_surface, COL, CENTRE, 120, 74.4, 6, 0.6, 0.7 * 2 * PI);
+        break;
+    default:
+        draw_crack(p_surface, 7, 3, RAMP, full_crack(), 0.9);
         break;
     }
 }
@@ -121,5 +146,11 @@ BENCHMARK(BM_Primitive)->Arg(ARC);
 BENCHMARK(BM_Baseline_Primitive_PushRects)->Arg(ARC);
 BENCHMARK(BM_Primitive)->Arg(LINE);
 BENCHMARK(BM_Baseline_Primitive_PushRects)->Arg(LINE);
+BENCHMARK(BM_Primitive)->Arg(RING_LEVEL);
+BENCHMARK(BM_Baseline_Primitive_PushRects)->Arg(RING_LEVEL);
+BENCHMARK(BM_Primitive)->Arg(SWEEP);
+BENCHMARK(BM_Baseline_Primitive_PushRects)->Arg(SWEEP);
+BENCHMARK(BM_Primitive)->Arg(CRACK);
+BENCHMARK(BM_Baseline_Primitive_PushRects)->Arg(CRACK);
 
 } // namespace

@@ -46,4 +46,10 @@ constexpr uint32_t effect_salt(int32_t p_channel) {
     return 0x0AD5B16Au + uint32_t(p_channel) * 0xC2B2AE3Du;
 }
 
+// Channel p_k of the painters that number their channels from 0: salt_channel(0) = 0x4823032D. A painter
+// that derives three salts from one salt number S uses salt_channel(S), (S + 1) and (S + 2).
+constexpr uint32_t salt_channel(int32_t p_k) {
+    return effect_salt(p_k - 1);
+}
+
 } // namespace oskel

@@ -389,6 +389,19 @@ void draw_arc_ring_dithered(const EffectSurface &p_surface, const Color &p_col, 
     draw_ring_between(p_surface, p_col, p_c, p_rx, p_ry, p_thickness, solid_or_level(p_opacity), p_a0, p_a1);
 }
 
+void draw_ring_level(const EffectSurface &p_surface, const Color &p_col, const Vector2 &p_c, double p_rx,
+                     double p_ry, double p_thickness, int32_t p_level) {
+    RangeCover cover;
+    cover.level = p_level;
+    cover_ring(p_surface, p_col, p_c, p_rx, p_ry, p_thickness, cover);
+}
+
+void draw_sweep_ring_dithered(const EffectSurface &p_surface, const Color &p_col, const Vector2 &p_c,
+                              double p_rx, double p_ry, double p_thickness, double p_opacity,
+                              double p_sweep) {
+    draw_arc_ring_dithered(p_surface, p_col, p_c, p_rx, p_ry, p_thickness, p_opacity, 0, p_sweep);
+}
+
 void fill_pixel_block(const EffectSurface &p_surface, const Color &p_col, double p_x, double p_y, int32_t p_w,
                       int32_t p_h) {
     if (!is_visible(p_col) || p_w < 1 || p_h < 1 || !std::isfinite(p_x) || !std::isfinite(p_y)) return;
@@ -409,6 +422,39 @@ void fill_pixel_span(const EffectSurface &p_surface, const Color &p_col, double 
     if (!in_window(y)) return;
     cover_span(p_surface, p_col, QuadBatch::MAX_LEVEL + 1, y, sat_floor_i64(p_x_left),
                sat_floor_i64(p_x_right));
+}
+
+namespace {
+
+// One axis of fill_rect_floored: the floored start and the unrounded length, cut to the window. A rect
+// inside the window keeps its length exactly; false when nothing of it is left.
+bool clip_floored(double p_pos, double p_len, double &r_start, double &r_len) {
+    const int64_t start = sat_floor_i64(p_pos);
+    if (start > WINDOW) return false;
+    const double lo = double(std::max(start, -WINDOW));
+    const double end = double(start) + p_len;
+    const double hi = std::min(end, double(WINDOW + 1));
+    if (hi < lo) return false;
+    r_start = lo;
+    r_len = (lo == double(start) && hi == end) ? p_len : hi - lo;
+    return true;
+}
+
+} // namespace
+
+void fill_rect_floored(const EffectSurface &p_surface, const Color &p_col, double p_x, double p_y, double p_w,
+                       double p_h) {
+    if (!finite(p_x, p_y, p_w, p_h) || p_w < 0 || p_h < 0) return;
+    double x, y, w, h;
+    if (!clip_floored(p_x, p_w, x, w) || !clip_floored(p_y, p_h, y, h)) return;
+    p_surface.batch->push_rect(p_surface.rs, p_surface.canvas, Rect2(float(x), float(y), float(w), float(h)),
+                               p_col);
+}
+
+void fill_span_floored(const EffectSurface &p_surface, const Color &p_col, double p_x0, double p_x1,
+                       double p_y) {
+    if (!finite(p_x0, p_x1, p_y, 0)) return;
+    fill_pixel_span(p_surface, p_col, std::min(p_x0, p_x1), std::max(p_x0, p_x1), p_y);
 }
 
 } // namespace oskel

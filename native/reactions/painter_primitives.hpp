@@ -55,6 +55,11 @@ inline double smoothstep(double p_z) {
     return (3 - 2 * p_z) * p_z * p_z;
 }
 
+// smoothstep with z first held to [0, 1]: 0 below, 1 above; NaN gives 0.
+inline double smoothstep_clamped(double p_z) {
+    return smoothstep(clamp_unit(p_z));
+}
+
 // Palette entry p_entry (0 dark .. 3 light) with an alpha of the painter's own; the entry's alpha is unused.
 inline godot::Color entry_colour(const EffectPalette &p_palette, int32_t p_entry, double p_alpha) {
     return godot::Color(p_palette.colors[p_entry], float(p_alpha));
@@ -106,6 +111,15 @@ void draw_arc_ring_dithered(const EffectSurface &p_surface, const godot::Color &
                             const godot::Vector2 &p_c, double p_rx, double p_ry, double p_thickness,
                             double p_opacity, double p_a0, double p_a1);
 
+// The closed ring with every span at p_level (below 1 nothing, above 15 solid): the dithered ring of the
+// painters that name their level.
+void draw_ring_level(const EffectSurface &p_surface, const godot::Color &p_col, const godot::Vector2 &p_c,
+                     double p_rx, double p_ry, double p_thickness, int32_t p_level);
+// draw_arc_ring_dithered from angle 0 to p_sweep.
+void draw_sweep_ring_dithered(const EffectSurface &p_surface, const godot::Color &p_col,
+                              const godot::Vector2 &p_c, double p_rx, double p_ry, double p_thickness,
+                              double p_opacity, double p_sweep);
+
 // For painters that place their own pixels: the block of p_w x p_h whole pixels at (floor x, floor y), and
 // the one-pixel row floor(y) from column floor(x_left) to floor(x_right) inclusive (nothing when empty).
 // Both skip invisible colours and non-finite positions and clip to the window.
@@ -113,5 +127,12 @@ void fill_pixel_block(const EffectSurface &p_surface, const godot::Color &p_col,
                       int32_t p_w, int32_t p_h);
 void fill_pixel_span(const EffectSurface &p_surface, const godot::Color &p_col, double p_x_left,
                      double p_x_right, double p_y);
+// The rectangle (floor x, floor y, w, h), its size unrounded. Like fill_vbar it draws invisible colours
+// too; a negative or non-finite size draws nothing, a zero one passes. Clipped to the window.
+void fill_rect_floored(const EffectSurface &p_surface, const godot::Color &p_col, double p_x, double p_y,
+                       double p_w, double p_h);
+// The one-pixel row floor(y) from floor(min(x0, x1)) to floor(max(x0, x1)): the ends in either order.
+void fill_span_floored(const EffectSurface &p_surface, const godot::Color &p_col, double p_x0, double p_x1,
+                       double p_y);
 
 } // namespace oskel

@@ -136,4 +136,46 @@ BoltPath make_bolt_path(uint32_t p_seed, int32_t p_segs, const Vector2 &p_a, con
     return path;
 }
 
+namespace {
+
+// Each segment strays from the crack's heading by up to this, independently of the others.
+constexpr double CRACK_WANDER = 0.45;
+constexpr double CRACK_TWIG_LENGTH = 0.25;
+
+// The twig after segment k (3 or 5) turns this far from that segment's heading; 0 for no twig.
+double twig_turn(int32_t p_k) {
+    return p_k == 3 ? 0.7 : (p_k == 5 ? -0.8 : 0);
+}
+
+} // namespace
+
+void draw_crack(const EffectSurface &p_surface, uint32_t p_seed, int32_t p_index, const Color *p_ramp,
+                const CrackShape &p_shape, double p_alpha) {
+    const double segments = CrackShape::CRACK_SEGMENTS;
+    // Negated, so NaN growth draws nothing.
+    if (!(p_shape.growth >= 1 / segments)) return;
+    const Color outline(p_ramp[0], shape_alpha(0.9 * p_alpha));
+    const Color core(p_ramp[std::clamp(p_shape.core, 0, 3)], shape_alpha(p_alpha));
+    const Color twig(p_ramp[1], shape_alpha(0.9 * p_alpha));
+    const double len = p_shape.length;
+    Vector2 from = p_shape.start;
+    for (int32_t k = 1; k <= CrackShape::CRACK_SEGMENTS; ++k) {
+        const double u = effect_hash(p_seed, p_index, salt_channel(k));
+        const double phi = p_shape.angle + (u * 2 - 1) * CRACK_WANDER;
+        // The products in this order: another order rounds differently and can move a pixel.
+        const Vector2 to = from + Vector2(float(len * std::cos(phi) / segments),
+                                          float(std::sin(phi) * len / segments * p_shape.squash));
+        draw_thick_line(p_surface, outline, 3, from, to);
+        draw_pixel_line(p_surface, core, from, to);
+        if (twig_turn(k) != 0) {
+            const double psi = phi + twig_turn(k);
+            const Vector2 off(float(std::cos(psi) * len * CRACK_TWIG_LENGTH),
+                              float(std::sin(psi) * len * CRACK_TWIG_LENGTH * p_shape.squash));
+            draw_pixel_line(p_surface, twig, from, from + off);
+        }
+        if (!(double(k + 1) / segments <= p_shape.growth)) break;
+        from = to;
+    }
+}
+
 } // namespace oskel

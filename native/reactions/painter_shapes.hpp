@@ -41,4 +41,27 @@ void draw_spike(const EffectSurface &p_surface, const EffectPalette &p_palette, 
 BoltPath make_bolt_path(uint32_t p_seed, int32_t p_segs, const godot::Vector2 &p_a, const godot::Vector2 &p_b,
                         double p_amp);
 
+// One jagged crack from start along angle: up to CRACK_SEGMENTS segments of length / 7, segment k heading
+// angle + (2u - 1) 0.45 with u = effect_hash(seed, index, salt_channel(k)), its y offset scaled by squash
+// (0.62 on the ground plane, 1 upright). Each segment is a three-pixel dark outline (ramp 0 at 0.9 alpha)
+// and then a one-pixel line in ramp entry core; after segments 3 and 5 a twig (ramp 1 at 0.9 alpha) leaves
+// the segment's start. The crack has one segment per whole seventh of growth, none below 1/7, so a
+// growing crack reveals itself from the start outward. Alphas are held to [0, 1].
+struct CrackShape {
+    static constexpr int32_t CRACK_SEGMENTS = 7;
+
+    godot::Vector2 start;
+    double angle = 0;
+    double length = 0;
+    double growth = 0;
+    double squash = 0.62;
+    int32_t core = 2;
+};
+// The core entry of a crack that glows while its brightness is above half (2), else cools to 1.
+inline int32_t crack_core(double p_bright) {
+    return p_bright > 0.5 ? 2 : 1;
+}
+void draw_crack(const EffectSurface &p_surface, uint32_t p_seed, int32_t p_index, const godot::Color *p_ramp,
+                const CrackShape &p_shape, double p_alpha);
+
 } // namespace oskel

@@ -28,6 +28,8 @@
 
 #include <godot_cpp/classes/rendering_server.hpp>
 
+#include <gtest/gtest.h>
+
 #include <godot_cpp/variant/color.hpp>
 #include <godot_cpp/variant/packed_color_array.hpp>
 #include <godot_cpp/variant/rect2.hpp>
@@ -81,8 +83,8 @@ inline godot::Color palette_entry(int p_palette, int p_entry, float p_alpha = 1)
 inline std::vector<Quad> quads_of(const godot::RID &p_ci) {
     std::vector<Quad> out;
     for (const kit::FlatQuad &q : kit::flat_quads(p_ci)) {
-        out.push_back({q.rect.position.x, q.rect.position.y, q.rect.size.x, q.rect.size.y, q.color.r, q.color.g,
-                       q.color.b, q.color.a, q.level});
+        out.push_back({q.rect.position.x, q.rect.position.y, q.rect.size.x, q.rect.size.y, q.color.r,
+                       q.color.g, q.color.b, q.color.a, q.level});
     }
     return out;
 }
@@ -162,6 +164,27 @@ struct PrimitiveTarget : LibraryStarted {
         return quads_of(target.rid);
     }
 };
+
+// Tests of primitives drawn natively: quads(draw) is what draw(surface) emits.
+class PrimitiveFixture : public ::testing::Test {
+protected:
+    template <typename Draw>
+    std::vector<Quad> quads(Draw &&p_draw) {
+        return target.quads(p_draw);
+    }
+    PrimitiveTarget target;
+};
+
+// A ramp of four colours for the figures that take one, each entry told apart by its red.
+inline const godot::Color TEST_RAMP[4] = {godot::Color(0.1f, 0.1f, 0.1f), godot::Color(0.2f, 0.2f, 0.2f),
+                                          godot::Color(0.3f, 0.3f, 0.3f), godot::Color(0.4f, 0.4f, 0.4f)};
+
+// The TEST_RAMP entry a quad's colour is, -1 for none.
+inline int ramp_entry(const Quad &p_q) {
+    for (int k = 0; k < 4; ++k)
+        if (p_q.r == TEST_RAMP[k].r) return k;
+    return -1;
+}
 
 // Synthetic palette p_palette as the painters receive it.
 inline oskel::EffectPalette synthetic_palette(int p_palette, float p_alpha = 1) {

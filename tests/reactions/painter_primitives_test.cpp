@@ -107,14 +107,7 @@ std::vector<Px> reference_ring(double cx, double cy, double rx, double ry, doubl
     return out;
 }
 
-class Primitives : public ::testing::Test {
-protected:
-    template <typename Draw>
-    std::vector<Quad> quads(Draw &&p_draw) {
-        return target.quads(p_draw);
-    }
-    paintkit::PrimitiveTarget target;
-};
+using Primitives = paintkit::PrimitiveFixture;
 
 TEST_F(Primitives, WorkedExamplesGiveTheseRects) {
     struct Case {
@@ -382,6 +375,117 @@ TEST_F(Primitives, HugeShapesStayWithinTheWindow) {
     }
     std::sort(whole.begin(), whole.end());
     EXPECT_EQ(pixels_of(quads([&](const EffectSurface &s) { draw_pixel_line(s, COL, a, b); })), whole);
+}
+
+TEST_F(Primitives, SweepRingIsTheArcFromZero) {
+    const Vector2 c(80.5f, 60.5f);
+    for (double sweep : {PI / 2, 0.0, 2.0, 2 * PI}) {
+        for (double o : {1.0, 0.6, 0.85}) {
+            SCOPED_TRACE(testing::Message() << "sweep " << sweep << " opacity " << o);
+            EXPECT_EQ(pixels_of(quads([&](const EffectSurface &s) {
+                          draw_sweep_ring_dithered(s, COL, c, 20, 12.4, 2, o, sweep);
+                      })),
+                      reference_ring(c.x, c.y, 20, 12.4, 2, 0, sweep, o, true));
+        }
+    }
+    // Sweep pi / 2 is the lower-right quarter on screen; sweep 0 keeps only pixels at angle 0 exactly,
+    // right of a centre that lies on a row's centre line.
+    for (const Quad &q : quads(
+             [&](const EffectSurface &s) { draw_sweep_ring_dithered(s, COL, c, 20, 12.4, 2, 1, PI / 2); })) {
+        EXPECT_TRUE(q.x + 0.5f >= c.x && q.y + 0.5f >= c.y) << q;
+    }
+    const std::vector<Quad> ray =
+        quads([&](const EffectSurface &s) { draw_sweep_ring_dithered(s, COL, c, 20, 12.4, 2, 1, 0); });
+    ASSERT_FALSE(ray.empty());
+    for (const Quad &q : ray) EXPECT_TRUE(q.y == 60 && q.x > c.x) << q;
+    // Closed, the opacity picks one level for every span: ceil(16 o - 0.5).
+    for (const auto &[o, level] : {std::pair<double, int32_t>{0.6, 10}, {0.85, 14}}) {
+        for (const Quad &q : quads([&](const EffectSurface &s) {
+                 draw_sweep_ring_dithered(s, COL, c, 20, 12.4, 2, o, 2 * PI);
+             })) {
+            EXPECT_EQ(q.level, level) << q;
+        }
+    }
+    EXPECT_TRUE(quads([&](const EffectSurface &s) {
+                    draw_sweep_ring_dithered(s, COL, c, 0.99, 9, 1, 1, 2 * PI);
+                }).empty());
+}
+
+TEST_F(Primitives, RingAtALevelIsTheClosedRingsSpans) {
+    const Vector2 c(60.3f, 40.6f);
+    const std::vector<Quad> solid =
+        quads([&](const EffectSurface &s) { draw_ellipse_ring(s, COL, c, 20.5, 12.7, 2, 1); });
+    for (int32_t level : {1, 7, 15}) {
+        std::vector<Quad> expected = solid;
+        for (Quad &q : expected) q.level = level;
+        EXPECT_EQ(quads([&](const EffectSurface &s) { draw_ring_level(s, COL, c, 20.5, 12.7, 2, level); }),
+                  expected);
+    }
+    EXPECT_EQ(quads([&](const EffectSurface &s) { draw_ring_level(s, COL, c, 20.5, 12.7, 2, 16); }), solid);
+    EXPECT_TRUE(quads([&](const EffectSurface &s) { draw_ring_level(s, COL, c, 20.5, 12.7, 2, 0); }).empty());
+    EXPECT_TRUE(
+        quads([&](const EffectSurface &s) { draw_ring_level(s, COL, c, 20.5, 12.7, -1, 9); }).empty());
+}
+
+TEST_F(Primitives, FlooredRectsAndSpans) {
+    struct Case {
+        const char *name;
+        void (*draw)(const EffectSurface &);
+        std::vector<Quad> expected;
+    };
+    const std::vector<Case> cases = {
+        {"rect position floored, size kept",
+         [](const EffectSurface &s) { fill_rect_floored(s, COL, 2.7, -0.5, 3, 1.5); },
+         {rect(2, -1, 3, 1.5f)}},
+        {"rect of zero height passes",
+         [](const EffectSurface &s) { fill_rect_floored(s, COL, 2, 4, 1, 0); },
+         {rect(2, 4, 1, 0)}},
+        {"rect draws a transparent colour",
+         [](const EffectSurface &s) { fill_rect_floored(s, Color(1, 1, 1, 0), 1, 1, 2, 2); },
+         {rect(1, 1, 2, 2, 0, Color(1, 1, 1, 0))}},
+        {"negative width", [](const EffectSurface &s) { fill_rect_floored(s, COL, 1, 1, -2, 2); }, {}},
+        {"NaN height", [](const EffectSurface &s) { fill_rect_floored(s, COL, 1, 1, 2, NaN); }, {}},
+        {"infinite width", [](const EffectSurface &s) { fill_rect_floored(s, COL, 1, 1, INFINITY, 2); }, {}},
+        {"span in order",
+         [](const EffectSurface &s) { fill_span_floored(s, COL, 1.2, 4.9, 3.5); },
+         {rect(1, 3, 4, 1)}},
+        {"span with swapped ends",
+         [](const EffectSurface &s) { fill_span_floored(s, COL, 4.9, 1.2, 3.5); },
+         {rect(1, 3, 4, 1)}},
+        {"span of one point",
+         [](const EffectSurface &s) { fill_span_floored(s, COL, 2.7, 2.7, 0); },
+         {rect(2, 0, 1, 1)}},
+        {"span skips an invisible colour",
+         [](const EffectSurface &s) { fill_span_floored(s, Color(1, 1, 1, 0.003f), 1, 4, 0); },
+         {}},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(quads(c.draw), c.expected);
+    }
+}
+
+TEST_F(Primitives, HostileGeometryInTheNewFormsIsBounded) {
+    const double hostile[] = {NaN, INFINITY, -INFINITY, 1e9, -1e9};
+    const float w = float(RASTER_WINDOW_PX);
+    for (double v : hostile) {
+        const float f = float(v);
+        const auto all = [&](const EffectSurface &s) {
+            for (int arg = 0; arg < 7; ++arg) {
+                const auto pick = [&](int p_i, double p_normal) { return p_i == arg ? v : p_normal; };
+                draw_ring_level(s, COL, Vector2(arg == 0 ? f : 50, 50), pick(1, 9), pick(2, 5), pick(3, 1),
+                                9);
+                draw_sweep_ring_dithered(s, COL, Vector2(50, arg == 0 ? f : 50), pick(1, 9), pick(2, 5),
+                                         pick(3, 1), pick(4, 0.5), pick(5, 2));
+                fill_rect_floored(s, COL, pick(0, 1), pick(1, 1), pick(2, 3), pick(3, 3));
+                fill_span_floored(s, COL, pick(0, 1), pick(1, 5), pick(2, 3));
+            }
+        };
+        SCOPED_TRACE(v);
+        const std::vector<Quad> out = quads(all);
+        EXPECT_LE(out.size(), size_t(16 * (2 * RASTER_WINDOW_PX + 8)));
+        for (const Quad &q : out) ASSERT_TRUE(q.x >= -w && q.y >= -w && q.x <= w + 1 && q.y <= w + 1) << q;
+    }
 }
 
 } // namespace

@@ -15,6 +15,7 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
 #include <cmath>
 #include <cstdint>
 #include <limits>
@@ -74,6 +75,27 @@ TEST(EffectHash, SaltChannelsMatchTheSpelledOutSalts) {
     };
     for (const Row &row : rows) EXPECT_EQ(effect_salt(row.channel), row.salt) << "channel " << row.channel;
     static_assert(effect_salt(-1) == 0x4823032Du, "usable in constant expressions");
+}
+
+// Painters that count salts from 0 name channel k + 1 "salt k"; a salt number S names three salts.
+TEST(EffectHash, PainterSaltsAreTheChannelsOneOn) {
+    const uint32_t from_zero[] = {0x4823032Du, 0x0AD5B16Au, 0xCD885FA7u, 0x903B0DE4u,
+                                  0x52EDBC21u, 0x15A06A5Eu, 0xD853189Bu, 0x9B05C6D8u,
+                                  0x5DB87515u, 0x206B2352u, 0xE31DD18Fu};
+    for (int32_t k = 0; k <= 10; ++k) EXPECT_EQ(oskel::salt_channel(k), from_zero[k]) << k;
+    EXPECT_EQ(oskel::salt_channel(91), 0x7DA6F2DCu);
+    const std::pair<int32_t, std::array<uint32_t, 3>> triples[] = {
+        {41, {0x76C0EAF2u, 0x3973992Fu, 0xFC26476Cu}},
+        {61, {0xACB687B6u, 0x6F6935F3u, 0x321BE430u}},
+        {9, {0x206B2352u, 0xE31DD18Fu, 0xA5D07FCCu}},
+    };
+    for (const auto &[number, salts] : triples) {
+        for (int32_t i = 0; i < 3; ++i)
+            EXPECT_EQ(oskel::salt_channel(number + i), salts[i]) << number << "+" << i;
+    }
+    // The seed-only hash as the painters call it, with values worked out from its formula by hand.
+    EXPECT_EQ(effect_hash_seed(42, 0x0F980917u), 0.25328874588012695);
+    EXPECT_EQ(effect_hash_seed(uint32_t(-5), 0xD46F559Du), 0.04751920700073242);
 }
 
 // A ResFx with one hero, for the natives.
