@@ -5,6 +5,8 @@
 
 #include "net/rep_core.hpp"
 
+#include "../enemies/enemy_test_kit.hpp"
+
 #include "kit/call.hpp"
 #include "kit/host.hpp"
 
@@ -21,27 +23,11 @@
 #include <string>
 #include <utility>
 
-namespace godot {
-inline void PrintTo(const Variant &p_value, std::ostream *r_out) {
-    const String text = p_value;
-    *r_out << Variant::get_type_name(p_value.get_type()).utf8().get_data() << "(" << text.utf8().get_data()
-           << ")";
-}
-} // namespace godot
-
 namespace reptest {
 
-inline godot::Dictionary dict(std::initializer_list<std::pair<godot::Variant, godot::Variant>> p_entries) {
-    godot::Dictionary d;
-    for (const auto &entry : p_entries) d[entry.first] = entry.second;
-    return d;
-}
-
-inline godot::Array array(std::initializer_list<godot::Variant> p_items) {
-    godot::Array a;
-    for (const godot::Variant &item : p_items) a.push_back(item);
-    return a;
-}
+// The value helpers of the enemy tests: Variants printed as the engine prints them, dict and array.
+using enemytest::array;
+using enemytest::dict;
 
 inline godot::StringName sn(const char *p_text) {
     return godot::StringName(p_text);
