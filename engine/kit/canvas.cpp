@@ -48,13 +48,15 @@ std::vector<FlatQuad> flat_quads(godot::RID p_ci) {
         const int64_t shown = mm.visible_instances < 0 ? mm.instance_count : mm.visible_instances;
         const float *f = mm.buffer.ptr();
         for (int64_t i = 0; i < shown && (i + 1) * mm.stride <= mm.buffer.size(); ++i) {
-            // 2D transform rows (x axis, y axis, origin), then the colour, then the custom data whose x is the
-            // dither level plus a quarter per row phase.
+            // 2D transform rows (x axis, y axis, origin), then the colour, then the custom data whose x is
+            // the dither level plus a quarter per row phase.
             const float *w = f + i * mm.stride;
             if (w[0] == 0 && w[5] == 0) continue;
-            const godot::Color col = mm.use_colors ? godot::Color(w[8], w[9], w[10], w[11]) : godot::Color(1, 1, 1);
+            const godot::Color col =
+                mm.use_colors ? godot::Color(w[8], w[9], w[10], w[11]) : godot::Color(1, 1, 1);
             const float *custom = mm.use_custom_data ? w + (mm.use_colors ? 12 : 8) : nullptr;
-            out.push_back({godot::Rect2(w[3], w[7], w[0], w[5]), col, custom ? int32_t(std::floor(custom[0])) : 0});
+            out.push_back(
+                {godot::Rect2(w[3], w[7], w[0], w[5]), col, custom ? int32_t(std::floor(custom[0])) : 0});
         }
     }
     return out;
@@ -65,6 +67,12 @@ void set_count_only(bool p_enable) {
 }
 int64_t command_count() {
     return sd::command_count();
+}
+int64_t multimesh_uploads() {
+    return sd::multimesh_upload_count();
+}
+int64_t multimesh_quads_drawn() {
+    return sd::multimesh_quads_drawn();
 }
 
 std::vector<godot::RID> live_rids() {

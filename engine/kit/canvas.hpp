@@ -52,6 +52,9 @@ std::vector<FlatQuad> flat_quads(godot::RID p_ci);
 // Benchmarks: no logs are kept, commands are only counted.
 void set_count_only(bool p_enable);
 int64_t command_count();
+// Counted in count-only mode too: multimesh buffer uploads, and the instances the multimesh commands drew.
+int64_t multimesh_uploads();
+int64_t multimesh_quads_drawn();
 
 std::vector<godot::RID> live_rids();
 bool is_freed(godot::RID p_rid);

@@ -77,6 +77,9 @@ void set_count_only(bool p_enable);
 bool is_count_only();
 // Canvas commands accepted since start (in either mode).
 int64_t command_count();
+// Every multimesh_set_buffer call, and the instances every canvas_item_add_multimesh drew.
+int64_t multimesh_upload_count();
+int64_t multimesh_quads_drawn();
 
 MultimeshState multimesh_state(RID p_multimesh);
 std::vector<MeshSurface> mesh_surfaces(RID p_mesh);

@@ -52,6 +52,8 @@ struct Server {
     std::vector<standin::RidMisuse> misuses;
     bool count_only = false;
     int64_t commands = 0;
+    int64_t multimesh_uploads = 0;
+    int64_t multimesh_quads = 0;
     uint64_t process_frames = 0;
     uint64_t ticks_usec = 0;
     std::vector<int32_t> scratch_triangles;
@@ -323,6 +325,10 @@ void RenderingServer::canvas_item_add_multimesh(const RID &p_item, const RID &p_
     static const char *const CALL = "canvas_item_add_multimesh";
     if (!canvas_target(CALL, p_item) || !not_freed(CALL, p_texture, Kind::TEXTURE)) return;
     if (p_mesh.is_valid() && !owns(CALL, p_mesh, Kind::MULTIMESH)) return;
+    if (p_mesh.is_valid()) {
+        const standin::MultimeshState &mm = server().multimeshes[id_of(p_mesh)];
+        server().multimesh_quads += mm.visible_instances < 0 ? mm.instance_count : mm.visible_instances;
+    }
     record(CALL, p_item, p_mesh, p_texture);
 }
 
@@ -403,7 +409,8 @@ void RenderingServer::multimesh_allocate_data(const RID &p_multimesh, int32_t p_
                  (p_custom_data_format ? 4 : 0);
     mm->buffer = PackedFloat32Array();
     mm->buffer.resize(int64_t(p_instances) * mm->stride);
-    if (mm->buffer.size() > 0) std::fill(mm->buffer._standin_data_w(), mm->buffer._standin_data_w() + mm->buffer.size(), 0.0f);
+    if (mm->buffer.size() > 0)
+        std::fill(mm->buffer._standin_data_w(), mm->buffer._standin_data_w() + mm->buffer.size(), 0.0f);
     if (mm->visible_instances > p_instances) mm->visible_instances = p_instances;
 }
 
@@ -467,6 +474,7 @@ void RenderingServer::multimesh_set_buffer(const RID &p_multimesh, const PackedF
     }
     note_call(CALL, p_multimesh);
     mm->buffer_sets++;
+    server().multimesh_uploads++;
     // The engine uploads the values and keeps no reference to the caller's array, so the caller can write
     // it again next frame without a copy. The server's own storage is reused from call to call.
     if (mm->buffer.size() != p_buffer.size()) mm->buffer.resize(p_buffer.size());
@@ -514,6 +522,12 @@ bool is_count_only() {
 }
 int64_t command_count() {
     return server().commands;
+}
+int64_t multimesh_upload_count() {
+    return server().multimesh_uploads;
+}
+int64_t multimesh_quads_drawn() {
+    return server().multimesh_quads;
 }
 
 MultimeshState multimesh_state(RID p_multimesh) {
