@@ -138,3 +138,17 @@ TEST_F(Multimesh, MeshAndCustomAabbAreKept) {
     EXPECT_EQ(rs->mesh_get_surface_count(quad), 1);
     rs->free_rid(quad);
 }
+
+// The benchmarks' counters: uploads count accepted buffers only, drawn quads follow the visible count.
+TEST_F(Multimesh, CountsUploadsAndDrawnInstances) {
+    rs->multimesh_allocate_data(mm, 16, RenderingServer::MULTIMESH_TRANSFORM_2D, true, true);
+    const int64_t uploads = kit::multimesh_uploads(), quads = kit::multimesh_quads_drawn();
+    rs->multimesh_set_buffer(mm, ramp(16 * 16));
+    rs->multimesh_set_buffer(mm, ramp(3)); // refused
+    rs->canvas_item_add_multimesh(ci, mm, RID());
+    rs->multimesh_set_visible_instances(mm, 5);
+    rs->canvas_item_add_multimesh(ci, mm, RID());
+    EXPECT_EQ(kit::multimesh_uploads() - uploads, 1);
+    EXPECT_EQ(kit::multimesh_quads_drawn() - quads, 16 + 5);
+    kit::clear_engine_errors();
+}
