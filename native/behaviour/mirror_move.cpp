@@ -33,8 +33,6 @@ constexpr float MIRROR_REACH = 8.0f;
 constexpr float DEPTH_STEP_MUL = 0.04f; // special kinds step faster with the run depth
 constexpr float MIN_DIST = 0.01f;
 constexpr float SWARM_AIM_MIN = 0.5f; // an offset goal nearer than this is reached
-constexpr float FACE_MIN_SPEED = 4.0f;
-constexpr float RESOLVE_RADIUS_SHARE = 0.7f;
 // Separation: bodies overlap within this share of their radii and are pushed apart at this rate, at most
 // this far per call.
 constexpr float SEPARATION_REACH = 0.75f;
@@ -194,10 +192,10 @@ void swarm_move(MirrorFrame &p_frame, int32_t p_slot, const Vector2 &p_hero, flo
     const Vector2 want = h * st.speed[s] * p_m;
     st.vel[s] += (want - st.vel[s]) * p_frame.swarm_blend;
     const Vector2 vel = st.vel[s];
-    if (std::fabs(vel.x) > FACE_MIN_SPEED && p_m > 0) st.face[s] = vel.x > 0 ? 1.0f : -1.0f;
+    if (p_m > 0) st.face[s] = facing_of(vel.x, st.face[s]);
     Vector2 next = st.pos[s] + (st.kb[s] + vel) * p_frame.pass.dt;
     if (!fly && room && !room->walkable(next))
-        next = room->resolve(next, RESOLVE_RADIUS_SHARE * st.r[s], false);
+        next = room->resolve(next, BODY_RESOLVE_SHARE * st.r[s], false);
     st.pos[s] = next;
     st.kb[s] = p_frame.pass.decay.apply(st.kb[s], false);
     pick_anim(st, p_slot);
@@ -237,7 +235,7 @@ void separate_swarm(SimEnemies::MirrorBuffers &p_buffers, EnemyStore &p_st, Crow
         if (push_len > SEPARATION_MAX_PX) push = push * SEPARATION_MAX_PX / push_len;
         const Vector2 next = p + push;
         if (!fly && p_room && !p_room->walkable(next))
-            p_st.pos[s] = p_room->resolve(next, RESOLVE_RADIUS_SHARE * r_s, false);
+            p_st.pos[s] = p_room->resolve(next, BODY_RESOLVE_SHARE * r_s, false);
         else
             p_st.pos[s] = next;
     }

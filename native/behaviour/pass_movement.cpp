@@ -59,14 +59,10 @@ constexpr float FLANK_FADE = 90.0f;
 constexpr float FLANK_MAX_SPEED_MUL = 1.3f;
 constexpr float FLANK_HEADING_COS = 0.8f; // only moves heading at the hero within about 37 degrees
 
-// The wall resolution treats the body as this share of its radius.
-constexpr float RESOLVE_RADIUS_SHARE = 0.7f;
 // Knockback: a wall that pushed the body back by more than half a pixel (squared) absorbs most of it.
 constexpr float KB_WALL_PUSH_SQ = 0.25f;
 constexpr float KB_WALL_MUL = 0.4f;
 constexpr float KB_STOP_SQ = 4.0f;
-// Facing follows the velocity only above this horizontal speed.
-constexpr float FACE_MIN_SPEED = 4.0f;
 constexpr float HASTED_STEP_MUL = 1.35f;
 constexpr float MIN_DIST = 0.01f;
 
@@ -249,6 +245,13 @@ Vector2 KnockbackDecay::apply(Vector2 p_kb, bool p_wall_pushed) const {
     return p_kb.length_squared() < KB_STOP_SQ ? Vector2(0, 0) : p_kb;
 }
 
+Vector2 settle_body(const CrowdCore *p_room, const KnockbackDecay &p_decay, const Vector2 &p_p, float p_r,
+                    bool p_fly, Vector2 &r_kb) {
+    const Vector2 at = p_room ? p_room->resolve(p_p, BODY_RESOLVE_SHARE * p_r, p_fly) : p_p;
+    r_kb = p_decay.apply(r_kb, (at - p_p).length_squared() > KB_WALL_PUSH_SQ);
+    return at;
+}
+
 Vector2 steer_move(const PassFrame &p_frame, int32_t p_slot, const Vector2 &p_desired) {
     const size_t s = size_t(p_slot);
     if (!p_frame.room || !p_frame.field_on || p_desired == Vector2(0, 0)) return p_desired;
@@ -260,15 +263,10 @@ void integrate_move(PassFrame &p_frame, int32_t p_slot) {
     EnemyStore &st = p_frame.store;
     const size_t s = size_t(p_slot);
     const Vector2 vel = st.vel[s];
-    if (std::fabs(vel.x) > FACE_MIN_SPEED && !(st.freeze[s] > 0)) st.face[s] = vel.x > 0 ? 1.0f : -1.0f;
+    if (!(st.freeze[s] > 0)) st.face[s] = facing_of(vel.x, st.face[s]);
     const Vector2 p = st.pos[s] + (vel + st.kb[s]) * p_frame.dt + st.sep[s];
-    if (p_frame.room) {
-        const bool fly = (st.flags[s] & (EnemyFlags::HIDDEN | EnemyFlags::FLY)) != 0;
-        st.pos[s] = p_frame.room->resolve(p, RESOLVE_RADIUS_SHARE * st.r[s], fly);
-    } else {
-        st.pos[s] = p;
-    }
-    st.kb[s] = p_frame.decay.apply(st.kb[s], (st.pos[s] - p).length_squared() > KB_WALL_PUSH_SQ);
+    const bool fly = (st.flags[s] & (EnemyFlags::HIDDEN | EnemyFlags::FLY)) != 0;
+    st.pos[s] = settle_body(p_frame.room, p_frame.decay, p, st.r[s], fly, st.kb[s]);
     pick_anim(st, p_slot);
 }
 

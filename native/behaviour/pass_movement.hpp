@@ -77,6 +77,19 @@ struct KnockbackDecay {
     godot::Vector2 apply(godot::Vector2 p_kb, bool p_wall_pushed) const;
 };
 
+// The wall resolution treats a body as this share of its radius.
+constexpr float BODY_RESOLVE_SHARE = 0.7f;
+
+// Facing follows the velocity only above 4 px/s horizontally: +1 moving right, -1 left, else p_face.
+inline float facing_of(float p_vx, float p_face) {
+    if (!(std::fabs(p_vx) > 4.0f)) return p_face;
+    return p_vx > 0 ? 1.0f : -1.0f;
+}
+// Where a body that moved to p_p comes to rest: pushed out of the room's walls as 0.7 of its radius (as it
+// is without a room), its knockback r_kb decayed and damped when a wall pushed it back.
+godot::Vector2 settle_body(const CrowdCore *p_room, const KnockbackDecay &p_decay, const godot::Vector2 &p_p,
+                           float p_r, bool p_fly, godot::Vector2 &r_kb);
+
 // What one end pass call hands every enemy it moves.
 struct PassFrame {
     SimEnemies &se;

@@ -100,6 +100,19 @@ public:
     };
     MirrorBuffers mirror;
 
+    // The swarm steppers' cells and result lists, emptied and refilled by every call, so they grow to the
+    // largest swarm seen and then allocate no more.
+    struct SwarmBuffers {
+        SwarmCellIndex cells; // members are the call's member indices
+        size_t members = 0;   // members of the last call
+        std::vector<int32_t> passed;
+        std::vector<int32_t> contacts; // pairs (member, spot)
+
+        // The cells list members of the last call at most once each, and the lists fit that call.
+        bool validate() const;
+    };
+    SwarmBuffers swarm_work;
+
     SimEnemies();
 
     // The module hooks: the enemies' work is done through the script methods below.
@@ -139,6 +152,18 @@ public:
                                      const godot::PackedFloat32Array &p_dmgs,
                                      const godot::Ref<godot::RandomNumberGenerator> &p_rng,
                                      const godot::PackedFloat64Array &p_st, double p_now_time);
+    godot::Array monster_pass(const godot::PackedVector2Array &p_v2, const godot::PackedFloat32Array &p_f,
+                              const godot::PackedInt32Array &p_st, const godot::Vector2 &p_hero, float p_dt,
+                              float p_tempo, bool p_alive, float p_reach, godot::Object *p_room);
+    godot::Array swarm_step(const godot::PackedVector2Array &p_pos, const godot::PackedVector2Array &p_vel,
+                            const godot::PackedVector2Array &p_kb, const godot::PackedVector2Array &p_aim,
+                            const godot::PackedFloat32Array &p_speed,
+                            const godot::PackedFloat32Array &p_charge,
+                            const godot::PackedFloat32Array &p_seed, const godot::PackedFloat32Array &p_rad,
+                            const godot::PackedFloat32Array &p_tscale, const godot::PackedInt32Array &p_fl,
+                            const godot::PackedVector2Array &p_spots, const godot::Rect2 &p_view,
+                            const godot::Rect2 &p_vr, const godot::Vector2 &p_half, int64_t p_lod, float p_dt,
+                            bool p_alive, float p_reach, godot::Object *p_room);
     void prepare_frame(const godot::Array &p_enemies, godot::Object *p_crowd_core, float p_dt,
                        const godot::PackedVector2Array &p_hero_pos, const godot::PackedInt32Array &p_hero_idx,
                        double p_now_time);

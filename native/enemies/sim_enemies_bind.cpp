@@ -42,6 +42,8 @@ void SimEnemies::_bind_methods() {
     SE_BIND(knock, "h", "impulse", "kb_max");
     SE_BIND(damage, "h", "amount", "dir", "kb", "kb_max", "status_mask", "freeze_dur", "curse_dur", "stun_dur", "now_time");
     SE_BIND(dot_hits, "handles", "dmgs", "rng", "st", "now_time");
+    SE_BIND(monster_pass, "v2", "f", "st", "hero", "dt", "tempo", "alive", "reach", "room");
+    SE_BIND(swarm_step, "pos", "vel", "kb", "aim", "speed", "charge", "seed", "rad", "tscale", "fl", "spots", "view", "vr", "half", "lod", "dt", "alive", "reach", "room");
 
     // Enemy passes.
     SE_BIND(prepare_frame, "enemies", "crowd_core", "dt", "hero_pos", "hero_idx", "now_time");

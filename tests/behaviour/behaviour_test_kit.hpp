@@ -214,7 +214,7 @@ struct EnemyFrame {
     godot::String state;
     int32_t motion = 0;
     float state_t = 0, cd = 0, cd2 = 0, charge = 0;
-    godot::Vector2 pos, vel;
+    godot::Vector2 pos, vel, kb;
     float air = 0, face = 0;
     int32_t dmg = 0;
     uint32_t flags = 0;
@@ -516,6 +516,7 @@ private:
         f.charge = st.charge[s];
         f.pos = st.pos[s];
         f.vel = st.vel[s];
+        f.kb = st.kb[s];
         f.air = st.air[s];
         f.face = st.face[s];
         f.dmg = st.dmg[s];

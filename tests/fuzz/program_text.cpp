@@ -150,9 +150,11 @@ std::string encode_arguments(const CallSession &p_session, const std::vector<std
         r_out.push_back(uint8_t(EXPLICIT_ARGC | count));
         first++;
     } else {
+        // A full argument list needs no count, so methods of more than 15 arguments can be written out.
         const size_t count = p_tokens.size() - first;
-        if (count > 15) return "more than 15 arguments";
-        r_out.push_back(count == p_method.arg_types.size() ? 0 : uint8_t(EXPLICIT_ARGC | count));
+        const bool full = count == p_method.arg_types.size();
+        if (!full && count > 15) return "more than 15 arguments";
+        r_out.push_back(full ? 0 : uint8_t(EXPLICIT_ARGC | count));
     }
     for (size_t i = first; i < p_tokens.size(); i++) {
         if (!encode_argument(p_session, p_tokens[i], r_out)) return "bad argument '" + p_tokens[i] + "'";

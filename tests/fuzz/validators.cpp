@@ -83,6 +83,11 @@ const std::vector<ObjectValidator> &object_validators() {
              const oskel::SimEnemies *se = Object::cast_to<oskel::SimEnemies>(p_object);
              return !se || se->mirror.validate();
          }},
+        {"SimEnemies swarm cells and result lists",
+         [](Object *p_object) {
+             const oskel::SimEnemies *se = Object::cast_to<oskel::SimEnemies>(p_object);
+             return !se || se->swarm_work.validate();
+         }},
         {"SimShots scratch and kinds", object_holds<oskel::SimShots>},
         {"GunMechCore pools", object_holds<oskel::GunMechCore>},
         {"SimWeapons query scratch", object_holds<oskel::SimWeapons>},
