@@ -6,6 +6,7 @@
 #include "enemies/enemy_fields.hpp"
 #include "enemies/enemy_ref.hpp"
 #include "enemies/enemy_store.hpp"
+#include "enemies/net_pos.hpp"
 #include "enemies/sim_enemies.hpp"
 
 #include <algorithm>
@@ -23,15 +24,6 @@ constexpr uint32_t NAMED_KIND_HOST_BITS =
     EnemyFlags::BOSS | EnemyFlags::RAID | EnemyFlags::PART | EnemyFlags::STEADY | EnemyFlags::GOAL;
 constexpr uint32_t BASIC_KIND_HOST_BITS = NAMED_KIND_HOST_BITS | EnemyFlags::ELITE | EnemyFlags::BIOME;
 static_assert(NAMED_KIND_HOST_BITS == 0x200704 && BASIC_KIND_HOST_BITS == 0x200786, "host-owned masks");
-
-// The packed position word: x in bits 0-15 and y in bits 16-31, each a signed 16-bit count of quarter
-// pixels, so each axis spans -8192 to 8191.75.
-Vector2 decode_net_pos(int32_t p_packed) {
-    const uint32_t bits = uint32_t(p_packed);
-    const int16_t quarter_x = int16_t(uint16_t(bits & 0xffffu));
-    const int16_t quarter_y = int16_t(uint16_t(bits >> 16));
-    return Vector2(float(quarter_x) * 0.25f, float(quarter_y) * 0.25f);
-}
 
 struct NetIdSlot {
     int32_t net_id;
@@ -93,7 +85,7 @@ int64_t SimEnemies::net_correct(const Array &p_enemies, const PackedInt32Array &
         const size_t s = size_t(slot);
         if ((store.flags[s] & EnemyFlags::DEAD) || !net_local(slot)) continue;
 
-        const Vector2 host = decode_net_pos(cx[2 * k + 1]);
+        const Vector2 host = unpack_net_pos(cx[2 * k + 1]);
         const Vector2 err = host - store.pos[s];
         if (err.length_squared() > snap_sq) {
             store.pos[s] = host;

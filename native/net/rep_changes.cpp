@@ -48,14 +48,18 @@ Array stream_tail(const std::vector<StreamEntry> &p_stream, int64_t p_kt, int32_
 
 } // namespace
 
+bool RepCore::shares_cached_changes(const RepRecord &p_rec, int64_t p_kt) const {
+    const bool one_tick_behind = p_kt >= 0 && tick != INT64_MIN && p_kt == tick - 1;
+    return one_tick_behind && p_rec.log_floor <= p_kt && p_rec.streams.empty();
+}
+
 Dictionary RepCore::changes(const StringName &p_key, int64_t p_kt, int32_t p_cap) {
     RepRecord *rec = find_record(p_key);
     if (!rec) return Dictionary();
     const CallScope scope(*this);
     // Views one tick behind share one cached set per record and tick; a view that holds nothing gets a set
     // of its own, since the scheduler adds to those.
-    const bool one_tick_behind = p_kt >= 0 && tick != INT64_MIN && p_kt == tick - 1;
-    const bool cacheable = one_tick_behind && rec->log_floor <= p_kt && rec->streams.empty();
+    const bool cacheable = shares_cached_changes(*rec, p_kt);
     if (cacheable && rec->cached_tick == tick) return rec->cached_changes;
 
     Dictionary out;
@@ -74,6 +78,7 @@ Dictionary RepCore::changes(const StringName &p_key, int64_t p_kt, int32_t p_cap
         const Dictionary released = rec->cached_changes;
         rec->cached_changes = out;
         rec->cached_tick = tick;
+        rec->cached_size = -1;
         return out;
     }
 

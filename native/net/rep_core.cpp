@@ -227,6 +227,13 @@ void RepCore::destroy_retired() {
 
 bool RepCore::validate() const {
     if (call_depth == 0 && !retired.empty()) return false;
+    // Candidates are gathered and used within one call; none may outlive it.
+    if (!delta_candidates.empty() || !correction_candidates.empty()) return false;
+    for (const auto &[view, ages] : view_corrections) {
+        for (const auto &[id, sent] : ages) {
+            if (id < INT32_MIN || id > INT32_MAX) return false;
+        }
+    }
     for (const auto &[id, rec] : entity_index) {
         const RecordMap::const_iterator it = records.find(rec->key);
         if (it == records.end() || &it->second != rec || rec->id != id) return false;

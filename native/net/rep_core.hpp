@@ -15,6 +15,7 @@
 // write is complete, and records erased while a method of this object runs leave `records` and
 // `entity_index` at once but are destroyed only when the outermost call returns.
 
+#include "net/rep_candidates.hpp"
 #include "net/rep_record.hpp"
 
 #include <godot_cpp/classes/ref_counted.hpp>
@@ -71,6 +72,7 @@ public:
     void erase_record(const godot::StringName &p_key);
     void retain_records(const godot::Array &p_live_keys);
     void retain_entities(const godot::Array &p_live_keys, const godot::PackedInt64Array &p_live_nks);
+    void forget_view(const godot::Dictionary &p_kv, const godot::Dictionary &p_script_recs) const;
     void codec_setup(const godot::Dictionary &p_key_of, const godot::Callable &p_fields_of,
                      const godot::Dictionary &p_ent_lists, const godot::Dictionary &p_nested_skip);
     godot::Variant enc(const godot::Variant &p_v, const godot::Dictionary &p_stack,
@@ -82,6 +84,10 @@ public:
                                          double p_now_t, double p_slack, const godot::Dictionary &p_defaults);
     void set_sync_events(bool p_on);
     void set_sync_rev(int32_t p_rev);
+    godot::PackedInt32Array corrections(int32_t p_view, const godot::PackedInt32Array &p_ids,
+                                        const godot::Dictionary &p_kv, const godot::Vector2 &p_hero_p,
+                                        int32_t p_max_n, int32_t p_near_every, int32_t p_far_every);
+    void corr_reset(int32_t p_view);
     godot::Variant ref_of_obj(godot::Object *p_o) const;
     godot::Array rec_fields(const godot::StringName &p_key, godot::Object *p_o, const godot::Array &p_snames,
                             const godot::PackedFloat64Array &p_steps, const godot::Dictionary &p_stack,
@@ -128,10 +134,21 @@ public:
     void push_stream(const godot::StringName &p_key, const godot::StringName &p_field,
                      const godot::Array &p_elements, int32_t p_keep_ticks);
     godot::Dictionary changes(const godot::StringName &p_key, int64_t p_kt, int32_t p_cap = 32);
+    godot::Array view_heroes(const godot::Array &p_hero_keys, const godot::Dictionary &p_kv,
+                             const godot::Dictionary &p_stale, int32_t p_view_hero, int32_t p_squeeze,
+                             const godot::Dictionary &p_part_every, int32_t p_cap_own, int32_t p_cap_other);
+    godot::Dictionary collect_entity_deltas(const godot::Dictionary &p_orders,
+                                            const godot::Dictionary &p_order_t, const godot::Dictionary &p_kv,
+                                            const godot::Vector2 &p_hero_p, int32_t p_squeeze,
+                                            int32_t p_budget);
     void scan_enemies_store(const godot::PackedInt32Array &p_handles, const godot::PackedInt64Array &p_keys,
                             double p_now_t, double p_slack, const godot::Dictionary &p_defaults);
     void apply_enemy_store(int64_t p_handle, const godot::Dictionary &p_deltas);
     void clear();
+
+    // Whether `changes` answers a view at kt with the record's cached set, shared by every view one tick
+    // behind.
+    bool shares_cached_changes(const RepRecord &p_rec, int64_t p_kt) const;
 
     // The store, for the scanners and schedulers.
     RepRecord &record_for_key(const godot::StringName &p_key);
@@ -205,7 +222,8 @@ public:
     // The store's invariants: every index entry names a record of `records` with that id, change logs hold
     // at most CHANGE_LOG_CAP entries at or after their floor, nothing waits for destruction outside a call,
     // field lists are cached under script ids only, and object ids are distinct, in 1..MAX_OBJECT_ID, and
-    // only present once ids have been assigned.
+    // only present once ids have been assigned, the schedulers' candidate buffers are empty, and every
+    // corrected enemy id is an int32 as the ids arrive.
     bool validate() const;
 
     int64_t tick = 0;
@@ -214,6 +232,9 @@ public:
     int32_t sync_rev = 1;
     // Per view, the tick at which each enemy's position correction was last sent.
     std::unordered_map<int32_t, std::unordered_map<int64_t, int64_t>> view_corrections;
+    // The schedulers' candidates, kept between calls for their capacity; empty outside a call.
+    std::vector<DeltaCandidate> delta_candidates;
+    std::vector<CorrectionCandidate> correction_candidates;
     std::unordered_map<int64_t, RepRecord *> entity_index;
     godot::Dictionary key_of;
     godot::Callable fields_of;

@@ -4,8 +4,7 @@ namespace oskel {
 
 using namespace godot;
 
-// The method table in registration order. Rows of the codec, the object recorders, the store scanners and
-// the view schedulers join at their places as they are built.
+// The method table in registration order.
 void RepCore::_bind_methods() {
     // clang-format off
     ClassDB::bind_method(D_METHOD("set_tick", "tick"), &RepCore::set_tick);
@@ -15,6 +14,7 @@ void RepCore::_bind_methods() {
     ClassDB::bind_method(D_METHOD("erase_record", "key"), &RepCore::erase_record);
     ClassDB::bind_method(D_METHOD("retain_records", "live_keys"), &RepCore::retain_records);
     ClassDB::bind_method(D_METHOD("retain_entities", "live_keys", "live_nks"), &RepCore::retain_entities);
+    ClassDB::bind_method(D_METHOD("forget_view", "kv", "script_recs"), &RepCore::forget_view);
 
     ClassDB::bind_method(D_METHOD("codec_setup", "key_of", "fields_of", "ent_lists", "nested_skip"), &RepCore::codec_setup);
     ClassDB::bind_method(D_METHOD("enc", "v", "stack", "ref_of"), &RepCore::enc);
@@ -25,6 +25,8 @@ void RepCore::_bind_methods() {
 
     ClassDB::bind_method(D_METHOD("set_sync_events", "on"), &RepCore::set_sync_events);
     ClassDB::bind_method(D_METHOD("set_sync_rev", "rev"), &RepCore::set_sync_rev);
+    ClassDB::bind_method(D_METHOD("corrections", "view", "ids", "kv", "hero_p", "max_n", "near_every", "far_every"), &RepCore::corrections);
+    ClassDB::bind_method(D_METHOD("corr_reset", "view"), &RepCore::corr_reset);
 
     ClassDB::bind_method(D_METHOD("ref_of_obj", "o"), &RepCore::ref_of_obj);
     ClassDB::bind_method(D_METHOD("rec_fields", "key", "o", "snames", "steps", "stack", "ref_of"), &RepCore::rec_fields);
@@ -53,6 +55,8 @@ void RepCore::_bind_methods() {
     ClassDB::bind_method(D_METHOD("reckon_clock", "key", "field", "val", "rate", "now_t", "slack"), &RepCore::reckon_clock);
     ClassDB::bind_method(D_METHOD("push_stream", "key", "field", "elements", "keep_ticks"), &RepCore::push_stream);
     ClassDB::bind_method(D_METHOD("changes", "key", "kt", "cap"), &RepCore::changes, DEFVAL(32));
+    ClassDB::bind_method(D_METHOD("view_heroes", "hero_keys", "kv", "stale", "view_hero", "squeeze", "part_every", "cap_own", "cap_other"), &RepCore::view_heroes);
+    ClassDB::bind_method(D_METHOD("collect_entity_deltas", "orders", "order_t", "kv", "hero_p", "squeeze", "budget"), &RepCore::collect_entity_deltas);
     ClassDB::bind_method(D_METHOD("scan_enemies_store", "handles", "keys", "now_t", "slack", "defaults"), &RepCore::scan_enemies_store);
     ClassDB::bind_method(D_METHOD("apply_enemy_store", "handle", "deltas"), &RepCore::apply_enemy_store);
 

@@ -88,6 +88,7 @@ struct RepRecord {
     int64_t log_floor = 0;                  // tick of the oldest entry kept by the last trim
     godot::Dictionary cached_changes;
     int64_t cached_tick = -1; // -1: nothing cached
+    int64_t cached_size = -1; // the schedulers' size estimate of cached_changes; -1 until made
 
     // Marks a change at the tick: the record now counts as changed for views that hold it up to an
     // earlier tick.
