@@ -6,11 +6,15 @@
 //   - a 200 px line at a shallow slope;
 //   - the closed ring at a named level (10), rx 120;
 //   - an open sweep ring over 0.7 of a turn, dithered at opacity 0.6, one angle test per pixel;
-//   - a full crack of seven segments, 120 px long, with both twigs.
-// Counters: quads per call, heap allocations per call in steady state.
+//   - a full crack of seven segments, 120 px long, with both twigs;
+//   - a 60 px ribbon of beads 6 to 3 px wide;
+//   - a comet trail of head radius 4;
+//   - a rune circle of radius 60 with eight runes.
+// Counters: quads per call, time per covered pixel, heap allocations per call in steady state.
 
 #include "reactions/painter_primitives.hpp"
 #include "reactions/painter_shapes.hpp"
+#include "reactions/styled/styled_primitives.hpp"
 
 #include "draw/quad_batch.hpp"
 
@@ -37,7 +41,19 @@ constexpr double PI = 3.141592653589793;
 const Color COL(0.8f, 0.4f, 0.2f, 0.9f);
 const Vector2 CENTRE(400.5f, 300.25f);
 
-enum Shape { ELLIPSE_SOLID, ELLIPSE_LEVEL_8, RING, ARC, LINE, RING_LEVEL, SWEEP, CRACK };
+enum Shape {
+    ELLIPSE_SOLID,
+    ELLIPSE_LEVEL_8,
+    RING,
+    ARC,
+    LINE,
+    RING_LEVEL,
+    SWEEP,
+    CRACK,
+    RIBBON,
+    COMET,
+    RUNE_CIRCLE
+};
 
 const Color RAMP[4] = {Color(0.1f, 0.1f, 0.1f, 1), Color(0.3f, 0.2f, 0.1f, 1), Color(0.6f, 0.4f, 0.2f, 1),
                        Color(0.9f, 0.8f, 0.6f, 1)};
@@ -74,8 +90,17 @@ void draw_shape(const EffectSurface &p_surface, int p_shape) {
     case SWEEP:
         draw_sweep_ring_dithered(p_surface, COL, CENTRE, 120, 74.4, 6, 0.6, 0.7 * 2 * PI);
         break;
-    default:
+    case CRACK:
         draw_crack(p_surface, 7, 3, RAMP, full_crack(), 0.9);
+        break;
+    case RIBBON:
+        draw_wavy_ribbon(p_surface, RAMP, CENTRE, 0.6, 60, 6, 3, 1.3, 0.9);
+        break;
+    case COMET:
+        draw_comet_trail(p_surface, RAMP, CENTRE, 2.2, 4, 0.9);
+        break;
+    default:
+        draw_rune_circle(p_surface, 8, RAMP, 3, CENTRE, 60, 0.25, 0.9, 2);
         break;
     }
 }
@@ -86,6 +111,7 @@ struct Scene {
     QuadBatch batch;
     EffectSurface surface;
     std::vector<kit::FlatQuad> rects;
+    double pixels = 0; // covered by the rects, dithered spans counted whole
 
     explicit Scene(int p_shape) {
         kit::library();
@@ -96,6 +122,7 @@ struct Scene {
         draw_shape(surface, p_shape);
         batch.flush(surface.rs);
         rects = kit::flat_quads(surface.canvas);
+        for (const kit::FlatQuad &q : rects) pixels += double(q.rect.size.x) * double(q.rect.size.y);
         kit::set_count_only(true);
     }
     ~Scene() {
@@ -116,6 +143,8 @@ void BM_Primitive(benchmark::State &p_state) {
         ++calls;
     }
     p_state.counters["quads"] = double(scene.rects.size());
+    p_state.counters["per_pixel"] = benchmark::Counter(
+        scene.pixels, benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
     p_state.counters["allocs_per_call"] = double(allocations) / double(calls);
 }
 
@@ -152,5 +181,11 @@ BENCHMARK(BM_Primitive)->Arg(SWEEP);
 BENCHMARK(BM_Baseline_Primitive_PushRects)->Arg(SWEEP);
 BENCHMARK(BM_Primitive)->Arg(CRACK);
 BENCHMARK(BM_Baseline_Primitive_PushRects)->Arg(CRACK);
+BENCHMARK(BM_Primitive)->Arg(RIBBON);
+BENCHMARK(BM_Baseline_Primitive_PushRects)->Arg(RIBBON);
+BENCHMARK(BM_Primitive)->Arg(COMET);
+BENCHMARK(BM_Baseline_Primitive_PushRects)->Arg(COMET);
+BENCHMARK(BM_Primitive)->Arg(RUNE_CIRCLE);
+BENCHMARK(BM_Baseline_Primitive_PushRects)->Arg(RUNE_CIRCLE);
 
 } // namespace

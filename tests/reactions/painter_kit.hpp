@@ -35,9 +35,11 @@
 #include <godot_cpp/variant/rect2.hpp>
 #include <godot_cpp/variant/vector2.hpp>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <ostream>
+#include <tuple>
 #include <vector>
 
 namespace paintkit {
@@ -163,6 +165,28 @@ struct PrimitiveTarget : LibraryStarted {
         batch.flush(surface.rs);
         return quads_of(target.rid);
     }
+
+    // The quads painter p_paint draws for p_fields on layer p_layer at p_elapsed seconds, called natively
+    // with a context built here as the layer pass builds it: the anchor is the record's offset, the alpha
+    // and progress those of the record's life, the palette p_palette and the owner p_fx (for strike
+    // points; may be null for painters without strikes).
+    std::vector<Quad> painted(oskel::EffectPainter p_paint, const Fields &p_fields, double p_elapsed,
+                              int p_layer, const oskel::EffectPalette &p_palette,
+                              const oskel::ResFx *p_fx = nullptr) {
+        const godot::PackedFloat32Array packed = p_fields.pack();
+        const oskel::ResEffect record = oskel::effect_from_fields(packed.ptr());
+        oskel::EffectDrawContext ctx;
+        ctx.surface = &surface;
+        ctx.record = &record;
+        ctx.anchor = record.offset;
+        ctx.elapsed = p_elapsed;
+        ctx.progress = p_elapsed / record.life;
+        ctx.alpha = oskel::ResFx::record_fade(p_elapsed, record.life);
+        ctx.layer = p_layer;
+        ctx.palette = &p_palette;
+        ctx.fx = p_fx;
+        return quads([&](const oskel::EffectSurface &) { p_paint(ctx); });
+    }
 };
 
 // Tests of primitives drawn natively: quads(draw) is what draw(surface) emits.
@@ -204,6 +228,30 @@ inline int entry_of(const Quad &p_q, int p_palette) {
 
 inline bool has_palette_rgb(const Quad &p_q, int p_palette) {
     return entry_of(p_q, p_palette) >= 0;
+}
+
+// A covered pixel with the level it is drawn at (0 solid).
+struct Px {
+    int64_t x, y;
+    int32_t level;
+    bool operator<(const Px &p_o) const { return std::tie(y, x, level) < std::tie(p_o.y, p_o.x, p_o.level); }
+    bool operator==(const Px &p_o) const { return x == p_o.x && y == p_o.y && level == p_o.level; }
+};
+
+inline void PrintTo(const Px &p_px, std::ostream *p_os) {
+    *p_os << "(" << p_px.x << ", " << p_px.y << " L" << p_px.level << ")";
+}
+
+// Every pixel the quads cover, sorted; a pixel covered twice is listed twice. For comparing a capture with
+// a pixel set written in a test.
+inline std::vector<Px> pixels_of(const std::vector<Quad> &p_quads) {
+    std::vector<Px> out;
+    for (const Quad &q : p_quads) {
+        for (int64_t y = int64_t(q.y); y < int64_t(q.y + q.h); ++y)
+            for (int64_t x = int64_t(q.x); x < int64_t(q.x + q.w); ++x) out.push_back({x, y, q.level});
+    }
+    std::sort(out.begin(), out.end());
+    return out;
 }
 
 inline bool on_pixel_grid(const Quad &p_q) {

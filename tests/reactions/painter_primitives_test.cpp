@@ -13,11 +13,12 @@
 #include <algorithm>
 #include <cmath>
 #include <limits>
-#include <tuple>
 #include <vector>
 
 using namespace godot;
 using namespace oskel;
+using paintkit::pixels_of;
+using paintkit::Px;
 using paintkit::Quad;
 
 namespace {
@@ -28,28 +29,6 @@ const Color COL(0.25f, 0.5f, 0.75f, 1);
 
 Quad rect(float p_x, float p_y, float p_w, float p_h, int32_t p_level = 0, const Color &p_col = COL) {
     return {p_x, p_y, p_w, p_h, p_col.r, p_col.g, p_col.b, p_col.a, p_level};
-}
-
-// A covered pixel with the level it is drawn at (0 solid).
-struct Px {
-    int64_t x, y;
-    int32_t level;
-    bool operator<(const Px &p_o) const { return std::tie(y, x, level) < std::tie(p_o.y, p_o.x, p_o.level); }
-    bool operator==(const Px &p_o) const { return x == p_o.x && y == p_o.y && level == p_o.level; }
-};
-
-void PrintTo(const Px &p_px, std::ostream *p_os) {
-    *p_os << "(" << p_px.x << ", " << p_px.y << " L" << p_px.level << ")";
-}
-
-std::vector<Px> pixels_of(const std::vector<Quad> &p_quads) {
-    std::vector<Px> out;
-    for (const Quad &q : p_quads) {
-        for (int64_t y = int64_t(q.y); y < int64_t(q.y + q.h); ++y)
-            for (int64_t x = int64_t(q.x); x < int64_t(q.x + q.w); ++x) out.push_back({x, y, q.level});
-    }
-    std::sort(out.begin(), out.end());
-    return out;
 }
 
 // The ring exactly as defined: its rows and pixel ranges, then every pixel of a box around it tested

@@ -1,9 +1,12 @@
 // The property suite of the effect painters: one table of (kind, seed, palette, time, layer) rows, each
-// checked for determinism, translation, isolation, unread inputs, colours, the pixel grid and bounds, plus
-// the strike windows and a few golden quad lists. Each painter family adds its rows to the tables below.
+// checked for determinism, translation, isolation, unread inputs, colours, the pixel grid, bounds over
+// radii and angles and the time window, plus the strike windows and a few golden quad lists. Each painter
+// family adds its rows to the tables below. Test painters with a planted fault show that each property
+// check rejects what it is there to catch.
 
 #include "painter_kit.hpp"
 
+#include "reactions/painter_primitives.hpp"
 #include "reactions/res_fx.hpp"
 
 #include <gtest/gtest.h>
@@ -36,6 +39,10 @@ struct PainterCase {
     bool own_fade;
     // Colours the kind draws besides its palette's entries.
     std::vector<Color> fixed;
+    // How far the box grows per pixel of radius, for the sweep over radii.
+    Box reach = {};
+    // When the painter's own timeline ends, seconds after the start; 0 for the end of the record's life.
+    double window_end = 0;
 };
 
 Fields kind_50(float p_seed, float p_palette, float p_param) {
@@ -118,18 +125,90 @@ void alpha_edit_root(const EffectDrawContext &p_ctx) {
 constexpr PainterRootRow ALPHA_EDIT_ROWS[] = {{INT32_MIN, INT32_MAX, alpha_edit_root}};
 constexpr PainterRootTable ALPHA_EDIT = {ALPHA_EDIT_ROWS, 1};
 
+// The property checks, each drawing the case through ResFx, by the real roots or by p_roots.
+
+std::vector<Quad> draw_case(paintkit::PainterFx &p_fx, const PainterCase &p_case, const Fields &p_record,
+                            double p_time, const PainterRootTable *p_roots) {
+    return p_fx.draw({at(p_record, ANCHOR, ANCHOR)}, p_record.start + p_time, p_case.layer, p_roots);
+}
+
+// The palette the record is drawn in: its index clamped to the fixture's two palettes.
+int palette_used(const PainterCase &p_case) {
+    return p_case.record.palette < 0 ? 0 : (p_case.record.palette > 1 ? 1 : int(p_case.record.palette));
+}
+
+testing::AssertionResult ignores_unread_inputs(paintkit::PainterFx &p_fx, const PainterCase &p_case,
+                                               const PainterRootTable *p_roots = nullptr) {
+    const std::vector<Quad> base = draw_case(p_fx, p_case, p_case.record, p_case.time, p_roots);
+    for (size_t k = 0; k < p_case.unread.size(); ++k) {
+        Fields edited = p_case.record;
+        p_case.unread[k](edited);
+        if (draw_case(p_fx, p_case, edited, p_case.time, p_roots) != base)
+            return testing::AssertionFailure() << "unread input " << k << " changes the quads";
+    }
+    Fields read = p_case.record;
+    p_case.read(read);
+    if (draw_case(p_fx, p_case, read, p_case.time, p_roots) == base)
+        return testing::AssertionFailure() << "the read input changes nothing";
+    if (p_case.own_fade && p_roots == nullptr &&
+        p_fx.draw({at(p_case.record, ANCHOR, ANCHOR)}, p_case.time, p_case.layer, &ALPHA_EDIT) != base)
+        return testing::AssertionFailure() << "the context's alpha or progress changes the quads";
+    return testing::AssertionSuccess();
+}
+
+testing::AssertionResult draws_in_its_palette(paintkit::PainterFx &p_fx, const PainterCase &p_case,
+                                              const PainterRootTable *p_roots = nullptr) {
+    const std::vector<Quad> quads = draw_case(p_fx, p_case, p_case.record, p_case.time, p_roots);
+    for (const Quad &q : quads) {
+        bool fixed = false;
+        for (const Color &col : p_case.fixed) fixed |= q.r == col.r && q.g == col.g && q.b == col.b;
+        if (!fixed && !paintkit::has_palette_rgb(q, palette_used(p_case)))
+            return testing::AssertionFailure() << "foreign colour " << q;
+        if (!(q.a > 0.003f && q.a <= 1.0f)) return testing::AssertionFailure() << "alpha out of range " << q;
+    }
+    // The palette's own alpha is never used.
+    paintkit::PainterFx clear_palettes{2, 0.0f};
+    if (draw_case(clear_palettes, p_case, p_case.record, p_case.time, p_roots) != quads)
+        return testing::AssertionFailure() << "the palette's alpha is used";
+    return testing::AssertionSuccess();
+}
+
+testing::AssertionResult stays_inside_its_box(paintkit::PainterFx &p_fx, const PainterCase &p_case,
+                                              const PainterRootTable *p_roots = nullptr) {
+    for (float radius : {p_case.record.radius, 0.0f, 30.0f, 120.0f}) {
+        for (float angle : {0.0f, float(3.141592653589793)}) {
+            Fields r = p_case.record;
+            r.radius = radius;
+            r.base_angle = angle;
+            const Box &b = p_case.box, &g = p_case.reach;
+            const Box box = {ANCHOR + b.x0 + g.x0 * radius, ANCHOR + b.y0 + g.y0 * radius,
+                             ANCHOR + b.x1 + g.x1 * radius, ANCHOR + b.y1 + g.y1 * radius};
+            for (const Quad &q : draw_case(p_fx, p_case, r, p_case.time, p_roots)) {
+                if (!box.holds(q))
+                    return testing::AssertionFailure()
+                           << q << " outside the box at radius " << radius << ", angle " << angle;
+            }
+        }
+    }
+    return testing::AssertionSuccess();
+}
+
+testing::AssertionResult quiet_outside_its_window(paintkit::PainterFx &p_fx, const PainterCase &p_case,
+                                                  const PainterRootTable *p_roots = nullptr) {
+    const double end = p_case.window_end > 0 ? p_case.window_end : double(p_case.record.life) + 1.0 / 64;
+    for (double t : {-1.0 / 64, end}) {
+        if (!draw_case(p_fx, p_case, p_case.record, t, p_roots).empty())
+            return testing::AssertionFailure() << "draws at " << t << " s";
+    }
+    return testing::AssertionSuccess();
+}
+
 class PainterProperties : public ::testing::TestWithParam<PainterCase> {
 protected:
     std::vector<Quad> draw(const Fields &p_record, const paintkit::PainterFx *p_fx = nullptr) {
         paintkit::PainterFx &target = p_fx ? const_cast<paintkit::PainterFx &>(*p_fx) : fx;
         return target.draw({at(p_record, ANCHOR, ANCHOR)}, p_record.start + GetParam().time,
                            GetParam().layer);
-    }
-    // The palette the record is drawn in: its index clamped to the fixture's two palettes.
-    int palette_used() const {
-        return GetParam().record.palette < 0
-                   ? 0
-                   : (GetParam().record.palette > 1 ? 1 : int(GetParam().record.palette));
     }
     paintkit::PainterFx fx{2};
 };
@@ -178,49 +257,111 @@ TEST_P(PainterProperties, TwoRecordsDrawOneAfterTheOther) {
 }
 
 TEST_P(PainterProperties, IgnoresTheInputsItDoesNotRead) {
-    const PainterCase &c = GetParam();
-    const std::vector<Quad> base = draw(c.record);
-    for (size_t k = 0; k < c.unread.size(); ++k) {
-        Fields edited = c.record;
-        c.unread[k](edited);
-        EXPECT_EQ(draw(edited), base) << "unread input " << k;
-    }
-    Fields read = c.record;
-    c.read(read);
-    EXPECT_NE(draw(read), base);
-    if (c.own_fade) {
-        EXPECT_EQ(fx.draw({at(c.record, ANCHOR, ANCHOR)}, c.time, c.layer, &ALPHA_EDIT), base);
-    }
+    EXPECT_TRUE(ignores_unread_inputs(fx, GetParam()));
 }
 
 TEST_P(PainterProperties, DrawsInItsPaletteWithItsOwnAlphas) {
-    const PainterCase &c = GetParam();
-    const std::vector<Quad> quads = draw(c.record);
-    for (const Quad &q : quads) {
-        bool fixed = false;
-        for (const Color &col : c.fixed) fixed |= q.r == col.r && q.g == col.g && q.b == col.b;
-        EXPECT_TRUE(fixed || paintkit::has_palette_rgb(q, palette_used())) << q;
-        EXPECT_GT(q.a, 0.003f) << q;
-        EXPECT_LE(q.a, 1.0f) << q;
-    }
-    // The palette's own alpha is never used.
-    paintkit::PainterFx clear_palettes{2, 0.0f};
-    EXPECT_EQ(draw(c.record, &clear_palettes), quads);
+    EXPECT_TRUE(draws_in_its_palette(fx, GetParam()));
 }
 
-TEST_P(PainterProperties, StaysInsideItsBoxAndItsLife) {
-    const PainterCase &c = GetParam();
-    const Box box = {ANCHOR + c.box.x0, ANCHOR + c.box.y0, ANCHOR + c.box.x1, ANCHOR + c.box.y1};
-    for (const Quad &q : draw(c.record)) EXPECT_TRUE(box.holds(q)) << q;
-    for (double t : {-1.0 / 64, double(c.record.life) + 1.0 / 64}) {
-        EXPECT_TRUE(fx.draw({at(c.record, ANCHOR, ANCHOR)}, t, c.layer).empty()) << t;
-    }
+TEST_P(PainterProperties, StaysInsideItsBoxForEveryRadiusAndAngle) {
+    EXPECT_TRUE(stays_inside_its_box(fx, GetParam()));
+}
+
+TEST_P(PainterProperties, DrawsNothingOutsideItsTimeWindow) {
+    EXPECT_TRUE(quiet_outside_its_window(fx, GetParam()));
 }
 
 INSTANTIATE_TEST_SUITE_P(Kinds, PainterProperties, ::testing::ValuesIn(painter_cases()),
                          [](const ::testing::TestParamInfo<PainterCase> &p_info) {
                              return std::string(p_info.param.name);
                          });
+
+// Test painters: kind 50's own root with a timeline cut at TEST_WINDOW_END, and copies of it with one
+// fault planted each. Every property check passes the sound one and rejects the fault it is there for,
+// and only that one.
+constexpr double TEST_WINDOW_END = 2.0;
+
+EffectPainter kind_50_root() {
+    const PainterRootTable &roots = ResFx::painter_roots();
+    for (size_t i = 0; i < roots.count; ++i)
+        if (50 >= roots.rows[i].first && 50 <= roots.rows[i].last) return roots.rows[i].root;
+    return nullptr;
+}
+
+void sound_painter(const EffectDrawContext &p_ctx) {
+    if (p_ctx.elapsed < TEST_WINDOW_END) kind_50_root()(p_ctx);
+}
+
+// One pixel of palette entry 1 at the given offset from the anchor, within the window.
+void planted_pixel(const EffectDrawContext &p_ctx, float p_dx, const Color &p_rgb) {
+    if (p_ctx.elapsed < TEST_WINDOW_END)
+        fill_pixel_block(*p_ctx.surface, Color(p_rgb, 1), p_ctx.anchor.x + p_dx, p_ctx.anchor.y, 1, 1);
+}
+
+void late_painter(const EffectDrawContext &p_ctx) {
+    if (p_ctx.elapsed - 1.0 / 64 < TEST_WINDOW_END) kind_50_root()(p_ctx);
+}
+
+void outside_painter(const EffectDrawContext &p_ctx) {
+    sound_painter(p_ctx);
+    planted_pixel(p_ctx, KIND_50_TOP.x1 + 4, p_ctx.palette->colors[1]);
+}
+
+void foreign_colour_painter(const EffectDrawContext &p_ctx) {
+    sound_painter(p_ctx);
+    planted_pixel(p_ctx, 0, Color(0.9f, 0.01f, 0.5f));
+}
+
+void unread_input_painter(const EffectDrawContext &p_ctx) {
+    sound_painter(p_ctx);
+    if (p_ctx.record->spread > 100) planted_pixel(p_ctx, 0, p_ctx.palette->colors[1]);
+}
+
+using PropertyCheck = testing::AssertionResult (*)(paintkit::PainterFx &, const PainterCase &,
+                                                   const PainterRootTable *);
+
+TEST(PainterPropertyChecks, RejectEachPlantedFault) {
+    const PainterCase c = {"test_top",     kind_50(7, 0, 3), 1.25, 1,  KIND_50_TOP,
+                           KIND_50_UNREAD, KIND_50_READ,     true, {}, {},
+                           TEST_WINDOW_END};
+    const std::pair<const char *, PropertyCheck> checks[] = {
+        {"window", quiet_outside_its_window},
+        {"box", stays_inside_its_box},
+        {"palette", draws_in_its_palette},
+        {"unread", ignores_unread_inputs},
+    };
+    // Which check each painter must fail, by name; the sound painter fails none.
+    const std::pair<EffectPainter, const char *> painters[] = {
+        {sound_painter, ""},
+        {late_painter, "window"},
+        {outside_painter, "box"},
+        {foreign_colour_painter, "palette"},
+        {unread_input_painter, "unread"},
+    };
+    paintkit::PainterFx fx{2};
+    for (const auto &[painter, fails] : painters) {
+        const PainterRootRow rows[] = {{50, 50, painter}};
+        const PainterRootTable table = {rows, 1};
+        for (const auto &[name, check] : checks) {
+            SCOPED_TRACE(testing::Message() << "check " << name << ", planted fault '" << fails << "'");
+            EXPECT_EQ(bool(check(fx, c, &table)), std::string(fails) != name);
+        }
+    }
+}
+
+TEST(PainterNativePath, DrawsAsTheLayerPass) {
+    // A painter called with a context built by hand draws what the layer pass hands it.
+    paintkit::PrimitiveTarget target;
+    paintkit::PainterFx fx{2};
+    const Fields r = at(kind_50(9, 1, 4), ANCHOR, ANCHOR);
+    for (int layer : {0, 1, 2}) {
+        const std::vector<Quad> passed = fx.draw({r}, 1.25, layer);
+        EXPECT_EQ(target.painted(kind_50_root(), r, 1.25, layer, paintkit::synthetic_palette(1), fx.native()),
+                  passed)
+            << layer;
+    }
+}
 
 // Strike windows: with a line of strikes far longer than the figure, the quads near the strike points
 // show how many strikes a kind draws at once.

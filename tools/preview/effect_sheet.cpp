@@ -12,6 +12,8 @@
 #include <godot_cpp/variant/vector2.hpp>
 
 #include <cstdint>
+#include <cstdio>
+#include <string>
 
 namespace preview {
 
@@ -86,17 +88,18 @@ kit::Image scaled_picture(const kit::Image &p_picture, int p_scale) {
     return out;
 }
 
-bool save_effect_sheet(SceneContext &ctx, const EffectSheet &p_sheet) {
+namespace {
+
+// Draws one block's record at every column into its four rows, from sheet row p_top on.
+void draw_block(kit::Image &r_sheet, const EffectSheet &p_sheet, const std::vector<float> &p_record,
+                int p_top) {
     const int cell = p_sheet.cell;
     const int pitch = cell * SCALE + GAP;
     const int columns = int(p_sheet.columns.size());
-    kit::Image sheet(columns * pitch - GAP, 4 * pitch - GAP);
-    fill(sheet, BACKGROUND);
-
     godot::Variant fx = kit::make("ResFx");
     kit::call(fx, "setup", sheet_palettes());
     godot::PackedFloat32Array fields;
-    for (float v : p_sheet.record) fields.push_back(v);
+    for (float v : p_record) fields.push_back(v);
     // The record sits at the cell's centre; a cell is canvas (0, 0) .. (cell, cell).
     fields.set(3, fields[3] + float(cell) / 2);
     fields.set(4, fields[4] + float(cell) / 2);
@@ -114,24 +117,57 @@ bool save_effect_sheet(SceneContext &ctx, const EffectSheet &p_sheet) {
             kit::clear_canvas_log(canvas_of(layers[layer]));
             kit::call(fx, DRAW_METHODS[layer], layers[layer]);
             const kit::Image picture = kit::rasterize(canvas_of(layers[layer]), cell, cell);
-            blit_scaled(sheet, picture, col * pitch, layer * pitch);
-            blit_scaled(sheet, picture, col * pitch, 3 * pitch);
+            blit_scaled(r_sheet, picture, col * pitch, p_top + layer * pitch);
+            blit_scaled(r_sheet, picture, col * pitch, p_top + 3 * pitch);
         }
         // The next column is the next frame.
         kit::advance_process_frames();
         for (int i = 0; i < p_sheet.strike_points; ++i) {
             const godot::Vector2 p = kit::call(fx, "strike_at", token, i);
-            mark(sheet, col * pitch + int(p.x * SCALE), 3 * pitch + int(p.y * SCALE));
+            mark(r_sheet, col * pitch + int(p.x * SCALE), p_top + 3 * pitch + int(p.y * SCALE));
         }
     }
     for (const godot::Variant &node : layers) kit::free(node);
+}
+
+std::string seconds(double p_s) {
+    char text[32];
+    std::snprintf(text, sizeof(text), "%+g s", p_s);
+    return text;
+}
+
+} // namespace
+
+std::vector<SheetColumn> strike_columns(double p_delay, const std::vector<double> &p_offsets) {
+    std::vector<SheetColumn> out;
+    for (double offset : p_offsets)
+        out.push_back({offset == 0 ? std::string("strike") : "strike " + seconds(offset), p_delay + offset});
+    return out;
+}
+
+bool save_effect_sheet(SceneContext &ctx, const EffectSheet &p_sheet) {
+    const int cell = p_sheet.cell;
+    const int pitch = cell * SCALE + GAP;
+    const int columns = int(p_sheet.columns.size());
+    const int blocks = 1 + int(p_sheet.more_blocks.size());
+    kit::Image sheet(columns * pitch - GAP, blocks * 4 * pitch - GAP);
+    fill(sheet, BACKGROUND);
+    draw_block(sheet, p_sheet, p_sheet.record, 0);
+    for (int b = 1; b < blocks; ++b)
+        draw_block(sheet, p_sheet, p_sheet.more_blocks[size_t(b - 1)].record, b * 4 * pitch);
 
     ctx.captions.title = p_sheet.title;
     for (int col = 0; col < columns; ++col)
         ctx.captions.columns.push_back(
             {p_sheet.columns[size_t(col)].caption, col * pitch, col * pitch + cell * SCALE});
-    for (int row = 0; row < 4; ++row)
-        ctx.captions.rows.push_back({ROW_CAPTIONS[row], row * pitch, row * pitch + cell * SCALE});
+    for (int b = 0; b < blocks; ++b) {
+        const std::string &block = b == 0 ? p_sheet.caption : p_sheet.more_blocks[size_t(b - 1)].caption;
+        const std::string prefix = block.empty() ? std::string() : block + ": ";
+        for (int row = 0; row < 4; ++row) {
+            const int top = (4 * b + row) * pitch;
+            ctx.captions.rows.push_back({prefix + ROW_CAPTIONS[row], top, top + cell * SCALE});
+        }
+    }
     return ctx.save(sheet);
 }
 

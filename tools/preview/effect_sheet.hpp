@@ -3,7 +3,8 @@
 // Contact sheets of the effect painters: one record drawn through ResFx by name, as the scripts draw it,
 // at a few times (the columns) in each layer (rows: ground, top, glow, and the three composited), every
 // cell scaled x3 with nearest-neighbour sampling and captioned. The strike points are marked in the
-// composite row with small crosses.
+// composite row with small crosses. A sheet may hold further blocks: the same rows and columns for another
+// record (another param or variant), below the first.
 //
 //     preview::EffectSheet sheet;
 //     sheet.record = {50, 1, -1, 0, 0, 0, 3.0, 7, 0, 40, ...}; // the 17 floats of ResFx.add
@@ -24,6 +25,12 @@ struct SheetColumn {
     double time; // elapsed seconds since the record's start
 };
 
+// A further record drawn with the sheet's columns; its rows are captioned "caption: layer".
+struct SheetBlock {
+    std::string caption;
+    std::vector<float> record;
+};
+
 struct EffectSheet {
     std::string title;
     // The 17 floats of ResFx.add; the offset is relative to the centre of a cell.
@@ -31,7 +38,14 @@ struct EffectSheet {
     std::vector<SheetColumn> columns;
     int cell = 150;        // cell side, canvas pixels before scaling
     int strike_points = 0; // strikes 0 .. n - 1 to mark
+    // Caption of the first block's rows when there are more blocks.
+    std::string caption;
+    std::vector<SheetBlock> more_blocks;
 };
+
+// Columns of a strike-driven painter taken from its own timeline: the record's first-strike delay plus
+// each offset, captioned by the offset ("strike", "strike +0.1 s", "strike -0.05 s").
+std::vector<SheetColumn> strike_columns(double p_delay, const std::vector<double> &p_offsets);
 
 // p_picture scaled p_scale times with nearest-neighbour sampling, laid over an opaque background, so
 // faint pixels read as faint; for sheets of effect pictures.
