@@ -1,4 +1,5 @@
 #include "reactions/painter_roots.hpp"
+#include "reactions/painters_0_6.hpp"
 
 #include <iterator>
 
@@ -6,8 +7,9 @@ namespace oskel {
 
 namespace {
 
-// Kinds 0 .. 6 in order; their painters are not part of this version yet.
-constexpr EffectPainter PAINTERS_0_6[] = {nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr};
+// Kinds 0 .. 6 in order; the empty rows are kinds whose painters are not part of this version yet.
+constexpr EffectPainter PAINTERS_0_6[] = {paint_kind_0, paint_kind_1, paint_kind_2, paint_kind_3,
+                                          nullptr,      nullptr,      nullptr};
 
 } // namespace
 

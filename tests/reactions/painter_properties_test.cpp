@@ -11,6 +11,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -27,7 +28,7 @@ namespace {
 using FieldEdit = void (*)(Fields &);
 
 struct PainterCase {
-    const char *name;
+    std::string name;
     Fields record; // the kind and its inputs; the suite places it at the anchor
     double time;   // elapsed seconds, a multiple of 1/64
     int layer;
@@ -43,6 +44,8 @@ struct PainterCase {
     Box reach = {};
     // When the painter's own timeline ends, seconds after the start; 0 for the end of the record's life.
     double window_end = 0;
+    // The kind draws one-pixel-wide bars of fractional height.
+    bool bars = false;
 };
 
 Fields kind_50(float p_seed, float p_palette, float p_param) {
@@ -66,40 +69,126 @@ const Box KIND_50_GROUND = {-35, -23, 36, 24};
 const Box KIND_50_TOP = {-63, -57, 63, 57};
 const Box KIND_50_GLOW = {-54, -50, 55, 26};
 
+// Kinds 0-3 over their grid: every layer at every time, the radius, seed and palette turning with them.
+// Their strikes (mode 0) land inside the figure, so the strike parts stay in the same boxes.
+constexpr double FIRE_LIFE = 1.25;
+constexpr double FIRE_TIMES[] = {0, 0.203125, 0.5625, 1.0, FIRE_LIFE - 0.09375};
+constexpr float FIRE_RADII[] = {20, 60, 120};
+constexpr float FIRE_SEEDS[] = {1, float(0xDEADBEEFu)};
+
+// The figure's extent from the anchor: x within +-(kx R + bx), y from -(ky R + up) to ky R + down.
+struct Extent {
+    float kx, bx, ky, up, down;
+    Box box(float p_r) const {
+        return {-(kx * p_r + bx), -(ky * p_r + up), kx * p_r + bx + 1, ky * p_r + down + 1};
+    }
+};
+
+// By kind and layer: ground discs and rims, the strike marks' rings (14, 18 px) and splashes, the flames,
+// spikes, embers (44 px), dust (34 px) and motes (32 px) above, the strike bolts (110 px) and the puffs.
+constexpr Extent FIRE_EXTENTS[4][3] = {
+    {{1, 16, 0.62f, 11, 11}, {1.01f, 14, 0.63f, 48, 3}, {1, 2, 0.62f, 2, 2}},
+    {{1, 2, 0.62f, 2, 2}, {1, 12, 0.62f, 36, 4}, {1, 15, 0.62f, 10, 10}},
+    {{1, 20, 0.62f, 13, 13}, {1, 75, 0.62f, 114, 10}, {1, 27, 0.62f, 30, 21}},
+    {{1.02f, 18, 0.63f, 12, 12}, {1, 41, 0.62f, 33, 20}, {1, 2, 0.62f, 2, 2}},
+};
+
+Fields fire_record(int p_kind, float p_radius, float p_seed, float p_palette) {
+    Fields f;
+    f.kind = float(p_kind);
+    f.radius = p_radius;
+    f.seed = p_seed;
+    f.palette = p_palette;
+    f.life = float(FIRE_LIFE);
+    f.delay = 0.125f;
+    f.interval = 0.15625f;
+    f.count = 6;
+    return f;
+}
+
+// Kinds 0-6 do not read these (with mode 0, neither do their strike points).
+const std::vector<FieldEdit> FIRE_UNREAD = {
+    [](Fields &f) { f.base_angle = 1; }, [](Fields &f) { f.spread = 300; }, [](Fields &f) { f.param = 5; }};
+const std::vector<FieldEdit> FIRE_UNREAD_NO_SEED = {
+    [](Fields &f) { f.base_angle = 1; }, [](Fields &f) { f.spread = 300; }, [](Fields &f) { f.param = 5; },
+    [](Fields &f) { f.seed = 999; }};
+const FieldEdit FIRE_READ = [](Fields &f) { f.radius += 10; };
+
+std::vector<PainterCase> fire_cases() {
+    static const char *const KIND_NAMES[] = {"k0", "k1", "k2", "k3"};
+    std::vector<PainterCase> out;
+    for (int kind = 0; kind < 4; ++kind) {
+        for (int layer = 0; layer < 3; ++layer) {
+            for (int ti = 0; ti < 5; ++ti) {
+                const float r = FIRE_RADII[ti % 3];
+                const float seed = FIRE_SEEDS[(ti + layer) % 2];
+                const float palette = float((ti + layer) % 3);
+                // The spike ring's ground has no random part at all.
+                const bool seedless = kind == 1 && layer == 0;
+                out.push_back({std::string(KIND_NAMES[kind]) + "_layer" + std::to_string(layer) + "_t" +
+                                   std::to_string(ti),
+                               fire_record(kind, r, seed, palette),
+                               FIRE_TIMES[ti],
+                               layer,
+                               FIRE_EXTENTS[kind][layer].box(r),
+                               seedless ? FIRE_UNREAD_NO_SEED : FIRE_UNREAD,
+                               FIRE_READ,
+                               false,
+                               {},
+                               kind == 3 && layer == 1});
+            }
+        }
+    }
+    return out;
+}
+
 const std::vector<PainterCase> &painter_cases() {
-    static const std::vector<PainterCase> cases = {
-        {"k50_ground", kind_50(7, 0, 3), 1.25, 0, KIND_50_GROUND, KIND_50_UNREAD, KIND_50_READ, true, {}},
-        {"k50_ground_fading",
-         kind_50(12345, 1, 5),
-         2.75,
-         0,
-         KIND_50_GROUND,
-         KIND_50_UNREAD,
-         KIND_50_READ,
-         true,
-         {}},
-        {"k50_top", kind_50(7, 0, 3), 1.25, 1, KIND_50_TOP, KIND_50_UNREAD, KIND_50_READ, true, {}},
-        {"k50_top_entering", kind_50(7, 7, 6), 0.375, 1, KIND_50_TOP, KIND_50_UNREAD, KIND_50_READ, true, {}},
-        {"k50_top_fading",
-         kind_50(3, -3, 2.5f),
-         2.625,
-         1,
-         KIND_50_TOP,
-         KIND_50_UNREAD,
-         KIND_50_READ,
-         true,
-         {}},
-        {"k50_glow", kind_50(7, 1, 3), 1.25, 2, KIND_50_GLOW, KIND_50_UNREAD, KIND_50_READ, true, {}},
-        {"k50_glow_any_layer",
-         kind_50(9, 0, 4),
-         0.5,
-         6,
-         KIND_50_GLOW,
-         KIND_50_UNREAD,
-         KIND_50_READ,
-         true,
-         {}},
-    };
+    static const std::vector<PainterCase> cases = [] {
+        std::vector<PainterCase> all = {
+            {"k50_ground", kind_50(7, 0, 3), 1.25, 0, KIND_50_GROUND, KIND_50_UNREAD, KIND_50_READ, true, {}},
+            {"k50_ground_fading",
+             kind_50(12345, 1, 5),
+             2.75,
+             0,
+             KIND_50_GROUND,
+             KIND_50_UNREAD,
+             KIND_50_READ,
+             true,
+             {}},
+            {"k50_top", kind_50(7, 0, 3), 1.25, 1, KIND_50_TOP, KIND_50_UNREAD, KIND_50_READ, true, {}},
+            {"k50_top_entering",
+             kind_50(7, 7, 6),
+             0.375,
+             1,
+             KIND_50_TOP,
+             KIND_50_UNREAD,
+             KIND_50_READ,
+             true,
+             {}},
+            {"k50_top_fading",
+             kind_50(3, -3, 2.5f),
+             2.625,
+             1,
+             KIND_50_TOP,
+             KIND_50_UNREAD,
+             KIND_50_READ,
+             true,
+             {}},
+            {"k50_glow", kind_50(7, 1, 3), 1.25, 2, KIND_50_GLOW, KIND_50_UNREAD, KIND_50_READ, true, {}},
+            {"k50_glow_any_layer",
+             kind_50(9, 0, 4),
+             0.5,
+             6,
+             KIND_50_GLOW,
+             KIND_50_UNREAD,
+             KIND_50_READ,
+             true,
+             {}},
+        };
+        const std::vector<PainterCase> fire = fire_cases();
+        all.insert(all.end(), fire.begin(), fire.end());
+        return all;
+    }();
     return cases;
 }
 
@@ -125,6 +214,20 @@ void alpha_edit_root(const EffectDrawContext &p_ctx) {
 constexpr PainterRootRow ALPHA_EDIT_ROWS[] = {{INT32_MIN, INT32_MAX, alpha_edit_root}};
 constexpr PainterRootTable ALPHA_EDIT = {ALPHA_EDIT_ROWS, 1};
 
+// The same with only the progress edited: no painter reads it.
+void progress_edit_root(const EffectDrawContext &p_ctx) {
+    EffectDrawContext edited = p_ctx;
+    edited.progress = 0.11;
+    const PainterRootTable &roots = ResFx::painter_roots();
+    for (size_t i = 0; i < roots.count; ++i) {
+        if (p_ctx.record->kind >= roots.rows[i].first && p_ctx.record->kind <= roots.rows[i].last)
+            roots.rows[i].root(edited);
+    }
+}
+
+constexpr PainterRootRow PROGRESS_EDIT_ROWS[] = {{INT32_MIN, INT32_MAX, progress_edit_root}};
+constexpr PainterRootTable PROGRESS_EDIT = {PROGRESS_EDIT_ROWS, 1};
+
 // The property checks, each drawing the case through ResFx, by the real roots or by p_roots.
 
 std::vector<Quad> draw_case(paintkit::PainterFx &p_fx, const PainterCase &p_case, const Fields &p_record,
@@ -148,8 +251,11 @@ testing::AssertionResult ignores_unread_inputs(paintkit::PainterFx &p_fx, const 
     }
     Fields read = p_case.record;
     p_case.read(read);
-    if (draw_case(p_fx, p_case, read, p_case.time, p_roots) == base)
+    if (!base.empty() && draw_case(p_fx, p_case, read, p_case.time, p_roots) == base)
         return testing::AssertionFailure() << "the read input changes nothing";
+    if (p_roots == nullptr &&
+        p_fx.draw({at(p_case.record, ANCHOR, ANCHOR)}, p_case.time, p_case.layer, &PROGRESS_EDIT) != base)
+        return testing::AssertionFailure() << "the context's progress changes the quads";
     if (p_case.own_fade && p_roots == nullptr &&
         p_fx.draw({at(p_case.record, ANCHOR, ANCHOR)}, p_case.time, p_case.layer, &ALPHA_EDIT) != base)
         return testing::AssertionFailure() << "the context's alpha or progress changes the quads";
@@ -213,10 +319,20 @@ protected:
     paintkit::PainterFx fx{2};
 };
 
+// Kinds that follow the context's fade draw nothing visible at the start, where it is 0.
 TEST_P(PainterProperties, DrawsSomethingOnTheGrid) {
-    const std::vector<Quad> quads = draw(GetParam().record);
-    EXPECT_GT(paintkit::visible_count(quads), 0u);
-    for (const Quad &q : quads) EXPECT_TRUE(paintkit::on_pixel_grid(q)) << q;
+    const PainterCase &c = GetParam();
+    const std::vector<Quad> quads = draw(c.record);
+    if (!c.own_fade && c.time == 0) {
+        EXPECT_EQ(paintkit::visible_count(quads), 0u);
+    } else {
+        EXPECT_GT(paintkit::visible_count(quads), 0u);
+    }
+    for (const Quad &q : quads) {
+        Quad whole = q;
+        if (c.bars && q.w == 1) whole.h = std::floor(q.h);
+        EXPECT_TRUE(paintkit::on_pixel_grid(whole)) << q;
+    }
 }
 
 TEST_P(PainterProperties, IsDeterministic) {
@@ -274,7 +390,7 @@ TEST_P(PainterProperties, DrawsNothingOutsideItsTimeWindow) {
 
 INSTANTIATE_TEST_SUITE_P(Kinds, PainterProperties, ::testing::ValuesIn(painter_cases()),
                          [](const ::testing::TestParamInfo<PainterCase> &p_info) {
-                             return std::string(p_info.param.name);
+                             return p_info.param.name;
                          });
 
 // Test painters: kind 50's own root with a timeline cut at TEST_WINDOW_END, and copies of it with one
@@ -385,10 +501,42 @@ Fields kind_50_strikes() {
     return f;
 }
 
+// Kinds 0-3: eight strikes along a line 400 px long from a figure of R 30, 0.2 s apart from 0.25 s (at
+// 0.053 s past strike 7, strikes 4 .. 7 are the last four), or 0.07 s apart to fill the windows of three.
+Fields fire_strikes(int p_kind, float p_interval) {
+    Fields f = fire_record(p_kind, 30, 7, 0);
+    f.life = 5;
+    f.mode = 1;
+    f.spread = 400;
+    f.count = 8;
+    f.delay = 0.25f;
+    f.interval = p_interval;
+    return f;
+}
+constexpr double AFTER_8_SLOW = 0.25 + 7 * 0.2 + 0.053125;
+constexpr double AFTER_8_FAST = 0.25 + 7 * 0.07 + 0.01;
+
 const std::vector<StrikeCase> &strike_cases() {
-    // Kind 50 at 0.90625 s: strike 10 is the latest; 7 .. 10 are being served by the four spirits.
     static const std::vector<StrikeCase> cases = {
+        // Kind 50 at 0.90625 s: strike 10 is the latest; 7 .. 10 are being served by the four spirits.
         {"k50_top", kind_50_strikes(), 0.90625, 1, Vector2(0, -8), 20, 1, 4},
+        // Marks last 0.9 s and flames 0.5 s: four marks, three flames (age 0.65 is too old).
+        {"k0_ground", fire_strikes(0, 0.2f), AFTER_8_SLOW, 0, Vector2(), 20, 4, 4},
+        {"k0_top", fire_strikes(0, 0.2f), AFTER_8_SLOW, 1, Vector2(0, -4), 16, 3, 3},
+        {"k0_top_fast", fire_strikes(0, 0.07f), AFTER_8_FAST, 1, Vector2(0, -4), 16, 4, 4},
+        // Spikes stand 0.9 s, glows 0.3 s.
+        {"k1_top", fire_strikes(1, 0.2f), AFTER_8_SLOW, 1, Vector2(0, -8), 16, 4, 4},
+        {"k1_glow", fire_strikes(1, 0.2f), AFTER_8_SLOW, 2, Vector2(), 16, 2, 2},
+        {"k1_glow_fast", fire_strikes(1, 0.07f), AFTER_8_FAST, 2, Vector2(), 16, 4, 4},
+        // The ground keeps four, the top and glow three, however young the fourth.
+        {"k2_ground", fire_strikes(2, 0.2f), AFTER_8_SLOW, 0, Vector2(), 20, 4, 4},
+        {"k2_ground_fast", fire_strikes(2, 0.07f), AFTER_8_FAST, 0, Vector2(), 20, 4, 4},
+        {"k2_top", fire_strikes(2, 0.2f), AFTER_8_SLOW, 1, Vector2(0, -4), 12, 2, 2},
+        {"k2_top_fast", fire_strikes(2, 0.07f), AFTER_8_FAST, 1, Vector2(0, -4), 12, 3, 3},
+        {"k2_glow_fast", fire_strikes(2, 0.07f), AFTER_8_FAST, 2, Vector2(), 16, 3, 3},
+        // Splashes last 1.2 s: the last four, strike 3 (0.85 s) already out of the window.
+        {"k3_ground", fire_strikes(3, 0.2f), AFTER_8_SLOW, 0, Vector2(), 20, 4, 4},
+        {"k3_top", fire_strikes(3, 0.2f), AFTER_8_SLOW, 1, Vector2(), 12, 0, 0},
     };
     return cases;
 }
@@ -448,6 +596,10 @@ TEST(PainterGolden, QuadListsAreUnchanged) {
         {"k50_ground", kind_50(7, 0, 3), 1.25, 0, 194, 0x4329bdbc967c588eull},
         {"k50_top", kind_50_strikes(), 0.90625, 1, 158, 0x903a642e43e77e12ull},
         {"k50_glow", kind_50(7, 1, 5), 2.75, 2, 90, 0x1f6657b67f03a933ull},
+        {"k0_top", fire_record(0, 60, 1, 0), 1.0, 1, 706, 0xbae2f24371ea9d1full},
+        {"k1_ground", fire_record(1, 60, 1, 0), 1.0, 0, 525, 0x51dec0ca73ae8b3full},
+        {"k2_top", fire_record(2, 60, 1, 0), 0.71875, 1, 569, 0x5a9c9b7991f1fe7aull},
+        {"k3_ground", fire_record(3, 60, 1, 0), 1.0, 0, 476, 0xfac5a33315c5c34full},
     };
     paintkit::PainterFx fx{2};
     for (const GoldenCase &c : cases) {

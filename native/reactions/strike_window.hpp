@@ -1,0 +1,31 @@
+#pragma once
+
+// The strikes a painter shows at elapsed time t: the latest due one and the few before it, each with its
+// own age since it came due. Strikes that fell out of the window vanish at once, whatever their fades.
+
+#include "reactions/res_effect.hpp"
+#include "reactions/res_fx.hpp"
+
+#include <algorithm>
+#include <cstdint>
+
+namespace oskel {
+
+// Strikes first .. last; empty (last = -1) before the first strike or without strikes.
+struct StrikeWindow {
+    int32_t first = 0;
+    int32_t last = -1;
+};
+
+// The latest p_size strikes due at p_t.
+inline StrikeWindow strike_window(const ResEffect &p_record, double p_t, int32_t p_size) {
+    const int32_t latest = strike_index_at(p_record, p_t);
+    return {std::max(latest - (p_size - 1), 0), latest};
+}
+
+// Seconds since strike p_j came due at delay + j interval.
+inline double strike_age(const ResEffect &p_record, int32_t p_j, double p_t) {
+    return p_t - (p_record.delay + p_j * p_record.interval);
+}
+
+} // namespace oskel
