@@ -1,6 +1,7 @@
 // KitDraw's per-frame cost: one mixed frame of kit items on the count-only server, built from a table of
-// item rows (family, count, argument maker). Each kit family adds its rows; these are the shared routines'
-// own: art-sheet frames drawn from cache hits and relic glyphs at coverage 0.5.
+// item rows (family, count, argument maker). Each kit family adds its rows: the shared routines' own
+// (art-sheet frames drawn from cache hits, relic glyphs at coverage 0.5), the eleven perk overlays and
+// perk items of every kind in four groups.
 //
 // Baseline, in the same program: the same frame recorded once into a DrawRec slot and replayed with emit,
 // which issues the same server commands with nothing computed. The frame also runs at 10 times its items,
@@ -17,6 +18,8 @@
 #include "kit/canvas.hpp"
 #include "kit/host.hpp"
 
+#include "kit/fake.hpp"
+
 #include <godot_cpp/classes/node2d.hpp>
 #include <godot_cpp/core/memory.hpp>
 #include <godot_cpp/variant/array.hpp>
@@ -24,6 +27,7 @@
 
 #include <benchmark/benchmark.h>
 
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -39,12 +43,13 @@ int below(Rng &p_rng, int p_n) {
 const char *const SHEETS[] = {"o_blade", "o_orb", "o_rocket", "o_well"};
 const char *const GLYPHS[] = {"ember", "bolt", "skull"};
 
-// One item's arguments, made once by its row's maker.
+// One item's arguments, made once by its row's maker (from the row's generator and the item's index).
 struct Item {
     String key;
     int32_t frame = 0;
     Vector2 pos;
     bool flip = false;
+    Array objects; // the script objects a painter reads
 };
 
 struct Scene;
@@ -54,17 +59,19 @@ using ItemPainter = void (*)(Scene &, const oskel::DrawRoute &, const Item &);
 struct ItemRow {
     const char *family;
     int count;
-    Item (*make)(Rng &);
+    Item (*make)(Rng &, int);
     ItemPainter paint;
 };
 
 struct Scene {
     KitDraw *kit = nullptr;
+    Object *ci = nullptr;
+    double clk = 0;
 };
 
-Item art_frame_item(Rng &p_rng) {
+Item art_frame_item(Rng &p_rng, int) {
     return Item{SHEETS[below(p_rng, 4)], below(p_rng, 12), Vector2(p_rng.range(0, 1280), p_rng.range(0, 720)),
-                below(p_rng, 2) == 1};
+                below(p_rng, 2) == 1, Array()};
 }
 void paint_art_frame(Scene &p_scene, const oskel::DrawRoute &p_out, const Item &p_item) {
     const oskel::ArtSheet *e = p_scene.kit->art_entry(p_item.key);
@@ -73,19 +80,149 @@ void paint_art_frame(Scene &p_scene, const oskel::DrawRoute &p_out, const Item &
                                 Color(1, 1, 1, 1), p_item.flip);
 }
 
-Item glyph_item(Rng &p_rng) {
+Item glyph_item(Rng &p_rng, int) {
     return Item{GLYPHS[below(p_rng, 3)], 0, Vector2(p_rng.range(0, 1280), p_rng.range(0, 720)),
-                below(p_rng, 2) == 1};
+                below(p_rng, 2) == 1, Array()};
 }
 void paint_glyph(Scene &p_scene, const oskel::DrawRoute &p_out, const Item &p_item) {
     p_scene.kit->paint_glyph(p_out, p_item.key, p_scene.kit->relic_palette(p_item.key), p_item.flip,
                              p_item.pos, 1.0, 0.5);
 }
 
+Vector2 screen_point(Rng &p_rng) {
+    return Vector2(p_rng.range(40, 1240), p_rng.range(80, 700));
+}
+
+Ref<kit::Fake> bench_foe(const Vector2 &p_pos) {
+    Dictionary props;
+    props["pos"] = p_pos;
+    props["r"] = 6.0;
+    props["air"] = 2.0;
+    props["dead"] = false;
+    return kit::fake(props);
+}
+
+// The overlays, one painter each; the item's index picks the overlay, its frame a varying state.
+Item overlay_item(Rng &p_rng, int p_index) {
+    Item item{String(), p_index % 11, screen_point(p_rng), false, Array()};
+    const Ref<kit::Fake> obj = bench_foe(item.pos);
+    for (const char *k : {"life", "max_life", "t", "dir", "bite", "rot"}) obj->set_prop(k, 0.5);
+    obj->set_prop("max_life", 3.0);
+    item.objects.push_back(obj);
+    return item;
+}
+void paint_overlay(Scene &p_scene, const oskel::DrawRoute &, const Item &p_item) {
+    KitDraw &k = *p_scene.kit;
+    Object *ci = p_scene.ci;
+    const Vector2 p = p_item.pos;
+    const double clk = p_scene.clk;
+    switch (p_item.frame) {
+    case 0:
+        return k.perk_flash(ci, p, 0.5);
+    case 1:
+        return k.perk_shield(ci, p);
+    case 2:
+        return k.perk_pips(ci, p, 5, clk);
+    case 3:
+        return k.perk_halo(ci, p, 6, clk);
+    case 4:
+        return k.perk_roots(ci, p, 1, clk);
+    case 5:
+        return k.cmb_poise(ci, p, false, 0.6, clk);
+    case 6:
+        return k.perk_furnace(ci, p, clk);
+    case 7:
+        return k.perk_stars(ci, p_item.objects[0], clk);
+    case 8:
+        return k.perk_crawler(ci, p_item.objects[0]);
+    case 9:
+        return k.perk_webs(ci, p_item.objects);
+    default:
+        return k.perk_cone(ci, p, 0.7, clk);
+    }
+}
+
+// Perk items in four groups of kinds, each kind at least twice; tendrils and reticles reach Fake foes.
+const char *const STROKE_KINDS[] = {"slash", "scratch", "streaks", "clock"};
+const char *const TENDRIL_KINDS[] = {"tendril", "sting", "cracks", "tail"};
+const char *const SPRITE_KINDS[] = {"shard", "heart", "orb", "wisp", "reticle", "fist"};
+const char *const CLOUD_KINDS[] = {"puff", "cloud", "hellfire", "flame", "beam"};
+
+Item perk_item(Rng &p_rng, const char *p_kind) {
+    Item item{String(p_kind), 0, screen_point(p_rng), false, Array()};
+    Dictionary props;
+    props["layer"] = 1;
+    props["dur"] = 1.0;
+    props["t"] = double(p_rng.range(0.05f, 0.95f));
+    props["k"] = item.key;
+    props["pos"] = item.pos;
+    props["p2"] = item.pos + Vector2(40, -20);
+    props["rot"] = double(p_rng.range(-1, 1));
+    props["f"] = 0.8;
+    props["sz"] = 2.0;
+    props["c"] = Color(0.9f, 0.6f, 0.3f, 1);
+    props["e"] = bench_foe(item.pos + Vector2(60, 10));
+    props["vel"] = Vector2(3, -4);
+    props["did"] = true;
+    Array pts;
+    if (item.key == String("cracks")) {
+        PackedVector2Array crack;
+        for (int i = 0; i < 8; i++) crack.push_back(Vector2(float(3 * i), float((i * 7) % 5)));
+        pts.push_back(crack);
+        pts.push_back(crack);
+    } else {
+        pts.push_back(String(p_rng.next() % 2 ? "rock" : "glass"));
+    }
+    props["pts"] = pts;
+    item.objects.push_back(kit::fake(props));
+    return item;
+}
+template <size_t N>
+Item perk_item_of(Rng &p_rng, int p_index, const char *const (&p_kinds)[N]) {
+    return perk_item(p_rng, p_kinds[size_t(p_index) % N]);
+}
+void paint_perk_items(Scene &p_scene, const oskel::DrawRoute &, const Item &p_item) {
+    p_scene.kit->perk_items(p_scene.ci, p_item.objects, 1, p_scene.clk, p_item.pos - Vector2(30, 0), 0.5);
+}
+
 const ItemRow ROWS[] = {
     {"art frames (cache hits)", 100, art_frame_item, paint_art_frame},
     {"glyphs at coverage 0.5", 40, glyph_item, paint_glyph},
+    {"perk overlays", 11, overlay_item, paint_overlay},
+    {"perk items: strokes", 10, [](Rng &r, int i) { return perk_item_of(r, i, STROKE_KINDS); },
+     paint_perk_items},
+    {"perk items: tendrils", 12, [](Rng &r, int i) { return perk_item_of(r, i, TENDRIL_KINDS); },
+     paint_perk_items},
+    {"perk items: sprites", 14, [](Rng &r, int i) { return perk_item_of(r, i, SPRITE_KINDS); },
+     paint_perk_items},
+    {"perk items: clouds and flames", 13, [](Rng &r, int i) { return perk_item_of(r, i, CLOUD_KINDS); },
+     paint_perk_items},
 };
+
+PackedInt32Array ints(std::initializer_list<int32_t> p_values) {
+    PackedInt32Array out;
+    for (int32_t v : p_values) out.push_back(v);
+    return out;
+}
+
+// FxDraw's sprite families and the kit's own sprites, each frame 12 x 12 in one strip, with hot layers.
+void link_atlas(const Variant &p_fx) {
+    Dictionary meta;
+    const char *const names[] = {
+        "ring_8",   "ring_16",  "ring_32",  "glow_8", "glow_16", "glow_32",  "star_8",      "star_16",
+        "starx_8",  "starx_16", "star_3",   "tracer", "smear",   "smear_s",  "pillar_body", "pillar_base",
+        "billow_s", "billow_m", "billow_l", "rune",   "chip",    "pip",      "tongue",      "shard",
+        "wisp",     "heart",    "bubble",   "thorn",  "reticle", "gauntlet", "shield",      "crawler"};
+    double x = 0;
+    for (const char *name : names) {
+        Array e;
+        for (double v : {x, 0.0, 12.0, 12.0, 4.0, 8.0, 4.0, 12.0}) e.push_back(v);
+        meta[String(name)] = e;
+        x += 50;
+    }
+    kit::call(p_fx, "setup", meta, RID(), ints({8, 16, 32}), ints({8, 16, 32}), ints({8, 16}),
+              PackedInt32Array(), PackedInt32Array());
+}
 
 Array rows_of(std::initializer_list<const char *> p_rows) {
     Array out;
@@ -94,7 +231,7 @@ Array rows_of(std::initializer_list<const char *> p_rows) {
 }
 
 // A KitDraw linked to an FxDraw and the shared art source, with relic tables, drawing into a canvas item
-// on the count-only server; the items of `scale` frames' worth of rows.
+// on the count-only server; the items of `scale` frames' worth of rows (or of one row only).
 struct Bench {
     Node2D *node = nullptr;
     Variant kd;
@@ -103,13 +240,15 @@ struct Bench {
     Scene scene;
     std::vector<std::pair<const ItemRow *, Item>> items;
 
-    explicit Bench(int p_scale) {
+    explicit Bench(int p_scale, const ItemRow *p_only = nullptr) {
         kit::library();
         kit::set_count_only(true);
         node = memnew(Node2D);
         kd = kit::make("KitDraw");
         fx = kit::make("FxDraw");
+        link_atlas(fx);
         scene.kit = Object::cast_to<KitDraw>(kd);
+        scene.ci = node;
         for (const char *key : SHEETS) art.sheets[key] = {12, 10, 8, 10};
         kit::call(kd, "setup", fx, Variant(art.art));
         Dictionary glyphs;
@@ -124,7 +263,8 @@ struct Bench {
         Rng rng;
         for (int s = 0; s < p_scale; s++) {
             for (const ItemRow &row : ROWS) {
-                for (int i = 0; i < row.count; i++) items.push_back({&row, row.make(rng)});
+                if (p_only != nullptr && p_only != &row) continue;
+                for (int i = 0; i < row.count; i++) items.push_back({&row, row.make(rng, i)});
             }
         }
         frame(oskel::DrawRoute(node->get_canvas_item())); // fills the art cache: the frames below hit it
@@ -161,6 +301,20 @@ void BM_KitFrame(benchmark::State &p_state) {
            kit::command_count() - cmds0);
 }
 BENCHMARK(BM_KitFrame)->Arg(1)->Arg(10);
+
+// One row of the frame alone, for its ns per item; range(0) indexes ROWS.
+void BM_KitRow(benchmark::State &p_state) {
+    const ItemRow &row = ROWS[p_state.range(0)];
+    p_state.SetLabel(row.family);
+    Bench bench(1, &row);
+    const oskel::DrawRoute out(bench.node->get_canvas_item());
+    const int64_t allocs0 = alloc_counter::heap_allocations();
+    const int64_t cmds0 = kit::command_count();
+    for (auto _ : p_state) bench.frame(out);
+    report(p_state, int64_t(bench.items.size()), alloc_counter::heap_allocations() - allocs0,
+           kit::command_count() - cmds0);
+}
+BENCHMARK(BM_KitRow)->DenseRange(0, int(std::size(ROWS)) - 1);
 
 // The baseline: the same frame recorded once, replayed by DrawRec.emit.
 void BM_KitFrameReplay(benchmark::State &p_state) {

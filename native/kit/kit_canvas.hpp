@@ -84,6 +84,11 @@ inline bool kit_finite(const godot::Rect2 &p_r) {
 inline bool kit_finite(const godot::Color &p_c) {
     return std::isfinite(p_c.r) && std::isfinite(p_c.g) && std::isfinite(p_c.b) && std::isfinite(p_c.a);
 }
+// Whether every value given (scalars, vectors, rects, colours) is finite.
+template <typename... T>
+bool kit_finite_all(const T &...p_values) {
+    return (kit_finite(p_values) && ...);
+}
 
 // x limited to 0..1; NaN gives 0.
 inline double clamp01(double p_x) {

@@ -305,6 +305,8 @@ public:
     godot::PackedVector2Array stroke_pts;
     godot::PackedFloat32Array stroke_wd;
     godot::PackedFloat32Array stroke_al;
+    // Scratch of the painters that hand FxDraw a point list (tendrils, rings), filled per list.
+    godot::PackedVector2Array line_pts;
 
 protected:
     static void _bind_methods();

@@ -75,6 +75,7 @@ inline fxtest::Atlas kit_atlas() {
     atlas.add("chip", 3, 3, 2).add("rune", 7, 7, 8, 0, 100).add("pip", 3, 3, 1);
     atlas.add("billow_s", 6, 6, 5).add("billow_m", 10, 10, 5).add("billow_l", 16, 16, 5);
     atlas.add("mk_stain", 20, 10, 1).add("mk_dirt", 16, 8, 1);
+    atlas.add("pillar_body", 16, 16, 3).add("pillar_base", 12, 6, 2);
     for (const KitSprite &s : KIT_SPRITES) atlas.add(s.name, s.w, s.h, s.count);
     return atlas;
 }
