@@ -82,6 +82,8 @@ struct Extent {
     Box box(float p_r) const {
         return {-(kx * p_r + bx), -(ky * p_r + up), kx * p_r + bx + 1, ky * p_r + down + 1};
     }
+    // How the box grows per pixel of radius, for the sweep over radii.
+    Box reach() const { return {-kx, -ky, kx, ky}; }
 };
 
 // By kind and layer: ground discs and rims, the strike marks' rings (14, 18 px) and splashes, the flames,
@@ -130,11 +132,13 @@ std::vector<PainterCase> fire_cases() {
                                fire_record(kind, r, seed, palette),
                                FIRE_TIMES[ti],
                                layer,
-                               FIRE_EXTENTS[kind][layer].box(r),
+                               FIRE_EXTENTS[kind][layer].box(0),
                                seedless ? FIRE_UNREAD_NO_SEED : FIRE_UNREAD,
                                FIRE_READ,
                                false,
                                {},
+                               FIRE_EXTENTS[kind][layer].reach(),
+                               0,
                                kind == 3 && layer == 1});
             }
         }
