@@ -2,14 +2,20 @@
 //   - swarm_step at 1 000, 5 000 and 10 000 members, half of them outside vr, the level of detail rotating
 //     from call to call, 10 % flyers, two spots; and 5 000 members clumped into one 32 px square, the worst
 //     case of the cells;
+//   - swarm_step_store over 1 600 store members (four pages of 408) in the same scene, a fifth of them
+//     burning and poisoned;
 //   - monster_pass over 2 000 monsters of kinds 1-5.
 // Baselines in the same program:
 //   - copying the swarm's input arrays into the results once (what any stepper returning copies pays);
 //   - a brute-force all-pairs separation of the same members on their turn (what the cells save);
+//   - swarm_step on the 1 600 store members copied into packed arrays (what the store step adds);
 //   - copying the three monster arrays once.
 // Each benchmark reports ns per member or monster and the heap allocations per call.
 
 #include "enemies/crowd_core.hpp"
+#include "enemies/enemy_fields.hpp"
+#include "enemies/enemy_ref.hpp"
+#include "enemies/enemy_store.hpp"
 #include "enemies/sim_enemies.hpp"
 
 #include "per_item_counters.hpp"
@@ -27,8 +33,10 @@
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <vector>
 
 namespace {
 
@@ -101,12 +109,68 @@ void run_swarm(benchmark::State &p_state, bool p_clumped) {
 void BM_SwarmStep(benchmark::State &p_state) {
     run_swarm(p_state, false);
 }
-BENCHMARK(BM_SwarmStep)->Arg(1000)->Arg(5000)->Arg(10000)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_SwarmStep)->Arg(1000)->Arg(1600)->Arg(5000)->Arg(10000)->Unit(benchmark::kMicrosecond);
 
 void BM_SwarmStepClumped(benchmark::State &p_state) {
     run_swarm(p_state, true);
 }
 BENCHMARK(BM_SwarmStepClumped)->Arg(5000)->Unit(benchmark::kMicrosecond);
+
+// The swarm scene's members as store enemies in a script Array.
+void BM_SwarmStepStore(benchmark::State &p_state) {
+    kit::library();
+    const int n = int(p_state.range(0));
+    const SwarmScene scene(n, false);
+    const Ref<CrowdCore> room = make_room();
+    Ref<SimEnemies> se;
+    se.instantiate();
+    EnemyStore &store = enemy_store();
+    Array list;
+    std::vector<size_t> slots;
+    // Listed by y, as the bubble pass keeps the scripts' list from frame to frame.
+    std::vector<int> by_y;
+    for (int i = 0; i < n; ++i) by_y.push_back(i);
+    std::sort(by_y.begin(), by_y.end(),
+              [&scene](int p_a, int p_b) { return scene.pos[p_a].y < scene.pos[p_b].y; });
+    for (const int i : by_y) {
+        Ref<EnemyRef> ref;
+        ref.instantiate();
+        const size_t s = size_t(ref->slot());
+        slots.push_back(s);
+        store.aim[s] = scene.aim[i];
+        store.speed[s] = scene.speed[i];
+        store.seed[s] = scene.seed[i];
+        store.r[s] = scene.rad[i];
+        store.swarm[s] = 1;
+        if (scene.fl[i] & 1) store.flags[s] |= EnemyFlags::FLY;
+        if (i % 5 == 0) store.burn[s] = store.poison[s] = 1e9f;
+        list.push_back(ref);
+    }
+    // Every call starts from the scene as it was, as the packed baseline does: left to run, the chasers
+    // would gather on their spots and the timing would be of an ever denser crowd.
+    const auto restore = [&] {
+        for (size_t k = 0; k < slots.size(); ++k) {
+            const int64_t i = by_y[k];
+            store.pos[slots[k]] = scene.pos[i];
+            store.vel[slots[k]] = scene.vel[i];
+            store.kb[slots[k]] = scene.kb[i];
+        }
+    };
+    restore();
+    int64_t lod = 0;
+    se->swarm_step_store(list, scene.spots, scene.view, scene.vr, scene.half, lod, DT, 1, true, 10.0f,
+                         room.ptr(), false);
+    const int64_t before = alloc_counter::heap_allocations();
+    for (auto _ : p_state) {
+        restore();
+        Array r = se->swarm_step_store(list, scene.spots, scene.view, scene.vr, scene.half, lod, DT, 1, true,
+                                       10.0f, room.ptr(), false);
+        benchmark::DoNotOptimize(r);
+        lod = (lod + 1) % 3;
+    }
+    report_per_item(p_state, before, n, "ns/member");
+}
+BENCHMARK(BM_SwarmStepStore)->Arg(1600)->Unit(benchmark::kMicrosecond);
 
 // The results of a stepper that changes nothing: the four copies, the facing array and the Array.
 void BM_Baseline_CopySwarmInputs(benchmark::State &p_state) {

@@ -216,7 +216,8 @@ Array SimEnemies::swarm_step(const PackedVector2Array &p_pos, const PackedVector
 
 bool SimEnemies::SwarmBuffers::validate() const {
     return cells.validate(members) && cells.size() <= members && contacts.size() % 2 == 0 &&
-           contacts.size() <= 2 * members && passed.size() <= members;
+           contacts.size() <= 2 * members && passed.size() <= members && tscale.size() == rows.size() &&
+           modes.size() == rows.size();
 }
 
 } // namespace oskel

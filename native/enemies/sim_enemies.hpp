@@ -107,8 +107,13 @@ public:
         size_t members = 0;   // members of the last call
         std::vector<int32_t> passed;
         std::vector<int32_t> contacts; // pairs (member, spot)
+        // swarm_step_store's members: slots, speed factors and mode bits, by member.
+        std::vector<int32_t> rows;
+        std::vector<float> tscale;
+        std::vector<int32_t> modes;
 
-        // The cells list members of the last call at most once each, and the lists fit that call.
+        // The cells list members of the last call at most once each, the lists fit that call, and the
+        // store members' arrays run in step.
         bool validate() const;
     };
     SwarmBuffers swarm_work;
@@ -181,6 +186,10 @@ public:
     void compact_live(const godot::Array &p_enemies);
     godot::Array regulars_of(const godot::Array &p_enemies);
     void build_query_list(const godot::Array &p_enemies, godot::Object *p_crowd_core, float p_cell);
+    godot::Array swarm_step_store(const godot::Array &p_list, const godot::PackedVector2Array &p_spots,
+                                  const godot::Rect2 &p_view, const godot::Rect2 &p_vr,
+                                  const godot::Vector2 &p_half, int64_t p_lod, float p_dt, int64_t p_depth,
+                                  bool p_alive, float p_reach, godot::Object *p_room, bool p_has_shatter);
     void setup_looks(godot::Object *p_art);
     godot::Array prep_monsters(const godot::Array &p_enemies, godot::Object *p_mb_obj, int64_t p_pk_count,
                                const godot::PackedFloat32Array &p_pk_rects,

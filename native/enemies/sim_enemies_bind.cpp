@@ -55,6 +55,7 @@ void SimEnemies::_bind_methods() {
     SE_BIND(compact_live, "enemies");
     SE_BIND(regulars_of, "enemies");
     SE_BIND(build_query_list, "enemies", "crowd_core", "cell");
+    SE_BIND(swarm_step_store, "list", "spots", "view", "vr", "half", "lod", "dt", "depth", "alive", "reach", "room", "has_shatter");
 
     // Drawing.
     SE_BIND(setup_looks, "art");
