@@ -9,9 +9,10 @@
 #include "combat/pickup_store.hpp"
 #include "combat/shot_ref.hpp"
 #include "combat/shot_store.hpp"
+#include "combat/sim_pickups.hpp"
 #include "combat/sim_shots.hpp"
 #include "combat/sim_weapons.hpp"
-#include "combat/sim_pickups.hpp"
+#include "combat/sim_zones.hpp"
 #include "core/engine_names.hpp"
 #include "draw/draw_rec.hpp"
 #include "draw/fx_draw.hpp"
@@ -90,6 +91,7 @@ void register_classes() {
     GDREGISTER_CLASS(SimFx);
     GDREGISTER_CLASS(SimPickups);
     GDREGISTER_CLASS(PickupRef);
+    GDREGISTER_CLASS(SimZones);
 }
 
 // The sampler goes first, so that no sample can arrive while the stores are being emptied. Then each

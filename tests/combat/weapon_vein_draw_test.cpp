@@ -3,6 +3,7 @@
 // positions that are not finite.
 
 #include "../draw/fx_test_kit.hpp"
+#include "canvas_target.hpp"
 #include "sim_shots_test_kit.hpp"
 
 #include "combat/sim_weapons.hpp"
@@ -18,6 +19,7 @@
 
 using namespace godot;
 using namespace oskel;
+using combattest::Canvas;
 using shottest::Foe;
 
 namespace {
@@ -40,17 +42,6 @@ double reference_k0(int32_t p_seed) {
     const double v = double(reference_mix(h ^ 0xF0440FDCu) & 0xFFFFu) / 32767.5 - 1.0;
     return 0.82 + 0.18 * (0.5 * v + 0.5);
 }
-
-// A canvas of its own for the expected drawing.
-struct Canvas {
-    Node2D *node = memnew(Node2D);
-    Variant item = Variant(node);
-    RID ci = node->get_canvas_item();
-    ~Canvas() {
-        item = Variant();
-        memdelete(node);
-    }
-};
 
 bool same_log(const std::vector<kit::CanvasCmd> &p_a, const std::vector<kit::CanvasCmd> &p_b) {
     if (p_a.size() != p_b.size()) return false;

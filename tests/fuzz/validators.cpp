@@ -14,6 +14,7 @@
 #include "combat/shot_store.hpp"
 #include "combat/sim_shots.hpp"
 #include "combat/sim_weapons.hpp"
+#include "combat/sim_zones.hpp"
 #include "draw/draw_rec.hpp"
 #include "draw/fx_draw.hpp"
 #include "draw/quad_batch.hpp"
@@ -91,6 +92,7 @@ const std::vector<ObjectValidator> &object_validators() {
         {"SimShots scratch and kinds", object_holds<oskel::SimShots>},
         {"GunMechCore pools", object_holds<oskel::GunMechCore>},
         {"SimWeapons query scratch", object_holds<oskel::SimWeapons>},
+        {"SimZones cracks and run", object_holds<oskel::SimZones>},
         {"ActClock entries", object_holds<oskel::ActClock>},
         {"MarkClock marks", object_holds<oskel::MarkClock>},
         {"PartClock timers", object_holds<oskel::PartClock>},

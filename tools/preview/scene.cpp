@@ -2,6 +2,9 @@
 
 #include "kit/raster.hpp"
 
+#include <godot_cpp/classes/rendering_server.hpp>
+#include <godot_cpp/variant/rect2.hpp>
+
 #include <algorithm>
 #include <unordered_map>
 
@@ -50,6 +53,18 @@ bool SceneContext::save(const kit::Image &p_picture) {
     if (!kit::write_png(captioned(p_picture, captions), out_dir + "/" + name + ".png")) return false;
     drawn_pixels = drawn;
     return true;
+}
+
+void cell_grid(SceneContext &ctx, int p_columns, int p_rows, int p_cell_w, int p_cell_h,
+               const godot::Color &p_ground, const godot::Color &p_lines) {
+    godot::RenderingServer *rs = godot::RenderingServer::get_singleton();
+    ctx.width = p_cell_w * p_columns;
+    ctx.height = p_cell_h * p_rows;
+    rs->canvas_item_add_rect(ctx.ci, godot::Rect2(0, 0, float(ctx.width), float(ctx.height)), p_ground);
+    for (int k = 1; k < p_columns; k++)
+        rs->canvas_item_add_rect(ctx.ci, godot::Rect2(float(k * p_cell_w), 0, 1, float(ctx.height)), p_lines);
+    for (int k = 1; k < p_rows; k++)
+        rs->canvas_item_add_rect(ctx.ci, godot::Rect2(0, float(k * p_cell_h), float(ctx.width), 1), p_lines);
 }
 
 } // namespace preview

@@ -19,6 +19,7 @@
 
 #include "kit/raster.hpp"
 
+#include <godot_cpp/variant/color.hpp>
 #include <godot_cpp/variant/rid.hpp>
 #include <godot_cpp/variant/variant.hpp>
 
@@ -49,6 +50,11 @@ struct SceneContext {
     // The same for a picture the scene composed itself.
     bool save(const kit::Image &p_picture);
 };
+
+// Sizes the picture to p_columns x p_rows cells of p_cell_w x p_cell_h and paints the ground, with 1-pixel
+// lines between the cells.
+void cell_grid(SceneContext &ctx, int p_columns, int p_rows, int p_cell_w, int p_cell_h,
+               const godot::Color &p_ground, const godot::Color &p_lines);
 
 using SceneFunction = void (*)(SceneContext &ctx);
 
