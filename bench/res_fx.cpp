@@ -9,7 +9,9 @@
 //   - the effect frame: step plus the three layer passes over 50 live records of the kinds that have
 //     painters (each kind alone, and their mix), R 40 to 120, 3 to 4 live strikes each, culling on, once
 //     with spans drawn as level-carrying quads and once as pixels (rows_px 1); beside pushing the same
-//     frame's quads, captured once, through a QuadBatch and flushing each layer.
+//     frame's quads, captured once, through a QuadBatch and flushing each layer. Styled records (style 22,
+//     R 30 to 120) strike once and end 3 s later, so a frame holding them keeps its clock still, their
+//     ages spread over 0 to 3 s; kind 110 (style 10) shows the styled root alone, drawing nothing.
 // Counters: ns per record, heap allocations per frame in step and per drain_strikes (the array it hands to
 // the script is the one allocation a frame may make); for the effect frame ns per effect, quads per batch,
 // multimesh commands per layer and heap allocations per frame.
@@ -227,8 +229,12 @@ BENCHMARK(BM_Baseline_Step160_StreamOnce);
 
 constexpr int FRAME_EFFECTS = 50;
 // The kinds that have painters; the frame of argument MIX cycles through them.
-constexpr int PAINTED_KINDS[] = {0, 1, 2, 3, 50};
+constexpr int PAINTED_KINDS[] = {0, 1, 2, 3, 50, 122};
+// Frames of these kinds alone are measured too.
+constexpr int FRAME_KINDS[] = {0, 1, 2, 3, 50, 122, 110};
 constexpr int MIX = -1;
+constexpr int STYLED_KIND_FIRST = 98;
+constexpr float STYLED_AGE_SPAN = 3;
 constexpr int LAYERS = 3;
 
 // 50 long-lived records over a 2400 x 1400 area seen through a 1920 x 1080 view, each with a strike every
@@ -238,6 +244,7 @@ struct EffectFrame {
     std::array<Variant, LAYERS> nodes;
     std::array<RID, LAYERS> canvases;
     double now = 20;
+    bool still = false; // the clock stays at now
 
     explicit EffectFrame(int p_kind) {
         kit::library();
@@ -248,8 +255,10 @@ struct EffectFrame {
         fx->setup(pals);
         fx->set_view(Rect2(0, 0, 1920, 1080));
         Lcg lcg;
+        still = p_kind == MIX || p_kind >= STYLED_KIND_FIRST;
         for (int i = 0; i < FRAME_EFFECTS; ++i) {
             const int kind = p_kind == MIX ? PAINTED_KINDS[size_t(i) % std::size(PAINTED_KINDS)] : p_kind;
+            const bool styled = kind >= STYLED_KIND_FIRST;
             // kind, token, hero, x, y, start, life, seed, palette, radius, base angle, spread, param, delay,
             // interval, count, mode
             const float f[RES_EFFECT_FIELDS] = {float(kind),
@@ -261,11 +270,12 @@ struct EffectFrame {
                                                 1e6f,
                                                 float(i),
                                                 float(i % 5),
-                                                40 + lcg.next(80),
+                                                styled ? 30 + lcg.next(90) : 40 + lcg.next(80),
                                                 lcg.next(6),
                                                 200,
                                                 float(2 + i % 4),
-                                                lcg.next(0.09f),
+                                                styled ? float(now) - lcg.next(STYLED_AGE_SPAN)
+                                                       : lcg.next(0.09f),
                                                 0.09f,
                                                 1e9f,
                                                 float(i % 7)};
@@ -286,7 +296,7 @@ struct EffectFrame {
         for (const Variant &node : nodes) kit::free(node);
     }
     void advance() {
-        now += FRAME;
+        if (!still) now += FRAME;
         kit::advance_process_frames();
         fx->step(now);
         fx->draw_ground(static_cast<Object *>(nodes[0]));
@@ -374,7 +384,7 @@ void BM_Baseline_EffectFrame_PushQuads(benchmark::State &p_state) {
 void frame_args(benchmark::internal::Benchmark *p_bench) {
     for (int rows_px : {0, 1}) {
         p_bench->Args({MIX, rows_px});
-        for (int kind : PAINTED_KINDS) p_bench->Args({kind, rows_px});
+        for (int kind : FRAME_KINDS) p_bench->Args({kind, rows_px});
     }
 }
 BENCHMARK(BM_EffectFrame)->Apply(frame_args);

@@ -19,6 +19,7 @@
 #include "draw/quad_batch.hpp"
 #include "reactions/effect_context.hpp"
 #include "reactions/res_fx.hpp"
+#include "reactions/styled/style_context.hpp"
 
 #include "kit/call.hpp"
 #include "kit/canvas.hpp"
@@ -209,6 +210,58 @@ inline int ramp_entry(const Quad &p_q) {
         if (p_q.r == TEST_RAMP[k].r) return k;
     return -1;
 }
+
+// A style palette entry for the styled painters: its eight colours differ from each other and from the
+// synthetic palettes, so a quad's colour names the entry it came from.
+inline oskel::StylePalette synthetic_style_palette(int32_t p_variant = 0) {
+    oskel::StylePalette s{};
+    for (int k = 0; k < 8; ++k)
+        s.colours[k] = godot::Color(float(200 + 4 * k) / 256.0f, 0.05f * float(k + 1), 0.9f);
+    s.variant = p_variant;
+    return s;
+}
+
+// The colour (0 .. 7) of the style entry a quad's rgb is, -1 for none.
+inline int style_colour(const Quad &p_q, const oskel::StylePalette &p_palette) {
+    for (int k = 0; k < 8; ++k) {
+        const godot::Color &c = p_palette.colours[k];
+        if (p_q.r == c.r && p_q.g == c.g && p_q.b == c.b) return k;
+    }
+    return -1;
+}
+
+// The inputs of a StyleDrawContext built by hand for any style, layer and time.
+struct StyleSetup {
+    const oskel::StylePalette *palette = nullptr;
+    int32_t layer = 0;
+    double elapsed = 0, life = 3, delay = 0;
+    double radius = 40, param = 0, size_factor = 1, base_angle = 0, spread = 0, interval = 0;
+    uint32_t seed = 7;
+    bool mode_flag = false;
+    godot::Vector2 anchor{ANCHOR, ANCHOR};
+
+    oskel::StyleDrawContext on(const oskel::EffectSurface &p_surface) const {
+        oskel::StyleDrawContext s;
+        s.surface = &p_surface;
+        s.ramp_a = palette;
+        s.ramp_b = palette->colours + 4;
+        s.elapsed = elapsed;
+        s.life = life;
+        s.strike_delay = delay;
+        s.strike_age = elapsed - delay;
+        s.param = param;
+        s.size_factor = size_factor;
+        s.radius = radius;
+        s.base_angle = base_angle;
+        s.spread = spread;
+        s.strike_interval = interval;
+        s.seed = seed;
+        s.mode_flag = mode_flag;
+        s.layer = layer;
+        s.anchor = anchor;
+        return s;
+    }
+};
 
 // Synthetic palette p_palette as the painters receive it.
 inline oskel::EffectPalette synthetic_palette(int p_palette, float p_alpha = 1) {

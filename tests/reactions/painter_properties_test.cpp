@@ -8,6 +8,7 @@
 
 #include "reactions/painter_primitives.hpp"
 #include "reactions/res_fx.hpp"
+#include "reactions/styled/style_context.hpp"
 
 #include <gtest/gtest.h>
 
@@ -146,6 +147,40 @@ std::vector<PainterCase> fire_cases() {
     return out;
 }
 
+// Style 22 strikes once, 0.5 s after its start, and is gone 3 s later.
+Fields style_22(float p_seed) {
+    Fields f;
+    f.kind = 122;
+    f.seed = p_seed;
+    f.life = 4;
+    f.delay = 0.5;
+    return f;
+}
+
+// Fields the styled kinds do not read (the palette field is the style of kinds 98 and 99 only).
+const std::vector<FieldEdit> STYLED_UNREAD = {
+    [](Fields &f) { f.palette = 1; },  [](Fields &f) { f.base_angle = 1; }, [](Fields &f) { f.spread = 300; },
+    [](Fields &f) { f.param = 0.7f; }, [](Fields &f) { f.interval = 0.2; }, [](Fields &f) { f.count = 5; },
+    [](Fields &f) { f.mode = 2; },
+};
+std::vector<FieldEdit> styled_unread_with(FieldEdit p_more) {
+    std::vector<FieldEdit> out = STYLED_UNREAD;
+    out.push_back(p_more);
+    return out;
+}
+const FieldEdit RADIUS_READ = [](Fields &f) { f.radius += 10; };
+
+// The colours of a style's palette entry, which its painters draw in instead of the record's palette.
+std::vector<Color> style_colours(int32_t p_style) {
+    const StylePalette &entry = style_palettes()[p_style];
+    return std::vector<Color>(entry.colours, entry.colours + 8);
+}
+
+// Scorch, cracks and the wider ring wave; flames, sparks (at most 1.65 R, falling) and smoke; two flashes.
+const Box STYLE_22_GROUND = {-5, -5, 6, 6}, STYLE_22_GROUND_REACH = {-1.07f, -0.67f, 1.07f, 0.67f};
+const Box STYLE_22_TOP = {-16, -36, 17, 40}, STYLE_22_TOP_REACH = {-1.66f, -1.66f, 1.66f, 1.66f};
+const Box STYLE_22_GLOW = {-3, -9, 4, 3}, STYLE_22_GLOW_REACH = {-0.91f, -0.57f, 0.91f, 0.57f};
+
 const std::vector<PainterCase> &painter_cases() {
     static const std::vector<PainterCase> cases = [] {
         std::vector<PainterCase> all = {
@@ -188,6 +223,18 @@ const std::vector<PainterCase> &painter_cases() {
              KIND_50_READ,
              true,
              {}},
+            {"s22_ground", style_22(7), 0.75, 0, STYLE_22_GROUND, STYLED_UNREAD, RADIUS_READ, true,
+             style_colours(22), STYLE_22_GROUND_REACH, 3.5},
+            {"s22_ground_cooling", style_22(91), 2.75, 0, STYLE_22_GROUND, STYLED_UNREAD, RADIUS_READ, true,
+             style_colours(22), STYLE_22_GROUND_REACH, 3.5},
+            {"s22_top", style_22(7), 1.0, 1, STYLE_22_TOP, STYLED_UNREAD, RADIUS_READ, true,
+             style_colours(22), STYLE_22_TOP_REACH, 3.5},
+            {"s22_glow", style_22(7), 0.75, 2, STYLE_22_GLOW,
+             styled_unread_with([](Fields &f) { f.seed = 999; }), RADIUS_READ, true, style_colours(22),
+             STYLE_22_GLOW_REACH, 3.5},
+            {"s22_glow_any_layer", style_22(3), 1.25, 5, STYLE_22_GLOW,
+             styled_unread_with([](Fields &f) { f.seed = 999; }), RADIUS_READ, true, style_colours(22),
+             STYLE_22_GLOW_REACH, 3.5},
         };
         const std::vector<PainterCase> fire = fire_cases();
         all.insert(all.end(), fire.begin(), fire.end());

@@ -171,4 +171,32 @@ bool save_effect_sheet(SceneContext &ctx, const EffectSheet &p_sheet) {
     return ctx.save(sheet);
 }
 
+namespace {
+
+struct SheetTable {
+    const SheetScene *rows;
+    size_t count;
+};
+
+std::vector<SheetTable> &sheet_tables() {
+    static std::vector<SheetTable> tables;
+    return tables;
+}
+
+void draw_registered_sheet(SceneContext &ctx) {
+    for (const SheetTable &table : sheet_tables()) {
+        for (size_t i = 0; i < table.count; ++i) {
+            if (ctx.name == table.rows[i].scene) save_effect_sheet(ctx, table.rows[i].build());
+        }
+    }
+}
+
+} // namespace
+
+bool register_sheet_scenes(const SheetScene *p_table, size_t p_count) {
+    sheet_tables().push_back({p_table, p_count});
+    for (size_t i = 0; i < p_count; ++i) SceneRegistrar(p_table[i].scene, &draw_registered_sheet);
+    return true;
+}
+
 } // namespace preview

@@ -15,6 +15,7 @@
 
 #include "kit/raster.hpp"
 
+#include <cstddef>
 #include <string>
 #include <vector>
 
@@ -53,5 +54,15 @@ kit::Image scaled_picture(const kit::Image &p_picture, int p_scale);
 
 // Draws the sheet into ctx's picture and saves it; false when the picture cannot be written.
 bool save_effect_sheet(SceneContext &ctx, const EffectSheet &p_sheet);
+
+// A scene that saves one sheet, for a table of sheets by scene name.
+struct SheetScene {
+    const char *scene;
+    EffectSheet (*build)();
+};
+
+// Registers a preview scene for every entry of the table, which must outlive the registry (a static table).
+// Returns true, so a file can register its table in a constant's initialiser.
+bool register_sheet_scenes(const SheetScene *p_table, size_t p_count);
 
 } // namespace preview

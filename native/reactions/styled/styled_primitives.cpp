@@ -15,16 +15,6 @@ using namespace godot;
 
 namespace {
 
-// Ramp colour p_k at p_alpha held to [0, 1]; NaN gives 0, which draws nothing.
-Color ramp_colour(const Color *p_ramp, int32_t p_k, double p_alpha) {
-    return with_alpha(p_ramp[p_k], clamp_unit(p_alpha));
-}
-
-// Held to 0 .. MAX_FIGURE_ELEMENTS.
-int32_t figure_count(int64_t p_n) {
-    return int32_t(std::clamp<int64_t>(p_n, 0, MAX_FIGURE_ELEMENTS));
-}
-
 // Squash of shapes lying on the ground plane.
 constexpr double GROUND_SQUASH = 0.62;
 

@@ -6,17 +6,29 @@
 // dots, cracks, glyphs, trail steps, beads, arm pixels) are held to MAX_FIGURE_ELEMENTS, more than the
 // clipping window can tell apart.
 
+#include "draw/fx_draw.hpp"
 #include "reactions/effect_context.hpp"
 #include "reactions/painter_primitives.hpp"
 
 #include <godot_cpp/variant/color.hpp>
 #include <godot_cpp/variant/vector2.hpp>
 
+#include <algorithm>
 #include <cstdint>
 
 namespace oskel {
 
 constexpr int32_t MAX_FIGURE_ELEMENTS = int32_t(2 * RASTER_WINDOW_PX);
+
+// A count held to 0 .. MAX_FIGURE_ELEMENTS.
+inline int32_t figure_count(int64_t p_n) {
+    return int32_t(std::clamp<int64_t>(p_n, 0, MAX_FIGURE_ELEMENTS));
+}
+
+// Ramp colour p_k at p_alpha held to [0, 1]; NaN gives 0, which draws nothing.
+inline godot::Color ramp_colour(const godot::Color *p_ramp, int32_t p_k, double p_alpha) {
+    return with_alpha(p_ramp[p_k], clamp_unit(p_alpha));
+}
 
 // The charge-up sigil on the anchor before the first strike, at p = elapsed / max(strike_delay, 0.05): an
 // outer ring (colour 2, level 13) closing in from 1.7 radius to the radius over the delay, an inner ring

@@ -4,12 +4,9 @@
 
 #include "../effect_sheet.hpp"
 
-namespace {
+#include <iterator>
 
-struct KindSheet {
-    const char *scene;
-    preview::EffectSheet (*build)();
-};
+namespace {
 
 // kind, token, hero, x, y, start, life, seed, palette, radius, base angle, spread, param, delay, interval,
 // count, mode
@@ -52,21 +49,11 @@ preview::EffectSheet kind_50() {
     return s;
 }
 
-const KindSheet KIND_SHEETS[] = {
+const preview::SheetScene KIND_SHEETS[] = {
     {"fx_kind_0", kind_0}, {"fx_kind_1", kind_1},   {"fx_kind_2", kind_2},
     {"fx_kind_3", kind_3}, {"fx_kind_50", kind_50},
 };
 
-void draw_kind_sheet(preview::SceneContext &ctx) {
-    for (const KindSheet &k : KIND_SHEETS) {
-        if (ctx.name == k.scene) preview::save_effect_sheet(ctx, k.build());
-    }
-}
-
-// Each row registers a scene of its own name; the registrar's work is done by its construction.
-[[maybe_unused]] const bool registered = [] {
-    for (const KindSheet &k : KIND_SHEETS) preview::SceneRegistrar(k.scene, &draw_kind_sheet);
-    return true;
-}();
+[[maybe_unused]] const bool registered = preview::register_sheet_scenes(KIND_SHEETS, std::size(KIND_SHEETS));
 
 } // namespace

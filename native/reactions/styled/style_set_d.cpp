@@ -1,0 +1,25 @@
+// Style set D (styles 1, 2, 5, 6, 7, 9, 11, 17, 18, 23, 24, 28, 29, 33, 34, 41): its dispatcher.
+
+#include "reactions/styled/style_sets.hpp"
+
+namespace oskel {
+
+namespace {
+
+constexpr StyleEntry SET_D_ENTRIES[] = {
+    {1, paint_style_pending},  {2, paint_style_pending},  {5, paint_style_pending},
+    {6, paint_style_pending},  {7, paint_style_pending},  {9, paint_style_pending},
+    {11, paint_style_pending}, {17, paint_style_pending}, {18, paint_style_pending},
+    {23, paint_style_pending}, {24, paint_style_pending}, {28, paint_style_pending},
+    {29, paint_style_pending}, {33, paint_style_pending}, {34, paint_style_pending},
+    {41, paint_style_pending},
+};
+constexpr StyleTable<STYLE_COUNT> SET_D = style_table<STYLE_COUNT>(0, SET_D_ENTRIES);
+
+} // namespace
+
+void paint_style_set_d(const StyleDrawContext &p_sdc, int32_t p_style, bool &r_handled) {
+    paint_style_from(p_sdc, p_style, SET_D, r_handled);
+}
+
+} // namespace oskel

@@ -1,0 +1,63 @@
+#pragma once
+
+// The styled dispatch below the root: the painters of kinds 98 and 99 and the four style sets, tried in the
+// order E, B, C, D until one reports the style handled. A set writes handled = true first, draws a style of
+// its own through its table (and leaves handled true whatever the painter drew), and writes false for any
+// other style, out-of-range values included. Entries whose painter has not landed point at
+// paint_style_pending, so membership is final.
+
+#include "reactions/styled/style_context.hpp"
+
+#include <cstddef>
+#include <cstdint>
+
+namespace oskel {
+
+using StylePainter = void (*)(const StyleDrawContext &p_sdc);
+
+void paint_style_set_e(const StyleDrawContext &p_sdc, int32_t p_style, bool &r_handled);
+void paint_style_set_b(const StyleDrawContext &p_sdc, int32_t p_style, bool &r_handled);
+void paint_style_set_c(const StyleDrawContext &p_sdc, int32_t p_style, bool &r_handled);
+void paint_style_set_d(const StyleDrawContext &p_sdc, int32_t p_style, bool &r_handled);
+
+void paint_kind_98(const StyleDrawContext &p_sdc, int32_t p_style);
+void paint_kind_99(const StyleDrawContext &p_sdc, int32_t p_style);
+// The extra emblem of some styles' wind-up, at wind-up progress p_p and the indicator's alpha.
+void paint_kind_99_emblem(const StyleDrawContext &p_sdc, int32_t p_style, double p_p, double p_alpha);
+
+// The eruption of style 22.
+void paint_style_22(const StyleDrawContext &p_sdc);
+
+// A style whose painter has not landed: draws nothing.
+void paint_style_pending(const StyleDrawContext &p_sdc);
+
+struct StyleEntry {
+    int32_t style;
+    StylePainter painter;
+};
+
+// A set's painters for styles first .. first + N - 1; null entries are styles of other sets.
+template <int32_t N>
+struct StyleTable {
+    int32_t first;
+    StylePainter painters[N];
+};
+
+template <int32_t N, size_t M>
+constexpr StyleTable<N> style_table(int32_t p_first, const StyleEntry (&p_entries)[M]) {
+    StyleTable<N> table{p_first, {}};
+    for (const StyleEntry &e : p_entries) table.painters[e.style - p_first] = e.painter;
+    return table;
+}
+
+// The set protocol over one table.
+void paint_style_from(const StyleDrawContext &p_sdc, int32_t p_style, int32_t p_first,
+                      const StylePainter *p_painters, int32_t p_count, bool &r_handled);
+
+template <int32_t N>
+void paint_style_from(const StyleDrawContext &p_sdc, int32_t p_style, const StyleTable<N> &p_table,
+                      bool &r_handled) {
+    paint_style_from(p_sdc, p_style, p_table.first, p_table.painters, N, r_handled);
+}
+
+} // namespace oskel
