@@ -9,9 +9,9 @@
 #include "combat/pickup_store.hpp"
 #include "combat/shot_ref.hpp"
 #include "combat/shot_store.hpp"
+#include "combat/sim_pickups.hpp"
 #include "combat/sim_shots.hpp"
 #include "combat/sim_weapons.hpp"
-#include "combat/sim_pickups.hpp"
 #include "core/engine_names.hpp"
 #include "draw/draw_rec.hpp"
 #include "draw/fx_draw.hpp"
@@ -21,6 +21,7 @@
 #include "effects/arsenal_draw.hpp"
 #include "effects/fx_items.hpp"
 #include "effects/particle_core.hpp"
+#include "effects/zone_draw.hpp"
 #include "enemies/crowd_core.hpp"
 #include "enemies/enemy_ref.hpp"
 #include "enemies/enemy_store.hpp"
@@ -73,6 +74,7 @@ void register_classes() {
     GDREGISTER_CLASS(FxDraw);
     GDREGISTER_CLASS(ArsenalDraw);
     GDREGISTER_CLASS(ShapeGen);
+    GDREGISTER_CLASS(ZoneDraw);
     GDREGISTER_CLASS(FxItems);
     GDREGISTER_CLASS(KitDraw);
     GDREGISTER_CLASS(UiMeshN);
