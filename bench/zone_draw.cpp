@@ -1,13 +1,16 @@
 // ZoneDraw's per-frame cost on the count-only server, calling the natives directly with FxDraw's span
 // caches warm: one busy arena frame (20 salt circles, 6 of them tethered, in both layers; 6 bells spread
 // over their phases in their three layers; 10 traps, 5 meteors, 5 kegs and 5 flasks; a 40 x 24 raid floor
-// with a quarter of its tiles edged; 4 entrance cracks), and the raid floor alone.
+// with a quarter of its tiles edged; 4 entrance cracks), the raid floor alone, and a frame of gauges and
+// embers (30 arcs of radii 6-24 at thickness 1 and 2 with the outline cache warm, 10 dashed rings, 10
+// strings of 200 px, 10 threads of 12 points, 10 mounds and 120 embers).
 //
 // Baseline, in the same program: each figure's command count issued as bare rects, the least a drawer can
 // do per command. Counters: heap allocations and canvas commands per frame.
 
 #include "effects/zone_draw.hpp"
 #include "draw/fx_draw.hpp"
+#include "effects/fury_embers.hpp"
 
 #include "alloc_counter.hpp"
 #include "sprite_rows.hpp"
@@ -49,8 +52,10 @@ constexpr int RAID_COLS = 40, RAID_ROWS = 24;
 
 struct Bench {
     Node2D *node = nullptr;
-    Variant zd, fx;
+    Variant zd, fx, fe;
     oskel::ZoneDraw *zone = nullptr;
+    oskel::FuryEmbers *embers = nullptr;
+    PackedVector2Array thread;
     Ref<Texture2D> atlas = standin::make_texture(256, 1024);
     Ref<Texture2D> sheet = standin::make_texture(64, 16);
     PackedFloat32Array rg;
@@ -63,6 +68,9 @@ struct Bench {
         zd = kit::make("ZoneDraw");
         fx = kit::make("FxDraw");
         zone = Object::cast_to<oskel::ZoneDraw>(zd);
+        fe = kit::make("FuryEmbers");
+        embers = Object::cast_to<oskel::FuryEmbers>(fe);
+        for (int i = 0; i < 12; i++) thread.push_back(Vector2(20.0f + 9 * i, 40.0f + 6 * float(i % 3)));
         const Dictionary meta = sprite_meta(SPRITES);
         kit::call(fx, "setup", meta, atlas->get_rid(), PackedInt32Array(), sizes({4, 16}), sizes({8, 16}),
                   PackedInt32Array(), PackedInt32Array());
@@ -79,6 +87,7 @@ struct Bench {
     ~Bench() {
         zd = Variant();
         fx = Variant();
+        fe = Variant();
         memdelete(node);
         kit::set_count_only(false);
     }
@@ -131,6 +140,24 @@ struct Bench {
         for (int i = 0; i < 4; i++) {
             zone->entrance_cracks(ci, Vector2(200.0f * i + 100, 700), 40, 0.4 + 0.2 * i, hc, 1000 + i);
         }
+    }
+
+    void gauges(double p_time) {
+        Object *ci = node;
+        const Color col(1.0f, 0.7f, 0.3f, 0.9f), amb(0.6f, 0.6f, 0.8f, 1.0f);
+        for (int i = 0; i < 30; i++) {
+            const double r = 6 + (i * 7) % 19;
+            zone->gauge_arc(ci, Vector2(30.0f * i, 100), r, 0.6 * r, std::fmod(0.3 * p_time + 0.07 * i, 1.0),
+                            col, 1 + i % 2, 0.6, amb);
+        }
+        for (int i = 0; i < 10; i++) {
+            const Vector2 at(60.0f * i + 40, 200);
+            zone->gauge_dashed_ring(ci, at, 18, 0.55, col, p_time + i, 4 + i, amb);
+            zone->gauge_string(ci, at, at + Vector2(160, 120), col, 0.1 * i, p_time, amb);
+            zone->gauge_thread(ci, thread, col, 1 + i % 3, amb);
+            zone->gauge_mound(ci, at + Vector2(0, 80), 4 + i, 6 + i, col, amb, Color(1, 1, 1, 1));
+        }
+        embers->draw(ci, Rect2(0, 0, 640, 360), p_time, 1.0, 120, 24, col, Color(1, 1, 0.8f, 1));
     }
 };
 
@@ -185,6 +212,9 @@ void whole_frame(Bench &p_bench, double p_time) {
 void raid_floor(Bench &p_bench, double) {
     p_bench.raid();
 }
+void gauge_frame(Bench &p_bench, double p_time) {
+    p_bench.gauges(p_time);
+}
 
 void BM_ZoneFrame(benchmark::State &p_state) {
     run(p_state, whole_frame);
@@ -210,5 +240,15 @@ void BM_RaidTilesBareRegions(benchmark::State &p_state) {
     run_bare(p_state, raid_floor, true);
 }
 BENCHMARK(BM_RaidTilesBareRegions);
+
+void BM_Gauges(benchmark::State &p_state) {
+    run(p_state, gauge_frame);
+}
+BENCHMARK(BM_Gauges);
+
+void BM_GaugesBareRects(benchmark::State &p_state) {
+    run_bare(p_state, gauge_frame, false);
+}
+BENCHMARK(BM_GaugesBareRects);
 
 } // namespace

@@ -22,7 +22,14 @@ ZoneDraw::~ZoneDraw() {
 }
 
 bool ZoneDraw::validate() const {
-    return painter_link_holds(fx, fx_ref) && crack_rng.is_valid();
+    if (!painter_link_holds(fx, fx_ref) || !crack_rng.is_valid()) return false;
+    if (ellipse_cache.size() > ELLIPSE_CACHE_LIMIT) return false;
+    for (const auto &[key, outline] : ellipse_cache) {
+        const int64_t rx = key / ELLIPSE_KEY_STRIDE, ry = key % ELLIPSE_KEY_STRIDE;
+        if (rx < 0 || ry < 0 || rx > MAX_OUTLINE_RADIUS || ry > MAX_OUTLINE_RADIUS) return false;
+        if (outline.is_empty() || outline[0] != Vector2(0, float(-ry))) return false;
+    }
+    return true;
 }
 
 void ZoneDraw::setup(Object *p_fx) {
@@ -56,6 +63,11 @@ void ZoneDraw::_bind_methods() {
     ClassDB::bind_method(D_METHOD("entrance_cracks", "ci", "at", "rx", "k", "col", "seed"), &ZoneDraw::entrance_cracks);
     ClassDB::bind_method(D_METHOD("raid_tiles", "ci", "sheet", "rg", "tile", "from", "to", "x0", "y0", "cols", "rows", "t"), &ZoneDraw::raid_tiles);
     ClassDB::bind_method(D_METHOD("raid_crumbling", "tile"), &ZoneDraw::raid_crumbling);
+    ClassDB::bind_method(D_METHOD("gauge_arc", "ci", "c", "rx", "ry", "k", "col", "th", "track", "amb"), &ZoneDraw::gauge_arc);
+    ClassDB::bind_method(D_METHOD("gauge_dashed_ring", "ci", "c", "r", "sq", "col0", "spin", "n", "amb"), &ZoneDraw::gauge_dashed_ring);
+    ClassDB::bind_method(D_METHOD("gauge_thread", "ci", "pts", "col0", "wd", "amb"), &ZoneDraw::gauge_thread);
+    ClassDB::bind_method(D_METHOD("gauge_string", "ci", "a", "b", "col0", "k", "t", "amb"), &ZoneDraw::gauge_string);
+    ClassDB::bind_method(D_METHOD("gauge_mound", "ci", "base", "up", "half", "mid", "dark", "lite"), &ZoneDraw::gauge_mound);
 }
 // clang-format on
 

@@ -9,6 +9,7 @@
 
 #include <godot_cpp/variant/packed_byte_array.hpp>
 #include <godot_cpp/variant/packed_float32_array.hpp>
+#include <godot_cpp/variant/packed_vector2_array.hpp>
 
 #include <functional>
 
@@ -37,10 +38,13 @@ protected:
         kit::call(zd, "keg_ground", item, Vector2(70, 60), 0.2, 1.0, 0.5);
         kit::call(zd, "keg_air", item, Vector2(70, 200), 0.9, 1.0, 0.5, 0);
         kit::call(zd, "flask", item, Vector2(30, 30), Vector2(0, 40), Vector2(60, 40), 0.2, 0.5, 0);
+        kit::call(zd, "gauge_dashed_ring", item, Vector2(60, 40), 20.0, 0.5, hc, 0.0, 4, hc);
+        kit::call(zd, "gauge_thread", item, PackedVector2Array({Vector2(1, 1), Vector2(9, 5)}), hc, 1.0, hc);
+        kit::call(zd, "gauge_string", item, Vector2(10, 10), Vector2(40, 10), hc, 0.5, 0.0, hc);
     }
 };
 
-TEST_F(ZoneLinks, TheTableHoldsTheHazardMethodsInOrderWithoutDefaults) {
+TEST_F(ZoneLinks, TheTableHoldsItsMethodsInOrderWithoutDefaults) {
     struct Row {
         const char *name;
         std::vector<std::string> args;
@@ -66,6 +70,11 @@ TEST_F(ZoneLinks, TheTableHoldsTheHazardMethodsInOrderWithoutDefaults) {
         {"entrance_cracks", {"ci", "at", "rx", "k", "col", "seed"}, false},
         {"raid_tiles", {"ci", "sheet", "rg", "tile", "from", "to", "x0", "y0", "cols", "rows", "t"}, false},
         {"raid_crumbling", {"tile"}, true},
+        {"gauge_arc", {"ci", "c", "rx", "ry", "k", "col", "th", "track", "amb"}, false},
+        {"gauge_dashed_ring", {"ci", "c", "r", "sq", "col0", "spin", "n", "amb"}, false},
+        {"gauge_thread", {"ci", "pts", "col0", "wd", "amb"}, false},
+        {"gauge_string", {"ci", "a", "b", "col0", "k", "t", "amb"}, false},
+        {"gauge_mound", {"ci", "base", "up", "half", "mid", "dark", "lite"}, false},
     };
     const std::vector<kit::MethodRow> bound = kit::methods_of("ZoneDraw");
     ASSERT_EQ(bound.size(), std::size(table));
@@ -76,7 +85,7 @@ TEST_F(ZoneLinks, TheTableHoldsTheHazardMethodsInOrderWithoutDefaults) {
         EXPECT_TRUE(bound[i].default_values.empty());
         EXPECT_EQ(bound[i].has_return, table[i].returns);
     }
-    EXPECT_EQ(bound.back().return_type, Variant::PACKED_INT32_ARRAY);
+    EXPECT_EQ(bound[16].return_type, Variant::PACKED_INT32_ARRAY);
 }
 
 TEST_F(ZoneLinks, OnlyAnFxDrawLinksAndResolvesTheSprites) {

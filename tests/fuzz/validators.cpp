@@ -71,7 +71,7 @@ const std::vector<ObjectValidator> &object_validators() {
         {"SpriteBatch order, lists and quad pools", object_holds<oskel::SpriteBatch>},
         {"FxDraw sprite index and span caches", object_holds<oskel::FxDraw>},
         {"ArsenalDraw painter link", object_holds<oskel::ArsenalDraw>},
-        {"ZoneDraw painter link and crack generator", object_holds<oskel::ZoneDraw>},
+        {"ZoneDraw painter link, crack generator and outline cache", object_holds<oskel::ZoneDraw>},
         {"DrawRec slots", object_holds<oskel::DrawRec>},
         {"UiMeshN arrays and circle table", object_holds<oskel::UiMeshN>},
         {"CombatSim body store", object_holds<oskel::CombatSim>},
