@@ -9,6 +9,7 @@
 #include "draw/fx_draw.hpp"
 
 #include "alloc_counter.hpp"
+#include "sprite_rows.hpp"
 
 #include "kit/call.hpp"
 #include "kit/canvas.hpp"
@@ -34,25 +35,13 @@ namespace {
 
 using namespace godot;
 
-// The sprites the arsenal reaches, each in a row of its own: name, frame size, frames, hot layer offset.
-struct SpriteRow {
-    const char *name;
-    float w, h;
-    int count;
-    float alt_dy;
-};
+// The sprites the drawer reaches.
 const SpriteRow SPRITES[] = {
     {"thorn", 5, 7, 3, 8},      {"link", 3, 4, 2, 0},       {"crystal", 5, 8, 3, 9},
     {"shard", 5, 5, 6, 6},      {"smear", 34, 14, 4, 15},   {"smear_s", 18, 8, 4, 9},
     {"glow_4", 8, 8, 6, 9},     {"glow_8", 16, 16, 6, 17},  {"billow_s", 6, 6, 5, 0},
     {"billow_m", 10, 10, 5, 0}, {"billow_l", 16, 16, 5, 0}, {"star_dir", 12, 6, 3, 0},
 };
-
-PackedInt32Array sizes(std::initializer_list<int32_t> p_values) {
-    PackedInt32Array a;
-    for (int32_t v : p_values) a.push_back(v);
-    return a;
-}
 
 struct Bench {
     Node2D *node = nullptr;
@@ -70,16 +59,7 @@ struct Bench {
         ad = kit::make("ArsenalDraw");
         fx = kit::make("FxDraw");
         arsenal = Object::cast_to<oskel::ArsenalDraw>(ad);
-        Dictionary meta;
-        float y = 0;
-        for (const SpriteRow &s : SPRITES) {
-            Array row;
-            for (double v : {0.0, double(y), double(s.w), double(s.h), double(s.count), 0.0, double(s.count),
-                             double(s.alt_dy)})
-                row.push_back(v);
-            meta[String(s.name)] = row;
-            y += 2 * s.h + 2;
-        }
+        const Dictionary meta = sprite_meta(SPRITES);
         kit::call(fx, "setup", meta, atlas->get_rid(), PackedInt32Array(), sizes({4, 8}), PackedInt32Array(),
                   PackedInt32Array(), PackedInt32Array());
         kit::call(ad, "setup", fx);

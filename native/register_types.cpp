@@ -20,8 +20,10 @@
 #include "draw/sprite_batch.hpp"
 #include "draw/ui_mesh.hpp"
 #include "effects/arsenal_draw.hpp"
+#include "effects/fury_embers.hpp"
 #include "effects/fx_items.hpp"
 #include "effects/particle_core.hpp"
+#include "effects/zone_draw.hpp"
 #include "enemies/crowd_core.hpp"
 #include "enemies/enemy_ref.hpp"
 #include "enemies/enemy_store.hpp"
@@ -74,7 +76,9 @@ void register_classes() {
     GDREGISTER_CLASS(FxDraw);
     GDREGISTER_CLASS(ArsenalDraw);
     GDREGISTER_CLASS(ShapeGen);
+    GDREGISTER_CLASS(ZoneDraw);
     GDREGISTER_CLASS(FxItems);
+    GDREGISTER_CLASS(FuryEmbers);
     GDREGISTER_CLASS(KitDraw);
     GDREGISTER_CLASS(UiMeshN);
     GDREGISTER_CLASS(DrawRec);

@@ -6,7 +6,7 @@
 // a DrawRec records), or sprites of the FxDraw atlas linked by `setup`. Most methods take a pass or half so
 // that the scripts can draw what lies behind the hero and what lies in front of it around the hero's sprite.
 
-#include "core/saturate.hpp"
+#include "core/pixel_round.hpp"
 
 #include <godot_cpp/classes/ref.hpp>
 #include <godot_cpp/classes/ref_counted.hpp>
@@ -77,11 +77,6 @@ private:
     int32_t crystal_sprite = -1;
     int32_t shard_sprite = -1;
 };
-
-// p_v rounded to whole pixels, halves away from zero, without a library call per component.
-inline godot::Vector2 pixel_round(const godot::Vector2 &p_v) {
-    return godot::Vector2(round_half_away(p_v.x), round_half_away(p_v.y));
-}
 
 // The weapon region p_src of p_tex centred on round(p_pos), turned by p_rot and scaled by p_scale, then the
 // identity transform again.

@@ -176,6 +176,66 @@ public:
     }
 };
 
+// Whether two logs hold the same commands with equal arguments, in the same order.
+inline ::testing::AssertionResult same_log(const std::vector<kit::CanvasCmd> &p_a,
+                                           const std::vector<kit::CanvasCmd> &p_b) {
+    if (p_a.size() != p_b.size()) {
+        return ::testing::AssertionFailure() << p_a.size() << " commands against " << p_b.size();
+    }
+    for (size_t i = 0; i < p_a.size(); i++) {
+        bool same = p_a[i].name == p_b[i].name && p_a[i].args.size() == p_b[i].args.size();
+        for (size_t k = 0; same && k < p_a[i].args.size(); k++) same = p_a[i].args[k] == p_b[i].args[k];
+        if (!same) {
+            return ::testing::AssertionFailure()
+                   << "command " << i << ": " << p_a[i].name << " against " << p_b[i].name << " differ";
+        }
+    }
+    return ::testing::AssertionSuccess();
+}
+
+// A sprite (or a region of another texture) as the viewer sees it: transforms applied to its centre.
+struct Seen {
+    std::string name; // p_other_name for a region of p_other_tex
+    int frame = -1;
+    bool hot = false;
+    godot::Vector2 centre;
+    godot::Vector2 scale;
+    bool mirrored = false;
+    double rotation = 0;
+    godot::Color col;
+};
+
+// Every texture region of a log, decoded through the atlas.
+inline std::vector<Seen> seen_blits(const std::vector<kit::CanvasCmd> &p_log, const Atlas &p_atlas,
+                                    const godot::RID &p_other_tex = godot::RID(),
+                                    const std::string &p_other_name = "") {
+    std::vector<Seen> out;
+    godot::Transform2D xf;
+    for (const kit::CanvasCmd &cmd : p_log) {
+        if (cmd.name == XFORM) {
+            xf = cmd.args[0];
+        } else if (cmd.name == REGION) {
+            const godot::Rect2 dst = cmd.args[0];
+            Seen s;
+            if (p_other_tex.is_valid() && godot::RID(cmd.args[1]) == p_other_tex) {
+                s.name = p_other_name;
+            } else {
+                const Atlas::Seen which = p_atlas.which(cmd.args[2]);
+                s.name = which.name;
+                s.frame = which.frame;
+                s.hot = which.hot;
+            }
+            s.centre = xf.xform(dst.get_center());
+            s.scale = xf.get_scale();
+            s.mirrored = xf.columns[0].x * xf.columns[1].y - xf.columns[0].y * xf.columns[1].x < 0;
+            s.rotation = xf.get_rotation();
+            s.col = cmd.args[3];
+            out.push_back(s);
+        }
+    }
+    return out;
+}
+
 // The scale of a transform without rotation.
 inline godot::Vector2 scale_of(const godot::Transform2D &p_xf) {
     return godot::Vector2(p_xf.columns[0].x, p_xf.columns[1].y);

@@ -5,7 +5,6 @@
 
 #include "kit/raster.hpp"
 
-#include <godot_cpp/classes/ref_counted.hpp>
 #include <godot_cpp/variant/array.hpp>
 #include <godot_cpp/variant/packed_float32_array.hpp>
 #include <godot_cpp/variant/packed_vector2_array.hpp>
@@ -57,42 +56,11 @@ TEST_F(ArsenalLinks, OnlyAnFxDrawLinksAndResolvesTheSprites) {
 
     // Another object unlinks the painter but keeps the indices; a RefCounted is held.
     const int32_t thorn = native->thorn();
-    const Variant other = kit::make("DrawRec");
-    RefCounted *other_rc = Object::cast_to<RefCounted>(other);
-    const Variant plain = kit::make("Object");
-    struct Case {
-        const char *what;
-        Variant object;
-        int held; // references the drawer adds to `other`
-    };
-    const Case cases[] = {
-        {"another RefCounted", other, 1}, {"a plain Object", plain, 0}, {"null", Variant(), 0}};
-    const int before = other_rc->get_reference_count();
-    for (const Case &c : cases) {
-        SCOPED_TRACE(c.what);
-        kit::call(ad, "setup", c.object);
-        EXPECT_EQ(other_rc->get_reference_count(), before + c.held);
-        EXPECT_EQ(native->thorn(), thorn);
-        EXPECT_TRUE(native->validate());
-        clear_logs();
-        draw_all();
-        EXPECT_TRUE(log().empty());
-    }
-    kit::free(plain);
+    expect_non_painters_unlink([this] { draw_all(); }, [&] { EXPECT_EQ(native->thorn(), thorn); });
 }
 
 TEST_F(ArsenalLinks, TheSameFxDrawTwiceKeepsOneReference) {
-    RefCounted *rc = Object::cast_to<RefCounted>(fx);
-    const int alone = rc->get_reference_count();
-    link();
-    EXPECT_EQ(rc->get_reference_count(), alone + 1);
-    link();
-    EXPECT_EQ(rc->get_reference_count(), alone + 1);
-    // The drawer keeps the painter alive on its own.
-    fx = Variant();
-    EXPECT_EQ(fx_native->get_reference_count(), 1);
-    draw_all();
-    EXPECT_FALSE(log().empty());
+    expect_one_reference_per_painter([this] { draw_all(); });
 }
 
 TEST_F(ArsenalLinks, AnAtlasWithoutLinksDrawsTheFlailWithoutItsChain) {

@@ -10,7 +10,7 @@
 #include "draw/fx_draw.hpp"
 #include "effects/arsenal_draw.hpp"
 
-#include "../draw/fx_test_kit.hpp"
+#include "painter_test_kit.hpp"
 
 #include "kit/call.hpp"
 #include "kit/canvas.hpp"
@@ -52,28 +52,9 @@ inline fxtest::Atlas arsenal_atlas(bool p_with_link = true) {
     return atlas;
 }
 
-inline godot::PackedInt32Array sizes(std::initializer_list<int32_t> p_values) {
-    godot::PackedInt32Array a;
-    for (int32_t v : p_values) a.push_back(v);
-    return a;
-}
+using fxtest::sizes;
 
-// Whether two logs hold the same commands with equal arguments, in the same order.
-inline ::testing::AssertionResult same_log(const std::vector<kit::CanvasCmd> &p_a,
-                                           const std::vector<kit::CanvasCmd> &p_b) {
-    if (p_a.size() != p_b.size()) {
-        return ::testing::AssertionFailure() << p_a.size() << " commands against " << p_b.size();
-    }
-    for (size_t i = 0; i < p_a.size(); i++) {
-        bool same = p_a[i].name == p_b[i].name && p_a[i].args.size() == p_b[i].args.size();
-        for (size_t k = 0; same && k < p_a[i].args.size(); k++) same = p_a[i].args[k] == p_b[i].args[k];
-        if (!same) {
-            return ::testing::AssertionFailure()
-                   << "command " << i << ": " << p_a[i].name << " against " << p_b[i].name << " differ";
-        }
-    }
-    return ::testing::AssertionSuccess();
-}
+using fxtest::same_log;
 
 inline std::vector<godot::Rect2> rects_of(const std::vector<kit::CanvasCmd> &p_log,
                                           std::vector<godot::Color> *r_cols = nullptr) {
@@ -86,77 +67,15 @@ inline std::vector<godot::Rect2> rects_of(const std::vector<kit::CanvasCmd> &p_l
     return out;
 }
 
-// A sprite or weapon region as the viewer sees it: transforms applied to its centre.
-struct Seen {
-    std::string name; // "weapon" for the weapon texture
-    int frame = -1;
-    bool hot = false;
-    godot::Vector2 centre;
-    godot::Vector2 scale;
-    bool mirrored = false;
-    double rotation = 0;
-    godot::Color col;
-};
+using Seen = fxtest::Seen;
 
-class ArsenalFixture : public ::testing::Test {
+class ArsenalFixture : public fxtest::PainterFixture<oskel::ArsenalDraw> {
 protected:
-    godot::Variant ad;
-    oskel::ArsenalDraw *native = nullptr;
-    godot::Variant fx;
-    oskel::FxDraw *fx_native = nullptr;
-    fxtest::Atlas atlas = arsenal_atlas();
-    godot::Ref<godot::Texture2D> atlas_tex = godot::standin::make_texture(16000, 256);
+    ArsenalFixture() : PainterFixture("ArsenalDraw", arsenal_atlas(), sizes({4, 8}), sizes({6})) {}
+
+    godot::Variant &ad = drawer;
     godot::Ref<godot::Texture2D> weapon = godot::standin::make_texture(16, 16);
-    godot::RID tex;
-    godot::Node2D *node = nullptr;
-    godot::Node2D *expect_node = nullptr;
-    godot::Variant item;
-    godot::RID ci;
-    godot::RID expect_ci;
-
-    void SetUp() override {
-        kit::library();
-        kit::clear_engine_errors();
-        oskel::FxDraw::clock = -1.0;
-        ad = kit::make("ArsenalDraw");
-        native = godot::Object::cast_to<oskel::ArsenalDraw>(ad);
-        fx = kit::make("FxDraw");
-        fx_native = godot::Object::cast_to<oskel::FxDraw>(fx);
-        set_atlas(atlas);
-        tex = weapon->get_rid();
-        node = memnew(godot::Node2D);
-        expect_node = memnew(godot::Node2D);
-        item = godot::Variant(node);
-        ci = node->get_canvas_item();
-        expect_ci = expect_node->get_canvas_item();
-        clear_logs();
-    }
-
-    void TearDown() override {
-        EXPECT_TRUE(native->validate());
-        ad = godot::Variant();
-        fx = godot::Variant();
-        item = godot::Variant();
-        memdelete(node);
-        memdelete(expect_node);
-        EXPECT_TRUE(kit::engine_errors().empty()) << kit::engine_errors().front();
-    }
-
-    void set_atlas(const fxtest::Atlas &p_atlas) {
-        atlas = p_atlas;
-        kit::call(fx, "setup", atlas.meta, atlas_tex->get_rid(), godot::PackedInt32Array(), sizes({4, 8}),
-                  sizes({6}), godot::PackedInt32Array(), godot::PackedInt32Array());
-    }
-    void link() { kit::call(ad, "setup", fx); }
-    void clear_logs() {
-        kit::clear_canvas_log(ci);
-        kit::clear_canvas_log(expect_ci);
-        kit::clear_canvas_log(godot::RID());
-    }
-    const std::vector<kit::CanvasCmd> &log() { return kit::canvas_log(ci); }
-    const std::vector<kit::CanvasCmd> &expected() { return kit::canvas_log(expect_ci); }
-    oskel::DrawRoute expect_route() const { return oskel::DrawRoute(expect_ci); }
-    int32_t sprite(const char *p_name) const { return fx_native->find_sprite(p_name); }
+    godot::RID tex = weapon->get_rid();
 
     // The weapon region drawn as the Part's weapon blit does, into the expected log.
     void expect_weapon(const godot::Color &p_col, const godot::Vector2 &p_pos, double p_rot, double p_scale) {
@@ -168,33 +87,7 @@ protected:
         out.xform(godot::Transform2D());
     }
 
-    std::vector<Seen> seen() const {
-        std::vector<Seen> out;
-        godot::Transform2D xf;
-        for (const kit::CanvasCmd &cmd : kit::canvas_log(ci)) {
-            if (cmd.name == fxtest::XFORM) {
-                xf = cmd.args[0];
-            } else if (cmd.name == fxtest::REGION) {
-                const godot::Rect2 dst = cmd.args[0];
-                Seen s;
-                if (godot::RID(cmd.args[1]) == tex) {
-                    s.name = "weapon";
-                } else {
-                    const fxtest::Atlas::Seen which = atlas.which(cmd.args[2]);
-                    s.name = which.name;
-                    s.frame = which.frame;
-                    s.hot = which.hot;
-                }
-                s.centre = xf.xform(dst.get_center());
-                s.scale = xf.get_scale();
-                s.mirrored = xf.columns[0].x * xf.columns[1].y - xf.columns[0].y * xf.columns[1].x < 0;
-                s.rotation = xf.get_rotation();
-                s.col = cmd.args[3];
-                out.push_back(s);
-            }
-        }
-        return out;
-    }
+    std::vector<Seen> seen() const { return fxtest::seen_blits(kit::canvas_log(ci), atlas, tex, "weapon"); }
     std::vector<Seen> seen_named(const std::string &p_name, bool p_hot = false) const {
         std::vector<Seen> out;
         for (const Seen &s : seen()) {

@@ -23,6 +23,7 @@
 #include "effects/arsenal_draw.hpp"
 #include "effects/fx_items.hpp"
 #include "effects/particle_core.hpp"
+#include "effects/zone_draw.hpp"
 #include "enemies/crowd_core.hpp"
 #include "enemies/enemy_store.hpp"
 #include "enemies/sim_enemies.hpp"
@@ -71,6 +72,7 @@ const std::vector<ObjectValidator> &object_validators() {
         {"SpriteBatch order, lists and quad pools", object_holds<oskel::SpriteBatch>},
         {"FxDraw sprite index and span caches", object_holds<oskel::FxDraw>},
         {"ArsenalDraw painter link", object_holds<oskel::ArsenalDraw>},
+        {"ZoneDraw painter link, crack generator and outline cache", object_holds<oskel::ZoneDraw>},
         {"DrawRec slots", object_holds<oskel::DrawRec>},
         {"UiMeshN arrays and circle table", object_holds<oskel::UiMeshN>},
         {"CombatSim body store", object_holds<oskel::CombatSim>},

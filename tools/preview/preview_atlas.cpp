@@ -103,6 +103,11 @@ std::vector<SpriteDef> sprite_defs() {
     defs.push_back({"waxdrip", 3, 5, 4, 0, Shape::VBAND, false});
     defs.push_back({"sigil", 13, 13, 4, 6, Shape::GLYPH, true});
     defs.push_back({"link", 3, 4, 2, 0, Shape::RING, false});
+    // The arena hazards' sprites.
+    defs.push_back({"trap", 14, 9, 8, 0, Shape::CROSS, false});
+    defs.push_back({"meteor_tail", 9, 22, 4, 10, Shape::VBAND, true});
+    defs.push_back({"keg_air", 10, 12, 4, 0, Shape::BLOB, false});
+    defs.push_back({"flask_air", 6, 9, 4, 0, Shape::DISC, true});
     return defs;
 }
 
