@@ -18,6 +18,8 @@
 
 using namespace godot;
 using namespace oskel;
+using fxtest::Canvas;
+using fxtest::same_log;
 using shottest::Foe;
 
 namespace {
@@ -39,25 +41,6 @@ double reference_k0(int32_t p_seed) {
     const uint32_t h = uint32_t(p_seed) * 0x9E3779B1u;
     const double v = double(reference_mix(h ^ 0xF0440FDCu) & 0xFFFFu) / 32767.5 - 1.0;
     return 0.82 + 0.18 * (0.5 * v + 0.5);
-}
-
-// A canvas of its own for the expected drawing.
-struct Canvas {
-    Node2D *node = memnew(Node2D);
-    Variant item = Variant(node);
-    RID ci = node->get_canvas_item();
-    ~Canvas() {
-        item = Variant();
-        memdelete(node);
-    }
-};
-
-bool same_log(const std::vector<kit::CanvasCmd> &p_a, const std::vector<kit::CanvasCmd> &p_b) {
-    if (p_a.size() != p_b.size()) return false;
-    for (size_t i = 0; i < p_a.size(); ++i) {
-        if (p_a[i].name != p_b[i].name || p_a[i].args != p_b[i].args) return false;
-    }
-    return true;
 }
 
 class VeinDrawTest : public fxtest::FxFixture {

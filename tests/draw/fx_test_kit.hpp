@@ -97,6 +97,26 @@ inline std::vector<Region> regions_of(const std::vector<kit::CanvasCmd> &p_log) 
     return out;
 }
 
+// Two logs that hold the same commands with the same arguments, in the same order.
+inline bool same_log(const std::vector<kit::CanvasCmd> &p_a, const std::vector<kit::CanvasCmd> &p_b) {
+    if (p_a.size() != p_b.size()) return false;
+    for (size_t i = 0; i < p_a.size(); ++i) {
+        if (p_a[i].name != p_b[i].name || p_a[i].args != p_b[i].args) return false;
+    }
+    return true;
+}
+
+// A canvas of its own, for expected drawings and replays.
+struct Canvas {
+    godot::Node2D *node = memnew(godot::Node2D);
+    godot::Variant item = godot::Variant(node);
+    godot::RID ci = node->get_canvas_item();
+    ~Canvas() {
+        item = godot::Variant();
+        memdelete(node);
+    }
+};
+
 inline size_t count_named(const std::vector<kit::CanvasCmd> &p_log, const std::string &p_name) {
     size_t n = 0;
     for (const kit::CanvasCmd &cmd : p_log) n += cmd.name == p_name;

@@ -103,6 +103,12 @@ std::vector<SpriteDef> sprite_defs() {
     defs.push_back({"waxdrip", 3, 5, 4, 0, Shape::VBAND, false});
     defs.push_back({"sigil", 13, 13, 4, 6, Shape::GLYPH, true});
     defs.push_back({"link", 3, 4, 2, 0, Shape::RING, false});
+    // The enemies' shots: the warning marks of four kinds and a shot body.
+    defs.push_back({"hostile_0", 14, 7, 2, 0, Shape::ELLIPSE, false});
+    defs.push_back({"hostile_1", 14, 14, 2, 0, Shape::RING, false});
+    defs.push_back({"hostile_2", 12, 12, 2, 0, Shape::CROSS, false});
+    defs.push_back({"hostile_3", 16, 8, 2, 0, Shape::SPECKS, false});
+    defs.push_back({"orb", 8, 8, 3, 0, Shape::DISC, true});
     return defs;
 }
 

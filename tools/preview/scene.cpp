@@ -2,6 +2,10 @@
 
 #include "kit/raster.hpp"
 
+#include <godot_cpp/classes/rendering_server.hpp>
+#include <godot_cpp/variant/color.hpp>
+#include <godot_cpp/variant/rect2.hpp>
+
 #include <algorithm>
 #include <unordered_map>
 
@@ -43,6 +47,16 @@ bool SceneContext::save() {
 
 bool SceneContext::save(const kit::QuadMaterial &p_material) {
     return save(kit::rasterize(ci, width, height, p_material));
+}
+
+void SceneContext::draw_cell_grid(int p_cell_w, int p_cell_h) {
+    godot::RenderingServer *rs = godot::RenderingServer::get_singleton();
+    const godot::Color ground(0.07f, 0.08f, 0.11f), line(0.2f, 0.22f, 0.3f);
+    rs->canvas_item_add_rect(ci, godot::Rect2(0, 0, float(width), float(height)), ground);
+    for (int x = p_cell_w; x < width; x += p_cell_w)
+        rs->canvas_item_add_rect(ci, godot::Rect2(float(x), 0, 1, float(height)), line);
+    for (int y = p_cell_h; y < height; y += p_cell_h)
+        rs->canvas_item_add_rect(ci, godot::Rect2(0, float(y), float(width), 1), line);
 }
 
 bool SceneContext::save(const kit::Image &p_picture) {

@@ -42,6 +42,10 @@ struct SceneContext {
     // background, its most common pixel value; -1 until then.
     int64_t drawn_pixels = -1;
 
+    // Paints the dark ground of a sheet of width x height cut into cells of p_cell_w x p_cell_h by one-pixel
+    // lines, for scenes that show one case per cell.
+    void draw_cell_grid(int p_cell_w, int p_cell_h);
+
     // Rasterises the canvas item's recorded commands at width x height (batched quads through p_material),
     // captions the picture and writes it to out_dir/name.png; false when it cannot be written.
     bool save();

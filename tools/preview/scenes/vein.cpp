@@ -63,14 +63,7 @@ OSKEL_PREVIEW_SCENE(vein) {
     const Variant sim = kit::make("SimWeapons");
     ctx.width = CELL_W * COLUMNS;
     ctx.height = CELL_H * ROWS;
-    rs->canvas_item_add_rect(ctx.ci, Rect2(0, 0, float(ctx.width), float(ctx.height)),
-                             Color(0.07f, 0.08f, 0.11f));
-    for (int k = 1; k < COLUMNS; k++)
-        rs->canvas_item_add_rect(ctx.ci, Rect2(float(k * CELL_W), 0, 1, float(ctx.height)),
-                                 Color(0.2f, 0.22f, 0.3f));
-    for (int k = 1; k < ROWS; k++)
-        rs->canvas_item_add_rect(ctx.ci, Rect2(0, float(k * CELL_H), float(ctx.width), 1),
-                                 Color(0.2f, 0.22f, 0.3f));
+    ctx.draw_cell_grid(CELL_W, CELL_H);
 
     const std::vector<Vector2> layout = field_layout();
     const Color beam(0.55f, 0.7f, 1.0f, 1.0f);
