@@ -122,6 +122,9 @@ bool ShotStore::validate() const {
             continue;
         }
         ++live;
+        // A resolved look comes with its index (which may belong to another SimShots' looks).
+        const ShotRecord &record = records[slot];
+        if (record.look_seen != -1 && record.look_index < 0) return false;
         if (!owner || owner->slot() != int32_t(slot) || owner->bound_generation() != generation[slot])
             return false;
     }

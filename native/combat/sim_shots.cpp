@@ -145,7 +145,7 @@ void SimShots::emit(int32_t p_code, int64_t p_index, const Vector2 &p_p1, const 
 }
 
 bool SimShots::validate() const {
-    if (!release_hold.empty()) return false;
+    if (!release_hold.empty() || !gun_looks.validate() || !mark_names_hold()) return false;
     if (positions.size() % 2 != 0 || events.size() != positions.size() / 2 * SHOT_EVENT_INTS) return false;
     for (size_t e = 0; e < events.size(); e += SHOT_EVENT_INTS) {
         const int32_t code = events[e], a = events[e + 2], b = events[e + 3];
@@ -161,11 +161,15 @@ bool SimShots::validate() const {
 
 void SimShots::_bind_methods() {
     // clang-format off
+    ClassDB::bind_method(D_METHOD("set_gun_look", "sprite", "regions", "fps", "sheet", "glow", "halo", "version"), &SimShots::set_gun_look);
+    ClassDB::bind_method(D_METHOD("has_gun_look", "sprite", "version"), &SimShots::has_gun_look);
+    ClassDB::bind_method(D_METHOD("draw_run", "ci", "list", "from", "pass", "skip_other", "cur", "fx", "w_time", "halo_on", "version", "only"), &SimShots::draw_run);
     ClassDB::bind_method(D_METHOD("set_hostile_kinds", "kinds"), &SimShots::set_hostile_kinds);
     ClassDB::bind_method(D_METHOD("wants_target", "list", "dt", "pass", "heroes"), &SimShots::wants_target);
     ClassDB::bind_method(D_METHOD("step", "list", "dt", "pass", "heroes", "hc", "hero_pos", "chests", "room", "connected", "half", "screens", "enemies", "query", "evo_trail", "blockers"), &SimShots::step_list);
     ClassDB::bind_method(D_METHOD("quiet_ends", "list"), &SimShots::quiet_ends);
     ClassDB::bind_method(D_METHOD("compact", "list"), &SimShots::compact);
+    ClassDB::bind_method(D_METHOD("draw_hostile", "ci", "fx", "names", "ints", "nums", "cols", "mark_col", "rim"), &SimShots::draw_hostile);
     // clang-format on
 }
 

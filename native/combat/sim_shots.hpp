@@ -17,15 +17,20 @@
 // removes are held until the walk is over, so the record array, the enemy columns and the list stay put
 // while they are walked.
 
+#include "combat/gun_looks.hpp"
 #include "enemies/foe_query.hpp"
 #include "frame/sim_module.hpp"
 
 #include <godot_cpp/classes/object.hpp>
 #include <godot_cpp/variant/array.hpp>
+#include <godot_cpp/variant/color.hpp>
 #include <godot_cpp/variant/dictionary.hpp>
+#include <godot_cpp/variant/packed_color_array.hpp>
+#include <godot_cpp/variant/packed_float64_array.hpp>
 #include <godot_cpp/variant/packed_int32_array.hpp>
 #include <godot_cpp/variant/packed_string_array.hpp>
 #include <godot_cpp/variant/packed_vector2_array.hpp>
+#include <godot_cpp/variant/rid.hpp>
 #include <godot_cpp/variant/string.hpp>
 #include <godot_cpp/variant/variant.hpp>
 #include <godot_cpp/variant/vector2.hpp>
@@ -36,6 +41,7 @@
 namespace oskel {
 
 class CrowdCore;
+class FxDraw;
 struct EnemyStore;
 struct ShotRecord;
 
@@ -109,6 +115,13 @@ public:
     void clear(CombatSim *) override {}
 
     // Script methods, in binding order (step_list is bound as "step": the module hook owns the C++ name).
+    void set_gun_look(const godot::String &p_sprite, const godot::Array &p_regions, double p_fps,
+                      const godot::RID &p_sheet, const godot::RID &p_glow, const godot::Color &p_halo,
+                      int64_t p_version);
+    bool has_gun_look(const godot::String &p_sprite, int64_t p_version) const;
+    int64_t draw_run(godot::Object *p_ci, const godot::Array &p_list, int64_t p_from, int64_t p_pass,
+                     bool p_skip_other, int64_t p_cur, godot::Object *p_fx, double p_w_time, bool p_halo_on,
+                     int64_t p_version, bool p_only);
     void set_hostile_kinds(const godot::PackedStringArray &p_kinds);
     godot::PackedInt32Array wants_target(const godot::Array &p_list, double p_dt, int64_t p_pass,
                                          int64_t p_heroes) const;
@@ -120,6 +133,10 @@ public:
                            bool p_blockers);
     godot::PackedInt32Array quiet_ends(const godot::Array &p_list) const;
     void compact(const godot::Array &p_list);
+    void draw_hostile(godot::Object *p_ci, godot::Object *p_fx, const godot::PackedStringArray &p_names,
+                      const godot::PackedInt32Array &p_ints, const godot::PackedFloat64Array &p_nums,
+                      const godot::PackedColorArray &p_cols, const godot::Color &p_mark_col,
+                      const godot::Color &p_rim);
 
     // The step's native form: fills step_events(), step_positions() and step_candidates(), reusing their
     // storage.
@@ -131,9 +148,11 @@ public:
     // Tests enemy k against the context's shot and appends k to its candidates when the shot touches it.
     static void add_candidate(const CandidateContext &p_context, int32_t p_k);
 
+    const GunLooks &looks() const { return gun_looks; }
     int32_t get_kinds_version() const { return kinds_version; }
     int64_t get_step_counter() const { return step_counter; }
-    // Checks the step's results and scratch; true when they hold. For tests and the call fuzzer.
+    // Checks the step's results, its scratch and the gun looks; true when they hold. For tests and the call
+    // fuzzer.
     bool validate() const;
 
 protected:
@@ -144,6 +163,12 @@ private:
     int32_t kinds_version = 0;
     int64_t step_counter = 0;
     std::vector<int32_t> foe_scratch; // candidate indices of one shot's enemy query
+    GunLooks gun_looks;
+    // Sprite names "hostile_<k>" of the hostile marks: kinds below HOSTILE_MARK_NAMES are kept once made
+    // (empty until then), any other kind is built into other_mark_name at each use.
+    static constexpr int32_t HOSTILE_MARK_NAMES = 32;
+    std::vector<godot::String> mark_names;
+    godot::String other_mark_name;
 
     std::vector<int32_t> events;           // the last step's events, SHOT_EVENT_INTS per event
     std::vector<godot::Vector2> positions; // two per event
@@ -166,6 +191,11 @@ private:
     void collect_candidates(const ShotRecord &p_shot, int64_t p_index, ShotFrame &r_frame);
     void resolve_hittable(const godot::Array &p_enemies, int64_t p_count);
     void empty_hit(ShotRecord &r_shot);
+    // The look p_shot is drawn from in a run of art version p_version, resolving and caching it in the
+    // record when its sprite or the version changed; null when the run must stop at the shot.
+    const GunLook *current_look(ShotRecord &r_shot, int32_t p_version) const;
+    const godot::String &mark_name(int32_t p_kind);
+    bool mark_names_hold() const;
     void emit(int32_t p_code, int64_t p_index, const godot::Vector2 &p_p1, const godot::Vector2 &p_p2,
               int32_t p_a = 0, int32_t p_b = 0);
 };

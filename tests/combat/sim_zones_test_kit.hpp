@@ -5,8 +5,8 @@
 
 #include "combat/sim_zones.hpp"
 
+#include "../draw/fx_test_kit.hpp"
 #include "../enemies/enemy_test_kit.hpp"
-#include "canvas_target.hpp"
 
 #include "kit/call.hpp"
 #include "kit/canvas.hpp"
@@ -25,7 +25,7 @@
 
 namespace zonestest {
 
-using combattest::Canvas;
+using fxtest::Canvas;
 
 inline godot::PackedVector2Array points(std::initializer_list<godot::Vector2> p_points) {
     godot::PackedVector2Array out;

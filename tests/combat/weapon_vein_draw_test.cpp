@@ -3,7 +3,6 @@
 // positions that are not finite.
 
 #include "../draw/fx_test_kit.hpp"
-#include "canvas_target.hpp"
 #include "sim_shots_test_kit.hpp"
 
 #include "combat/sim_weapons.hpp"
@@ -19,7 +18,8 @@
 
 using namespace godot;
 using namespace oskel;
-using combattest::Canvas;
+using fxtest::Canvas;
+using fxtest::same_log;
 using shottest::Foe;
 
 namespace {
@@ -41,14 +41,6 @@ double reference_k0(int32_t p_seed) {
     const uint32_t h = uint32_t(p_seed) * 0x9E3779B1u;
     const double v = double(reference_mix(h ^ 0xF0440FDCu) & 0xFFFFu) / 32767.5 - 1.0;
     return 0.82 + 0.18 * (0.5 * v + 0.5);
-}
-
-bool same_log(const std::vector<kit::CanvasCmd> &p_a, const std::vector<kit::CanvasCmd> &p_b) {
-    if (p_a.size() != p_b.size()) return false;
-    for (size_t i = 0; i < p_a.size(); ++i) {
-        if (p_a[i].name != p_b[i].name || p_a[i].args != p_b[i].args) return false;
-    }
-    return true;
 }
 
 class VeinDrawTest : public fxtest::FxFixture {

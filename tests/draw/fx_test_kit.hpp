@@ -97,6 +97,17 @@ inline std::vector<Region> regions_of(const std::vector<kit::CanvasCmd> &p_log) 
     return out;
 }
 
+// A canvas of its own, for expected drawings and replays.
+struct Canvas {
+    godot::Node2D *node = memnew(godot::Node2D);
+    godot::Variant item = godot::Variant(node);
+    godot::RID ci = node->get_canvas_item();
+    ~Canvas() {
+        item = godot::Variant();
+        memdelete(node);
+    }
+};
+
 inline size_t count_named(const std::vector<kit::CanvasCmd> &p_log, const std::string &p_name) {
     size_t n = 0;
     for (const kit::CanvasCmd &cmd : p_log) n += cmd.name == p_name;

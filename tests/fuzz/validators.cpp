@@ -91,7 +91,7 @@ const std::vector<ObjectValidator> &object_validators() {
              const oskel::SimEnemies *se = Object::cast_to<oskel::SimEnemies>(p_object);
              return !se || se->swarm_work.validate();
          }},
-        {"SimShots scratch and kinds", object_holds<oskel::SimShots>},
+        {"SimShots scratch, kinds and gun looks", object_holds<oskel::SimShots>},
         {"GunMechCore pools", object_holds<oskel::GunMechCore>},
         {"SimWeapons query scratch", object_holds<oskel::SimWeapons>},
         {"SimZones cracks and run", object_holds<oskel::SimZones>},

@@ -108,6 +108,12 @@ std::vector<SpriteDef> sprite_defs() {
     defs.push_back({"meteor_tail", 9, 22, 4, 10, Shape::VBAND, true});
     defs.push_back({"keg_air", 10, 12, 4, 0, Shape::BLOB, false});
     defs.push_back({"flask_air", 6, 9, 4, 0, Shape::DISC, true});
+    // The enemies' shots: the warning marks of four kinds and a shot body.
+    defs.push_back({"hostile_0", 14, 7, 2, 0, Shape::ELLIPSE, false});
+    defs.push_back({"hostile_1", 14, 14, 2, 0, Shape::RING, false});
+    defs.push_back({"hostile_2", 12, 12, 2, 0, Shape::CROSS, false});
+    defs.push_back({"hostile_3", 16, 8, 2, 0, Shape::SPECKS, false});
+    defs.push_back({"orb", 8, 8, 3, 0, Shape::DISC, true});
     return defs;
 }
 
