@@ -7,7 +7,8 @@
 //     once with no strikes, to show the pass apart from placing strikes), beside a loop that streams the
 //     records and the followed enemies' alive, generation, flags and pos once.
 //   - the effect frame: step plus the three layer passes over 50 live records of the kinds that have
-//     painters (each kind alone, and their mix), R 40 to 120, 3 to 4 live strikes each, culling on, once
+//     painters (each kind alone, and their mix, and two heavy frames of long beams and of five live bolts
+//     per storm), R 40 to 120, 3 to 4 live strikes each, culling on, once
 //     with spans drawn as level-carrying quads and once as pixels (rows_px 1); beside pushing the same
 //     frame's quads, captured once, through a QuadBatch and flushing each layer.
 // Counters: ns per record, heap allocations per frame in step and per drain_strikes (the array it hands to
@@ -227,8 +228,12 @@ BENCHMARK(BM_Baseline_Step160_StreamOnce);
 
 constexpr int FRAME_EFFECTS = 50;
 // The kinds that have painters; the frame of argument MIX cycles through them.
-constexpr int PAINTED_KINDS[] = {50};
+constexpr int PAINTED_KINDS[] = {40, 41, 42, 43, 44, 45, 50};
 constexpr int MIX = -1;
+// Two heavy frames: every record a kind-43 beam 600 px long and 12 px wide (the most work per step), or a
+// kind-44 storm striking every 0.05 s, so that five bolts are live at once.
+constexpr int LONG_BEAMS = -2;
+constexpr int FIVE_BOLTS = -3;
 constexpr int LAYERS = 3;
 
 // 50 long-lived records over a 2400 x 1400 area seen through a 1920 x 1080 view, each with a strike every
@@ -249,26 +254,23 @@ struct EffectFrame {
         fx->set_view(Rect2(0, 0, 1920, 1080));
         Lcg lcg;
         for (int i = 0; i < FRAME_EFFECTS; ++i) {
-            const int kind = p_kind == MIX ? PAINTED_KINDS[size_t(i) % std::size(PAINTED_KINDS)] : p_kind;
+            int kind = p_kind == MIX ? PAINTED_KINDS[size_t(i) % std::size(PAINTED_KINDS)] : p_kind;
+            float spread = 200, param = float(2 + i % 4), interval = 0.09f;
+            if (p_kind == LONG_BEAMS) {
+                kind = 43;
+                spread = 600;
+                param = 12;
+            } else if (p_kind == FIVE_BOLTS) {
+                kind = 44;
+                interval = 0.05f;
+            }
             // kind, token, hero, x, y, start, life, seed, palette, radius, base angle, spread, param, delay,
             // interval, count, mode
-            const float f[RES_EFFECT_FIELDS] = {float(kind),
-                                                float(i),
-                                                -1,
-                                                lcg.next(2400) - 240,
-                                                lcg.next(1400) - 160,
-                                                0,
-                                                1e6f,
-                                                float(i),
-                                                float(i % 5),
-                                                40 + lcg.next(80),
-                                                lcg.next(6),
-                                                200,
-                                                float(2 + i % 4),
-                                                lcg.next(0.09f),
-                                                0.09f,
-                                                1e9f,
-                                                float(i % 7)};
+            const float f[RES_EFFECT_FIELDS] = {
+                float(kind), float(i),    -1,       lcg.next(2400) - 240, lcg.next(1400) - 160,
+                0,           1e6f,        float(i), float(i % 5),         40 + lcg.next(80),
+                lcg.next(6), spread,      param,    lcg.next(interval),   interval,
+                1e9f,        float(i % 7)};
             PackedFloat32Array fields;
             for (float v : f) fields.push_back(v);
             fx->add(fields);
@@ -315,7 +317,7 @@ size_t total_quads(const std::array<std::vector<kit::FlatQuad>, LAYERS> &p_layer
     return n;
 }
 
-// Arguments: kind (MIX for every painted kind) and rows_px.
+// Arguments: kind (MIX for every painted kind, or a heavy frame) and rows_px.
 void BM_EffectFrame(benchmark::State &p_state) {
     QuadBatch::rows_px = int32_t(p_state.range(1));
     EffectFrame scene(int(p_state.range(0)));
@@ -375,6 +377,8 @@ void frame_args(benchmark::internal::Benchmark *p_bench) {
     for (int rows_px : {0, 1}) {
         p_bench->Args({MIX, rows_px});
         for (int kind : PAINTED_KINDS) p_bench->Args({kind, rows_px});
+        p_bench->Args({LONG_BEAMS, rows_px});
+        p_bench->Args({FIVE_BOLTS, rows_px});
     }
 }
 BENCHMARK(BM_EffectFrame)->Apply(frame_args);
