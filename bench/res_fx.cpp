@@ -7,7 +7,8 @@
 //     once with no strikes, to show the pass apart from placing strikes), beside a loop that streams the
 //     records and the followed enemies' alive, generation, flags and pos once.
 //   - the effect frame: step plus the three layer passes over 50 live records of the kinds that have
-//     painters (each kind alone, and their mix), R 40 to 120, 3 to 4 live strikes each, culling on, once
+//     painters (each kind alone, and their mix, and two heavy frames of long beams and of five live bolts
+//     per storm), R 40 to 120, 3 to 4 live strikes each, culling on, once
 //     with spans drawn as level-carrying quads and once as pixels (rows_px 1); beside pushing the same
 //     frame's quads, captured once, through a QuadBatch and flushing each layer. Styled records (style 22,
 //     R 30 to 120) strike once and end 3 s later, so a frame holding them keeps its clock still, their
@@ -229,12 +230,16 @@ BENCHMARK(BM_Baseline_Step160_StreamOnce);
 
 constexpr int FRAME_EFFECTS = 50;
 // The kinds that have painters; the frame of argument MIX cycles through them.
-constexpr int PAINTED_KINDS[] = {0, 1, 2, 3, 50, 122};
+constexpr int PAINTED_KINDS[] = {0, 1, 2, 3, 40, 41, 42, 43, 44, 45, 50, 122};
 // Frames of these kinds alone are measured too.
-constexpr int FRAME_KINDS[] = {0, 1, 2, 3, 50, 122, 110};
+constexpr int FRAME_KINDS[] = {0, 1, 2, 3, 40, 41, 42, 43, 44, 45, 50, 122, 110};
 constexpr int MIX = -1;
 constexpr int STYLED_KIND_FIRST = 98;
 constexpr float STYLED_AGE_SPAN = 3;
+// Two heavy frames: every record a kind-43 beam 600 px long and 12 px wide (the most work per step), or a
+// kind-44 storm striking every 0.05 s, so that five bolts are live at once.
+constexpr int LONG_BEAMS = -2;
+constexpr int FIVE_BOLTS = -3;
 constexpr int LAYERS = 3;
 
 // 50 long-lived records over a 2400 x 1400 area seen through a 1920 x 1080 view, each with a strike every
@@ -257,7 +262,16 @@ struct EffectFrame {
         Lcg lcg;
         still = p_kind == MIX || p_kind >= STYLED_KIND_FIRST;
         for (int i = 0; i < FRAME_EFFECTS; ++i) {
-            const int kind = p_kind == MIX ? PAINTED_KINDS[size_t(i) % std::size(PAINTED_KINDS)] : p_kind;
+            int kind = p_kind == MIX ? PAINTED_KINDS[size_t(i) % std::size(PAINTED_KINDS)] : p_kind;
+            float spread = 200, param = float(2 + i % 4), interval = 0.09f;
+            if (p_kind == LONG_BEAMS) {
+                kind = 43;
+                spread = 600;
+                param = 12;
+            } else if (p_kind == FIVE_BOLTS) {
+                kind = 44;
+                interval = 0.05f;
+            }
             const bool styled = kind >= STYLED_KIND_FIRST;
             // kind, token, hero, x, y, start, life, seed, palette, radius, base angle, spread, param, delay,
             // interval, count, mode
@@ -272,11 +286,11 @@ struct EffectFrame {
                                                 float(i % 5),
                                                 styled ? 30 + lcg.next(90) : 40 + lcg.next(80),
                                                 lcg.next(6),
-                                                200,
-                                                float(2 + i % 4),
+                                                spread,
+                                                param,
                                                 styled ? float(now) - lcg.next(STYLED_AGE_SPAN)
-                                                       : lcg.next(0.09f),
-                                                0.09f,
+                                                       : lcg.next(interval),
+                                                interval,
                                                 1e9f,
                                                 float(i % 7)};
             PackedFloat32Array fields;
@@ -325,7 +339,7 @@ size_t total_quads(const std::array<std::vector<kit::FlatQuad>, LAYERS> &p_layer
     return n;
 }
 
-// Arguments: kind (MIX for every painted kind) and rows_px.
+// Arguments: kind (MIX for every painted kind, or a heavy frame) and rows_px.
 void BM_EffectFrame(benchmark::State &p_state) {
     QuadBatch::rows_px = int32_t(p_state.range(1));
     EffectFrame scene(int(p_state.range(0)));
@@ -385,6 +399,8 @@ void frame_args(benchmark::internal::Benchmark *p_bench) {
     for (int rows_px : {0, 1}) {
         p_bench->Args({MIX, rows_px});
         for (int kind : FRAME_KINDS) p_bench->Args({kind, rows_px});
+        p_bench->Args({LONG_BEAMS, rows_px});
+        p_bench->Args({FIVE_BOLTS, rows_px});
     }
 }
 BENCHMARK(BM_EffectFrame)->Apply(frame_args);

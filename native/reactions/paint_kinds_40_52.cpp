@@ -9,8 +9,8 @@ namespace {
 
 // Kinds 40 .. 52 in order; the empty rows are kinds whose painters are not part of this version yet.
 constexpr EffectPainter PAINTERS_40_52[] = {
-    nullptr, nullptr, nullptr, nullptr,       nullptr, nullptr, nullptr,
-    nullptr, nullptr, nullptr, paint_kind_50, nullptr, nullptr,
+    paint_kind_40, paint_kind_41, paint_kind_42, paint_kind_43, paint_kind_44, paint_kind_45, nullptr,
+    nullptr,       nullptr,       nullptr,       paint_kind_50, nullptr,       nullptr,
 };
 
 } // namespace

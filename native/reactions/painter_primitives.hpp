@@ -60,6 +60,15 @@ inline double smoothstep_clamped(double p_z) {
     return smoothstep(clamp_unit(p_z));
 }
 
+// How far x is along a ramp from p_from to p_to, eased: smoothstep_clamped((x - from) / (to - from)). A ramp
+// of no length is a step, 0 before p_from and 1 at and after it, where the quotient would be 0 / 0. A fade
+// that ends with the record's life is 1 - smooth_ramp(e, fade start, life).
+inline double smooth_ramp(double p_x, double p_from, double p_to) {
+    const double span = p_to - p_from;
+    if (span == 0) return p_x < p_from ? 0 : 1;
+    return smoothstep_clamped((p_x - p_from) / span);
+}
+
 // Palette entry p_entry (0 dark .. 3 light) with an alpha of the painter's own; the entry's alpha is unused.
 inline godot::Color entry_colour(const EffectPalette &p_palette, int32_t p_entry, double p_alpha) {
     return godot::Color(p_palette.colors[p_entry], float(p_alpha));

@@ -7,6 +7,24 @@
 
 namespace oskel {
 
+// Falling strikes: in the 0.2 s before each strike a projectile drops onto its point from the upper right
+// over a growing shadow; at the strike a scorch, a widening ring, sparks, the strike mark and a flash.
+void paint_kind_40(const EffectDrawContext &p_ctx);
+// A wedge that falls onto the anchor at the first strike time over a shadow in a shrinking target ring,
+// then a crater with a rim, eleven cracks and two shock rings, debris, dust puffs and a flash.
+void paint_kind_41(const EffectDrawContext &p_ctx);
+// A ground circle that opens in 0.4 s with a ring, an inner ring and ten turning spokes; eighteen columns
+// of light rise from its rim and sixteen marks twinkle inside it; a soft disc and ring glow.
+void paint_kind_42(const EffectDrawContext &p_ctx);
+// A beam fired along the base angle from 14 px above the anchor: an aiming line and a swelling muzzle
+// ball until the first strike time, then a rippling beam with marks, scorches under it and a glow.
+void paint_kind_43(const EffectDrawContext &p_ctx);
+// A lightning storm: an area shadow for the whole life, and at each of the five latest strikes a forked
+// bolt from the sky, a scorch with a widening ring, a flash and a column of light.
+void paint_kind_44(const EffectDrawContext &p_ctx);
+// A vortex on the anchor: a dark disc with a black core and four turning spiral arms, forty motes that
+// spiral in while rising and five turning arcs stacked above, over a soft glow.
+void paint_kind_45(const EffectDrawContext &p_ctx);
 // The summoning circle: rings, turning spokes and a half-density fill on the ground; spirits that circle
 // above it and dash to the strikes on top; their glows on the undisturbed orbit in the glow layer.
 void paint_kind_50(const EffectDrawContext &p_ctx);

@@ -312,6 +312,25 @@ inline bool on_pixel_grid(const Quad &p_q) {
            std::floor(p_q.h) == p_q.h;
 }
 
+// A painter called natively with a record of the test's own (its double fields as they are, which the
+// 17 floats of ResFx.add cannot always express), at (ANCHOR, ANCHOR) in synthetic palette 0, without a
+// ResFx: for painters that place no strikes.
+struct NativePainter : PrimitiveTarget {
+    oskel::EffectPalette pal = synthetic_palette(0);
+
+    std::vector<Quad> paint(oskel::EffectPainter p_painter, const oskel::ResEffect &p_record,
+                            double p_elapsed, int p_layer) {
+        oskel::EffectDrawContext ctx;
+        ctx.surface = &surface;
+        ctx.record = &p_record;
+        ctx.anchor = godot::Vector2(ANCHOR, ANCHOR);
+        ctx.elapsed = p_elapsed;
+        ctx.layer = p_layer;
+        ctx.palette = &pal;
+        return quads([&](const oskel::EffectSurface &) { p_painter(ctx); });
+    }
+};
+
 // Axis-aligned box: [x0, x1) x [y0, y1).
 struct Box {
     float x0 = 0, y0 = 0, x1 = 0, y1 = 0;

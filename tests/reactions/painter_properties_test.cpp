@@ -47,6 +47,10 @@ struct PainterCase {
     double window_end = 0;
     // The kind draws one-pixel-wide bars of fractional height.
     bool bars = false;
+    // Kinds that place everything from the record's strike points ignore the context's anchor.
+    bool ignores_context_anchor = false;
+    // Boxes measured at the record's own radius and base angle only: the box check does not sweep them.
+    bool own_radius_box = false;
 };
 
 Fields kind_50(float p_seed, float p_palette, float p_param) {
@@ -181,6 +185,66 @@ const Box STYLE_22_GROUND = {-5, -5, 6, 6}, STYLE_22_GROUND_REACH = {-1.07f, -0.
 const Box STYLE_22_TOP = {-16, -36, 17, 40}, STYLE_22_TOP_REACH = {-1.66f, -1.66f, 1.66f, 1.66f};
 const Box STYLE_22_GLOW = {-3, -9, 4, 3}, STYLE_22_GLOW_REACH = {-0.91f, -0.57f, 0.91f, 0.57f};
 
+// Kinds 40-45: a record of life 3 and R 40 whose five strikes, 0.25 s apart from 0.5 s, scatter in the
+// ground ellipse (within 36 x 22.3 px of the anchor).
+Fields kind_40s(float p_kind, float p_seed, float p_palette) {
+    Fields f;
+    f.kind = p_kind;
+    f.seed = p_seed;
+    f.palette = p_palette;
+    f.life = 3;
+    f.radius = 40;
+    f.delay = 0.5;
+    f.interval = 0.25;
+    f.count = 5;
+    return f;
+}
+// Kind 43 fires along base angle 0.5 over 120 px, 8 px wide.
+Fields kind_43(float p_seed, float p_palette) {
+    Fields f = kind_40s(43, p_seed, p_palette);
+    f.base_angle = 0.5;
+    f.spread = 120;
+    f.param = 8;
+    return f;
+}
+
+const FieldEdit EDIT_SEED = [](Fields &f) { f.seed = 999; };
+const FieldEdit EDIT_RADIUS = [](Fields &f) { f.radius = 60; };
+const FieldEdit EDIT_ANGLE = [](Fields &f) { f.base_angle = 1; };
+const FieldEdit EDIT_SPREAD = [](Fields &f) { f.spread = 300; };
+const FieldEdit EDIT_PARAM = [](Fields &f) { f.param = 7; };
+const FieldEdit EDIT_DELAY = [](Fields &f) { f.delay = 0.75; };
+const FieldEdit EDIT_INTERVAL = [](Fields &f) { f.interval = 0.125; };
+const FieldEdit EDIT_COUNT = [](Fields &f) { f.count = 9; };
+const FieldEdit EDIT_MODE = [](Fields &f) { f.mode = 3; };
+const FieldEdit EDIT_LIFE = [](Fields &f) { f.life = 5; };
+
+// Kind 40 has no fade of its own: its life only ends it. Kinds 41-45 leave the strike fields their Parts
+// do not name alone.
+const std::vector<FieldEdit> KIND_40_UNREAD = {EDIT_ANGLE, EDIT_SPREAD, EDIT_PARAM, EDIT_LIFE};
+const std::vector<FieldEdit> KIND_41_UNREAD = {EDIT_ANGLE,    EDIT_SPREAD, EDIT_PARAM,
+                                               EDIT_INTERVAL, EDIT_COUNT,  EDIT_MODE};
+const std::vector<FieldEdit> KIND_42_UNREAD = {EDIT_ANGLE,    EDIT_SPREAD, EDIT_PARAM, EDIT_DELAY,
+                                               EDIT_INTERVAL, EDIT_COUNT,  EDIT_MODE};
+const std::vector<FieldEdit> KIND_43_UNREAD = {EDIT_RADIUS, EDIT_INTERVAL, EDIT_COUNT, EDIT_MODE};
+const std::vector<FieldEdit> KIND_44_UNREAD = {EDIT_ANGLE, EDIT_SPREAD, EDIT_PARAM};
+const std::vector<FieldEdit> KIND_45_UNREAD = KIND_42_UNREAD;
+// The vortex's near-black core.
+const Color KIND_45_CORE(0.02f, 0.01f, 0.04f);
+
+// Boxes from the figures: strikes within 36 x 23 px, a projectile up to 130 + 40 px above them and 26 + 18
+// px to the right, a bolt from 130 px above, a beam of 120 px at 0.5 rad, columns 15 px above the rim.
+const Box KIND_40_GROUND = {-57, -36, 57, 37};
+const Box KIND_40_TOP = {-50, -240, 95, 40};
+const Box KIND_40_GLOW = {-63, -47, 63, 48};
+const Box KIND_41_BOX = {-60, -260, 60, 60};
+const Box KIND_42_BOX = {-50, -50, 50, 50};
+const Box KIND_43_BOX = {-20, -40, 125, 80};
+const Box KIND_44_GROUND = {-60, -40, 60, 40};
+const Box KIND_44_TOP = {-110, -175, 110, 30};
+const Box KIND_44_GLOW = {-75, -150, 75, 55};
+const Box KIND_45_BOX = {-45, -60, 45, 35};
+
 const std::vector<PainterCase> &painter_cases() {
     static const std::vector<PainterCase> cases = [] {
         std::vector<PainterCase> all = {
@@ -235,6 +299,258 @@ const std::vector<PainterCase> &painter_cases() {
             {"s22_glow_any_layer", style_22(3), 1.25, 5, STYLE_22_GLOW,
              styled_unread_with([](Fields &f) { f.seed = 999; }), RADIUS_READ, true, style_colours(22),
              STYLE_22_GLOW_REACH, 3.5},
+            {"k40_top",
+             kind_40s(40, 7, 2),
+             0.625,
+             1,
+             KIND_40_TOP,
+             KIND_40_UNREAD,
+             EDIT_SEED,
+             true,
+             {},
+             {},
+             0,
+             false,
+             true,
+             true},
+            {"k40_top_late",
+             kind_40s(40, 31, 5),
+             1.5,
+             1,
+             KIND_40_TOP,
+             KIND_40_UNREAD,
+             EDIT_SEED,
+             true,
+             {},
+             {},
+             0,
+             false,
+             true,
+             true},
+            {"k40_glow",
+             kind_40s(40, 7, 1),
+             0.75,
+             2,
+             KIND_40_GLOW,
+             KIND_40_UNREAD,
+             EDIT_SEED,
+             true,
+             {},
+             {},
+             0,
+             false,
+             true,
+             true},
+            {"k41_ground_crater",
+             kind_40s(41, 7, 1),
+             0.75,
+             0,
+             KIND_41_BOX,
+             KIND_41_UNREAD,
+             EDIT_SEED,
+             true,
+             {},
+             {},
+             0,
+             false,
+             false,
+             true},
+            {"k41_top_falling",
+             kind_40s(41, 7, 0),
+             0.25,
+             1,
+             KIND_41_BOX,
+             KIND_41_UNREAD,
+             EDIT_DELAY,
+             true,
+             {},
+             {},
+             0,
+             false,
+             false,
+             true},
+            {"k41_top_debris",
+             kind_40s(41, 9, 3),
+             0.75,
+             1,
+             KIND_41_BOX,
+             KIND_41_UNREAD,
+             EDIT_SEED,
+             true,
+             {},
+             {},
+             0,
+             false,
+             false,
+             true},
+            {"k41_glow",
+             kind_40s(41, 7, 1),
+             0.625,
+             2,
+             KIND_41_BOX,
+             KIND_41_UNREAD,
+             EDIT_RADIUS,
+             true,
+             {},
+             {},
+             0,
+             false,
+             false,
+             true},
+            {"k42_ground",
+             kind_40s(42, 7, 0),
+             0.25,
+             0,
+             KIND_42_BOX,
+             KIND_42_UNREAD,
+             EDIT_RADIUS,
+             true,
+             {},
+             {},
+             0,
+             false,
+             false,
+             true},
+            {"k42_top",
+             kind_40s(42, 7, 1),
+             0.5,
+             1,
+             KIND_42_BOX,
+             KIND_42_UNREAD,
+             EDIT_SEED,
+             true,
+             {},
+             {},
+             0,
+             false,
+             false,
+             true},
+            {"k42_glow",
+             kind_40s(42, 7, 0),
+             1,
+             2,
+             KIND_42_BOX,
+             KIND_42_UNREAD,
+             EDIT_RADIUS,
+             true,
+             {},
+             {},
+             0,
+             false,
+             false,
+             true},
+            {"k43_ground",
+             kind_43(7, 1),
+             1,
+             0,
+             KIND_43_BOX,
+             KIND_43_UNREAD,
+             EDIT_ANGLE,
+             true,
+             {},
+             {},
+             0,
+             false,
+             false,
+             true},
+            {"k43_top",
+             kind_43(7, 2),
+             1,
+             1,
+             KIND_43_BOX,
+             KIND_43_UNREAD,
+             EDIT_SEED,
+             true,
+             {},
+             {},
+             0,
+             false,
+             false,
+             true},
+            {"k43_glow",
+             kind_43(7, 0),
+             1,
+             2,
+             KIND_43_BOX,
+             KIND_43_UNREAD,
+             EDIT_PARAM,
+             true,
+             {},
+             {},
+             0,
+             false,
+             false,
+             true},
+            {"k44_top",
+             kind_40s(44, 7, 1),
+             0.75,
+             1,
+             KIND_44_TOP,
+             KIND_44_UNREAD,
+             EDIT_SEED,
+             true,
+             {},
+             {},
+             0,
+             false,
+             false,
+             true},
+            {"k44_glow",
+             kind_40s(44, 7, 1),
+             0.75,
+             2,
+             KIND_44_GLOW,
+             KIND_44_UNREAD,
+             EDIT_SEED,
+             true,
+             {},
+             {},
+             0,
+             false,
+             false,
+             true},
+            {"k45_ground",
+             kind_40s(45, 7, 0),
+             1,
+             0,
+             KIND_45_BOX,
+             KIND_45_UNREAD,
+             EDIT_RADIUS,
+             true,
+             {KIND_45_CORE},
+             {},
+             0,
+             false,
+             false,
+             true},
+            {"k45_top",
+             kind_40s(45, 7, 4),
+             1,
+             1,
+             KIND_45_BOX,
+             KIND_45_UNREAD,
+             EDIT_SEED,
+             true,
+             {},
+             {},
+             0,
+             false,
+             false,
+             true},
+            {"k45_glow",
+             kind_40s(45, 7, 1),
+             1,
+             2,
+             KIND_45_BOX,
+             KIND_45_UNREAD,
+             EDIT_RADIUS,
+             true,
+             {},
+             {},
+             0,
+             false,
+             false,
+             true},
         };
         const std::vector<PainterCase> fire = fire_cases();
         all.insert(all.end(), fire.begin(), fire.end());
@@ -250,20 +566,34 @@ Fields at(const Fields &p_record, float p_x, float p_y) {
     return f;
 }
 
-// The root of the record's kind from the real table, run with an edited alpha and progress.
+// The root of the record's kind from the real table.
+void real_root(const EffectDrawContext &p_ctx) {
+    const PainterRootTable &roots = ResFx::painter_roots();
+    for (size_t i = 0; i < roots.count; ++i) {
+        if (p_ctx.record->kind >= roots.rows[i].first && p_ctx.record->kind <= roots.rows[i].last)
+            roots.rows[i].root(p_ctx);
+    }
+}
+
+// The real root run with an edited alpha and progress.
 void alpha_edit_root(const EffectDrawContext &p_ctx) {
     EffectDrawContext edited = p_ctx;
     edited.alpha = 0.37;
     edited.progress = 0.11;
-    const PainterRootTable &roots = ResFx::painter_roots();
-    for (size_t i = 0; i < roots.count; ++i) {
-        if (p_ctx.record->kind >= roots.rows[i].first && p_ctx.record->kind <= roots.rows[i].last)
-            roots.rows[i].root(edited);
-    }
+    real_root(edited);
+}
+
+// The same with the context's anchor moved far off.
+void anchor_edit_root(const EffectDrawContext &p_ctx) {
+    EffectDrawContext edited = p_ctx;
+    edited.anchor += Vector2(40, -30);
+    real_root(edited);
 }
 
 constexpr PainterRootRow ALPHA_EDIT_ROWS[] = {{INT32_MIN, INT32_MAX, alpha_edit_root}};
 constexpr PainterRootTable ALPHA_EDIT = {ALPHA_EDIT_ROWS, 1};
+constexpr PainterRootRow ANCHOR_EDIT_ROWS[] = {{INT32_MIN, INT32_MAX, anchor_edit_root}};
+constexpr PainterRootTable ANCHOR_EDIT = {ANCHOR_EDIT_ROWS, 1};
 
 // The same with only the progress edited: no painter reads it.
 void progress_edit_root(const EffectDrawContext &p_ctx) {
@@ -310,6 +640,9 @@ testing::AssertionResult ignores_unread_inputs(paintkit::PainterFx &p_fx, const 
     if (p_case.own_fade && p_roots == nullptr &&
         p_fx.draw({at(p_case.record, ANCHOR, ANCHOR)}, p_case.time, p_case.layer, &ALPHA_EDIT) != base)
         return testing::AssertionFailure() << "the context's alpha or progress changes the quads";
+    if (p_case.ignores_context_anchor && p_roots == nullptr &&
+        p_fx.draw({at(p_case.record, ANCHOR, ANCHOR)}, p_case.time, p_case.layer, &ANCHOR_EDIT) != base)
+        return testing::AssertionFailure() << "the context's anchor changes the quads";
     return testing::AssertionSuccess();
 }
 
@@ -332,8 +665,13 @@ testing::AssertionResult draws_in_its_palette(paintkit::PainterFx &p_fx, const P
 
 testing::AssertionResult stays_inside_its_box(paintkit::PainterFx &p_fx, const PainterCase &p_case,
                                               const PainterRootTable *p_roots = nullptr) {
-    for (float radius : {p_case.record.radius, 0.0f, 30.0f, 120.0f}) {
-        for (float angle : {0.0f, float(3.141592653589793)}) {
+    const std::vector<float> radii = p_case.own_radius_box
+                                         ? std::vector<float>{p_case.record.radius}
+                                         : std::vector<float>{p_case.record.radius, 0, 30, 120};
+    const std::vector<float> angles = p_case.own_radius_box ? std::vector<float>{p_case.record.base_angle}
+                                                            : std::vector<float>{0, float(3.141592653589793)};
+    for (float radius : radii) {
+        for (float angle : angles) {
             Fields r = p_case.record;
             r.radius = radius;
             r.base_angle = angle;
@@ -540,6 +878,8 @@ struct StrikeCase {
     godot::Vector2 offset; // where near a strike point the kind draws (relative to the point)
     float radius;          // how near counts
     size_t min_near, max_near;
+    // Near how many points the kind draws with an interval of 0 (kind 40 still shows strikes 0-2).
+    size_t near_without_interval = 0;
 };
 
 Fields kind_50_strikes() {
@@ -567,7 +907,21 @@ Fields fire_strikes(int p_kind, float p_interval) {
 constexpr double AFTER_8_SLOW = 0.25 + 7 * 0.2 + 0.053125;
 constexpr double AFTER_8_FAST = 0.25 + 7 * 0.07 + 0.01;
 
+// A line of 20 strikes 1/16 s apart from 0.25 s, about 72 px apart.
+Fields strikes_of(float p_kind) {
+    Fields f = kind_40s(p_kind, 7, 0);
+    f.mode = 1;
+    f.spread = 1600;
+    f.count = 20;
+    f.delay = 0.25;
+    f.interval = 1.0 / 16;
+    return f;
+}
+
 const std::vector<StrikeCase> &strike_cases() {
+    // Kinds 40 and 44 at the same time on the ground: kind 40 shows strikes 4 .. 13 (six behind the latest,
+    // three ahead, which fall), kind 44 the five latest, 6 .. 10.
+
     static const std::vector<StrikeCase> cases = {
         // Kind 50 at 0.90625 s: strike 10 is the latest; 7 .. 10 are being served by the four spirits.
         {"k50_top", kind_50_strikes(), 0.90625, 1, Vector2(0, -8), 20, 1, 4},
@@ -588,6 +942,8 @@ const std::vector<StrikeCase> &strike_cases() {
         // Splashes last 1.2 s: the last four, strike 3 (0.85 s) already out of the window.
         {"k3_ground", fire_strikes(3, 0.2f), AFTER_8_SLOW, 0, Vector2(), 20, 4, 4},
         {"k3_top", fire_strikes(3, 0.2f), AFTER_8_SLOW, 1, Vector2(), 12, 0, 0},
+        {"k40_ground", strikes_of(40), 0.90625, 0, Vector2(0, 0), 12, 10, 10, 3},
+        {"k44_ground", strikes_of(44), 0.90625, 0, Vector2(0, 0), 12, 5, 5},
     };
     return cases;
 }
@@ -606,12 +962,13 @@ TEST_P(PainterStrikes, DrawsAWindowOfStrikes) {
     EXPECT_GE(near, c.min_near);
     EXPECT_LE(near, c.max_near);
     // Nothing near them without strikes.
-    for (FieldEdit none :
-         {FieldEdit([](Fields &f) { f.count = 0; }), FieldEdit([](Fields &f) { f.interval = 0; })}) {
-        Fields quiet = r;
-        none(quiet);
-        EXPECT_EQ(paintkit::points_with_quads(fx.draw({quiet}, c.time, c.layer), points, c.radius), 0u);
-    }
+    Fields quiet = r;
+    quiet.count = 0;
+    EXPECT_EQ(paintkit::points_with_quads(fx.draw({quiet}, c.time, c.layer), points, c.radius), 0u);
+    quiet = r;
+    quiet.interval = 0;
+    EXPECT_EQ(paintkit::points_with_quads(fx.draw({quiet}, c.time, c.layer), points, c.radius),
+              c.near_without_interval);
 }
 
 INSTANTIATE_TEST_SUITE_P(Kinds, PainterStrikes, ::testing::ValuesIn(strike_cases()),
