@@ -31,7 +31,6 @@ struct WeaponFxNames {
     String flame = String("fx_flame"); // stands on its origin instead of being centred
 };
 
-
 // Elements read by position from a flash, a shaft or a decal.
 constexpr int64_t FLASH_FIELDS = 6;
 constexpr int64_t SHAFT_FIELDS = 5;
