@@ -1,7 +1,8 @@
 // KitDraw's per-frame cost: one mixed frame of kit items on the count-only server, built from a table of
 // item rows (family, count, argument maker). Each kit family adds its rows: the shared routines' own
 // (art-sheet frames drawn from cache hits, relic glyphs at coverage 0.5), the eleven perk overlays and
-// perk items of every kind in four groups.
+// perk items of every kind in four groups, and the ordnance and weapon-effect painters, each item one
+// script method call (or one per pass) on a prepared element.
 //
 // Baseline, in the same program: the same frame recorded once into a DrawRec slot and replayed with emit,
 // which issues the same server commands with nothing computed. The frame also runs at 10 times its items,
@@ -16,6 +17,7 @@
 #include "kit/art_source.hpp"
 #include "kit/call.hpp"
 #include "kit/canvas.hpp"
+#include "kit/fake.hpp"
 #include "kit/host.hpp"
 
 #include "kit/fake.hpp"
@@ -24,6 +26,7 @@
 #include <godot_cpp/core/memory.hpp>
 #include <godot_cpp/variant/array.hpp>
 #include <godot_cpp/variant/dictionary.hpp>
+#include <godot_cpp/variant/packed_vector2_array.hpp>
 
 #include <benchmark/benchmark.h>
 
@@ -49,7 +52,7 @@ struct Item {
     int32_t frame = 0;
     Vector2 pos;
     bool flip = false;
-    Array objects; // the script objects a painter reads
+    Array objects; // what the painter reads: script objects, or the element a script-method row hands it
 };
 
 struct Scene;
@@ -67,6 +70,7 @@ struct Scene {
     KitDraw *kit = nullptr;
     Object *ci = nullptr;
     double clk = 0;
+    Array none; // the empty lists of the rows that fill only one
 };
 
 Item art_frame_item(Rng &p_rng, int) {
@@ -185,6 +189,160 @@ void paint_perk_items(Scene &p_scene, const oskel::DrawRoute &, const Item &p_it
     p_scene.kit->perk_items(p_scene.ci, p_item.objects, 1, p_scene.clk, p_item.pos - Vector2(30, 0), 0.5);
 }
 
+// Ordnance and weapon effects: one element per item, in a one-element Array.
+const char *const ORDNANCE_SHEETS[] = {"o_well_orb", "o_rocket_fire", "fx_flame"};
+constexpr double PAINT_TIME = 0.4;
+
+Item with_args(const Variant &p_element, const Vector2 &p_pos = Vector2()) {
+    Item item{String(), 0, p_pos, false, Array()};
+    item.objects.push_back(p_element);
+    return item;
+}
+Dictionary entries(std::initializer_list<std::pair<const char *, Variant>> p_entries) {
+    Dictionary d;
+    for (const auto &[k, v] : p_entries) d[k] = v;
+    return d;
+}
+
+Item well_item(Rng &p_rng, int) {
+    const Vector2 p = screen_point(p_rng);
+    return with_args(entries({{"state", int64_t(1 + below(p_rng, 2))},
+                              {"t", double(p_rng.range(0, 3))},
+                              {"dur", 3.0},
+                              {"r", 24.0},
+                              {"pos", p},
+                              {"to", p + Vector2(0, 12)}}));
+}
+void paint_well(Scene &p_scene, const oskel::DrawRoute &, const Item &p_item) {
+    p_scene.kit->ord_ground(p_scene.ci, p_item.objects, p_scene.none);
+    for (int pass = 0; pass < 2; pass++)
+        p_scene.kit->ord_draw(p_scene.ci, pass, p_item.objects, p_scene.none, p_scene.none, p_scene.none,
+                              PAINT_TIME);
+}
+Item rocket_item(Rng &p_rng, int) {
+    const Vector2 p = screen_point(p_rng);
+    return with_args(entries({{"t", double(p_rng.range(0, 1))},
+                              {"dur", 1.0},
+                              {"rot", double(p_rng.range(-3, 3))},
+                              {"pos", p},
+                              {"from_g", p + Vector2(-30, 20)},
+                              {"to", p + Vector2(40, 20)},
+                              {"mini", below(p_rng, 2) == 1},
+                              {"fire", below(p_rng, 2) == 1}}));
+}
+void paint_rocket(Scene &p_scene, const oskel::DrawRoute &, const Item &p_item) {
+    p_scene.kit->ord_ground(p_scene.ci, p_scene.none, p_item.objects);
+    for (int pass = 0; pass < 2; pass++)
+        p_scene.kit->ord_draw(p_scene.ci, pass, p_scene.none, p_item.objects, p_scene.none, p_scene.none,
+                              PAINT_TIME);
+}
+Item tracer_item(Rng &p_rng, int) {
+    const Vector2 a = screen_point(p_rng);
+    return with_args(entries({{"life", double(p_rng.range(0, 1))},
+                              {"max", 1.0},
+                              {"w", 3.0},
+                              {"a", a},
+                              {"b", a + Vector2(120, -40)}}));
+}
+void paint_tracer(Scene &p_scene, const oskel::DrawRoute &, const Item &p_item) {
+    p_scene.kit->ord_draw(p_scene.ci, 1, p_scene.none, p_scene.none, p_item.objects, p_scene.none,
+                          PAINT_TIME);
+}
+Item breath_item(Rng &p_rng, int) {
+    Array dirs;
+    for (double a : {-0.4, 0.0, 0.4}) dirs.push_back(a);
+    Item item = with_args(dirs, screen_point(p_rng));
+    return item;
+}
+void paint_breath(Scene &p_scene, const oskel::DrawRoute &, const Item &p_item) {
+    p_scene.kit->ord_breath(p_scene.ci, p_item.pos, p_item.objects[0], 60.0, 0.3, 0.7, PAINT_TIME);
+}
+Item sight_item(Rng &p_rng, int) {
+    return with_args(Variant(), screen_point(p_rng));
+}
+void paint_sight(Scene &p_scene, const oskel::DrawRoute &, const Item &p_item) {
+    p_scene.kit->ord_sight(p_scene.ci, p_item.pos, Vector2(0.8f, 0.6f), 200.0, 0.6, 1.0, false, true,
+                           p_item.pos + Vector2(150, 110));
+}
+
+Item sprite_item(Rng &p_rng, int) {
+    const char *const names[] = {"o_blade", "fx_flame", "o_orb"};
+    return with_args(kit::fake(entries({{"lit", below(p_rng, 3) == 0},
+                                        {"name", names[below(p_rng, 3)]},
+                                        {"t", double(p_rng.range(0, 1))},
+                                        {"dur", 1.0},
+                                        {"loop", below(p_rng, 2) == 1},
+                                        {"mod", Color(1, 1, 1, 1)},
+                                        {"pos", screen_point(p_rng)},
+                                        {"sc", 1.5},
+                                        {"flip", below(p_rng, 2) == 1},
+                                        {"rot", double(p_rng.range(-1, 1))}})));
+}
+void paint_sprite(Scene &p_scene, const oskel::DrawRoute &, const Item &p_item) {
+    for (int pass = 0; pass < 3; pass++) {
+        p_scene.kit->wfx_draw(p_scene.ci, pass, p_item.objects, p_scene.none, p_scene.none, p_scene.none,
+                              PAINT_TIME, 0);
+    }
+}
+Item flash_item(Rng &p_rng, int) {
+    Array flash;
+    for (const Variant &v : {Variant(screen_point(p_rng)), Variant(24.0), Variant(double(p_rng.range(0, 1))),
+                             Variant(1.0), Variant(Color(1, 0.8f, 0.4f)), Variant(1.2)})
+        flash.push_back(v);
+    return with_args(flash);
+}
+void paint_flash(Scene &p_scene, const oskel::DrawRoute &, const Item &p_item) {
+    p_scene.kit->wfx_draw(p_scene.ci, 1, p_scene.none, p_item.objects, p_scene.none, p_scene.none, PAINT_TIME,
+                          1);
+}
+Item shaft_item(Rng &p_rng, int) {
+    Array shaft;
+    for (const Variant &v : {Variant(screen_point(p_rng)), Variant(double(p_rng.range(0, 1))), Variant(1.0),
+                             Variant(6.0), Variant(Color(0.6f, 0.8f, 1))})
+        shaft.push_back(v);
+    return with_args(shaft);
+}
+void paint_shaft(Scene &p_scene, const oskel::DrawRoute &, const Item &p_item) {
+    p_scene.kit->wfx_draw(p_scene.ci, 1, p_scene.none, p_scene.none, p_item.objects, p_scene.none, PAINT_TIME,
+                          1);
+}
+Item bolt_item(Rng &p_rng, int) {
+    const Vector2 a = screen_point(p_rng);
+    PackedVector2Array path;
+    for (int i = 0; i < 8; i++) path.push_back(a + Vector2(12.0f * i, float(below(p_rng, 9)) - 4));
+    Array forks;
+    for (int f = 0; f < 2; f++) {
+        PackedVector2Array fork;
+        fork.push_back(path[2 + 3 * f]);
+        fork.push_back(path[2 + 3 * f] + Vector2(8, 14));
+        fork.push_back(path[2 + 3 * f] + Vector2(14, 26));
+        forks.push_back(fork);
+    }
+    return with_args(entries({{"life", double(p_rng.range(0, 1))},
+                              {"max", 1.0},
+                              {"col", Color(0.7f, 0.8f, 1)},
+                              {"w", 1.5},
+                              {"pts", path},
+                              {"forks", forks},
+                              {"b", path[7]},
+                              {"ground", true}}));
+}
+void paint_bolt(Scene &p_scene, const oskel::DrawRoute &, const Item &p_item) {
+    p_scene.kit->wfx_draw(p_scene.ci, 1, p_scene.none, p_scene.none, p_scene.none, p_item.objects, PAINT_TIME,
+                          1);
+}
+Item decal_item(Rng &p_rng, int) {
+    Array decal;
+    for (const Variant &v :
+         {Variant("o_orb"), Variant(screen_point(p_rng)), Variant(double(p_rng.range(0, 2))), Variant(2.0),
+          Variant(2.0), Variant(double(below(p_rng, 2)))})
+        decal.push_back(v);
+    return with_args(decal);
+}
+void paint_decal(Scene &p_scene, const oskel::DrawRoute &, const Item &p_item) {
+    p_scene.kit->wfx_ground(p_scene.ci, p_item.objects);
+}
+
 const ItemRow ROWS[] = {
     {"art frames (cache hits)", 100, art_frame_item, paint_art_frame},
     {"glyphs at coverage 0.5", 40, glyph_item, paint_glyph},
@@ -197,6 +355,16 @@ const ItemRow ROWS[] = {
      paint_perk_items},
     {"perk items: clouds and flames", 13, [](Rng &r, int i) { return perk_item_of(r, i, CLOUD_KINDS); },
      paint_perk_items},
+    {"ordnance: wells, ground and two passes", 8, well_item, paint_well},
+    {"ordnance: rockets, shadow and two passes", 6, rocket_item, paint_rocket},
+    {"ordnance: tracers", 6, tracer_item, paint_tracer},
+    {"ordnance: breath of three angles", 1, breath_item, paint_breath},
+    {"ordnance: sight with a body", 1, sight_item, paint_sight},
+    {"weapon sprites, three passes", 30, sprite_item, paint_sprite},
+    {"weapon flashes", 10, flash_item, paint_flash},
+    {"weapon shafts", 5, shaft_item, paint_shaft},
+    {"weapon bolts with two forks", 5, bolt_item, paint_bolt},
+    {"ground decals", 10, decal_item, paint_decal},
 };
 
 PackedInt32Array ints(std::initializer_list<int32_t> p_values) {
@@ -250,6 +418,8 @@ struct Bench {
         scene.kit = Object::cast_to<KitDraw>(kd);
         scene.ci = node;
         for (const char *key : SHEETS) art.sheets[key] = {12, 10, 8, 10};
+        for (const char *key : ORDNANCE_SHEETS) art.sheets[key] = {4, 10, 8, 10};
+        scene.ci = node;
         kit::call(kd, "setup", fx, Variant(art.art));
         Dictionary glyphs;
         glyphs["ember"] = rows_of({"..1..", ".121.", "12321", "12321", ".111."});

@@ -90,6 +90,11 @@ bool kit_finite_all(const T &...p_values) {
     return (kit_finite(p_values) && ...);
 }
 
+// A script's fraction num / den; 0 when the denominator is 0 or less or not finite.
+inline double kit_ratio(double p_num, double p_den) {
+    return p_den > 0 && std::isfinite(p_den) ? p_num / p_den : 0.0;
+}
+
 // x limited to 0..1; NaN gives 0.
 inline double clamp01(double p_x) {
     return p_x > 0 ? (p_x < 1 ? p_x : 1.0) : 0.0;

@@ -301,6 +301,14 @@ public:
     void pip_row(const DrawRoute &p_out, const godot::Variant &p_counts, const godot::String &p_palette,
                  const godot::Vector2 &p_pos, double p_dy) const;
 
+    // kit_ordnance.cpp: the bodies of ord_ground and ord_draw, run once `fx` is known to be set.
+    void paint_ord_ground(godot::Object *p_ci, const godot::Array &p_wells, const godot::Array &p_rockets);
+    void paint_ordnance(godot::Object *p_ci, int32_t p_pass_i, const godot::Array &p_wells,
+                        const godot::Array &p_rockets, const godot::Array &p_tracers,
+                        const godot::Array &p_zones, double p_time);
+    // The ten points of one well arm, rebuilt in place per arm.
+    godot::PackedVector2Array arm_pts;
+
     // Scratch of the ribbon painters: a stroke's points, half widths and alphas, filled per stroke.
     godot::PackedVector2Array stroke_pts;
     godot::PackedFloat32Array stroke_wd;
