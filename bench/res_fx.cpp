@@ -12,7 +12,8 @@
 //     with spans drawn as level-carrying quads and once as pixels (rows_px 1); beside pushing the same
 //     frame's quads, captured once, through a QuadBatch and flushing each layer. Styled records (style 22,
 //     R 30 to 120) strike once and end 3 s later, so a frame holding them keeps its clock still, their
-//     ages spread over 0 to 3 s; kind 110 (style 10) shows the styled root alone, drawing nothing.
+//     ages spread over 0 to 3 s, kind-98 bursts over 0 to 0.48 s, kind-99 wind-ups over p = 0.02 to 1.1,
+//     the last two through all 42 styles; kind 110 (style 10) shows the styled root alone, drawing nothing.
 // Counters: ns per record, heap allocations per frame in step and per drain_strikes (the array it hands to
 // the script is the one allocation a frame may make); for the effect frame ns per effect, quads per batch,
 // multimesh commands per layer and heap allocations per frame.
@@ -230,9 +231,9 @@ BENCHMARK(BM_Baseline_Step160_StreamOnce);
 
 constexpr int FRAME_EFFECTS = 50;
 // The kinds that have painters; the frame of argument MIX cycles through them.
-constexpr int PAINTED_KINDS[] = {0, 1, 2, 3, 40, 41, 42, 43, 44, 45, 50, 122};
+constexpr int PAINTED_KINDS[] = {0, 1, 2, 3, 40, 41, 42, 43, 44, 45, 50, 122, 98, 99};
 // Frames of these kinds alone are measured too.
-constexpr int FRAME_KINDS[] = {0, 1, 2, 3, 40, 41, 42, 43, 44, 45, 50, 122, 110};
+constexpr int FRAME_KINDS[] = {0, 1, 2, 3, 40, 41, 42, 43, 44, 45, 50, 122, 98, 99, 110};
 constexpr int MIX = -1;
 constexpr int STYLED_KIND_FIRST = 98;
 constexpr float STYLED_AGE_SPAN = 3;
@@ -240,6 +241,10 @@ constexpr float STYLED_AGE_SPAN = 3;
 // kind-44 storm striking every 0.05 s, so that five bolts are live at once.
 constexpr int LONG_BEAMS = -2;
 constexpr int FIVE_BOLTS = -3;
+// Kind 98 bursts over 0.48 s from its start; kind 99 winds up to p = elapsed / delay = 1.1. Both take their
+// style from the palette field, so the frame runs through every style.
+constexpr int BURST_KIND = 98, WIND_UP_KIND = 99;
+constexpr float BURST_SPAN = 0.48f, WIND_UP_SPAN = 1.08f;
 constexpr int LAYERS = 3;
 
 // 50 long-lived records over a 2400 x 1400 area seen through a 1920 x 1080 view, each with a strike every
@@ -275,24 +280,26 @@ struct EffectFrame {
             const bool styled = kind >= STYLED_KIND_FIRST;
             // kind, token, hero, x, y, start, life, seed, palette, radius, base angle, spread, param, delay,
             // interval, count, mode
-            const float f[RES_EFFECT_FIELDS] = {float(kind),
-                                                float(i),
-                                                -1,
-                                                lcg.next(2400) - 240,
-                                                lcg.next(1400) - 160,
-                                                0,
-                                                1e6f,
-                                                float(i),
-                                                float(i % 5),
-                                                styled ? 30 + lcg.next(90) : 40 + lcg.next(80),
-                                                lcg.next(6),
-                                                spread,
-                                                param,
-                                                styled ? float(now) - lcg.next(STYLED_AGE_SPAN)
-                                                       : lcg.next(interval),
-                                                interval,
-                                                1e9f,
-                                                float(i % 7)};
+            const float f[RES_EFFECT_FIELDS] = {
+                float(kind),
+                float(i),
+                -1,
+                lcg.next(2400) - 240,
+                lcg.next(1400) - 160,
+                kind == BURST_KIND ? float(now) - lcg.next(BURST_SPAN) : 0,
+                1e6f,
+                float(i),
+                float(kind == BURST_KIND || kind == WIND_UP_KIND ? i % 42 : i % 5),
+                styled ? 30 + lcg.next(90) : 40 + lcg.next(80),
+                lcg.next(6),
+                spread,
+                param,
+                kind == WIND_UP_KIND ? float(now) / (0.02f + lcg.next(WIND_UP_SPAN))
+                : styled             ? float(now) - lcg.next(STYLED_AGE_SPAN)
+                                     : lcg.next(interval),
+                interval,
+                1e9f,
+                float(i % 7)};
             PackedFloat32Array fields;
             for (float v : f) fields.push_back(v);
             fx->add(fields);

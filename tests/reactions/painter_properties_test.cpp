@@ -180,6 +180,13 @@ std::vector<Color> style_colours(int32_t p_style) {
     return std::vector<Color>(entry.colours, entry.colours + 8);
 }
 
+// With the fixed colour of style 38's emblem slit.
+std::vector<Color> with_edits_colours(int32_t p_style) {
+    std::vector<Color> out = style_colours(p_style);
+    out.push_back(Color(0, 0, 0.02f));
+    return out;
+}
+
 // Scorch, cracks and the wider ring wave; flames, sparks (at most 1.65 R, falling) and smoke; two flashes.
 const Box STYLE_22_GROUND = {-5, -5, 6, 6}, STYLE_22_GROUND_REACH = {-1.07f, -0.67f, 1.07f, 0.67f};
 const Box STYLE_22_TOP = {-16, -36, 17, 40}, STYLE_22_TOP_REACH = {-1.66f, -1.66f, 1.66f, 1.66f};
@@ -244,6 +251,42 @@ const Box KIND_44_GROUND = {-60, -40, 60, 40};
 const Box KIND_44_TOP = {-110, -175, 110, 30};
 const Box KIND_44_GLOW = {-75, -150, 75, 55};
 const Box KIND_45_BOX = {-45, -60, 45, 35};
+
+// Kind 99 winds up over a 1 s delay and is gone at 1.12 s; kind 98 bursts over 0.48 s. Both take their
+// style from the palette field.
+Fields styled_kind(float p_kind, float p_style, float p_seed) {
+    Fields f;
+    f.kind = p_kind;
+    f.palette = p_style;
+    f.seed = p_seed;
+    f.life = 2;
+    f.delay = 1;
+    return f;
+}
+
+// What kinds 98 and 99 never read.
+const std::vector<FieldEdit> WIND_UP_UNREAD = {
+    [](Fields &f) { f.radius = 90; },  [](Fields &f) { f.base_angle = 1; },
+    [](Fields &f) { f.spread = 300; }, [](Fields &f) { f.interval = 0.2; },
+    [](Fields &f) { f.count = 5; },    [](Fields &f) { f.mode = 3; },
+};
+const std::vector<FieldEdit> BURST_UNREAD = {
+    [](Fields &f) { f.param = 0.6f; }, [](Fields &f) { f.spread = 300; }, [](Fields &f) { f.interval = 0.2; },
+    [](Fields &f) { f.count = 5; },    [](Fields &f) { f.mode = 3; },     [](Fields &f) { f.delay = 0.3; },
+};
+std::vector<FieldEdit> with_edits(std::vector<FieldEdit> p_list, std::initializer_list<FieldEdit> p_more) {
+    p_list.insert(p_list.end(), p_more.begin(), p_more.end());
+    return p_list;
+}
+const FieldEdit SEED_EDIT = [](Fields &f) { f.seed = 999; };
+const FieldEdit PARAM_READ = [](Fields &f) { f.param = 0.8f; };
+const FieldEdit STYLE_READ = [](Fields &f) { f.palette = 9; };
+
+// About 1.5 S sideways of the anchor and 70 px above it (S = 26 at param 0).
+const Box WIND_UP_BOX = {-42, -72, 43, 24};
+const Box BURST_GROUND = {-20, -12, 21, 18}, BURST_GROUND_REACH = {-0.91f, -0.06f, 0.91f, 1.07f};
+const Box BURST_TOP = {-40, -40, 41, 48};
+const Box BURST_GLOW = {-9, -8, 10, 9};
 
 const std::vector<PainterCase> &painter_cases() {
     static const std::vector<PainterCase> cases = [] {
@@ -551,6 +594,87 @@ const std::vector<PainterCase> &painter_cases() {
              false,
              false,
              true},
+            {"k99_ground",
+             styled_kind(99, 7, 5),
+             0.5,
+             0,
+             WIND_UP_BOX,
+             with_edits(WIND_UP_UNREAD, {SEED_EDIT}),
+             PARAM_READ,
+             true,
+             style_colours(7),
+             {},
+             1.125},
+            {"k99_top_crown",
+             styled_kind(99, 0, 5),
+             0.5,
+             1,
+             WIND_UP_BOX,
+             WIND_UP_UNREAD,
+             PARAM_READ,
+             true,
+             style_colours(0),
+             {},
+             1.125},
+            {"k99_top_streaks",
+             styled_kind(99, 21, 8),
+             0.75,
+             1,
+             WIND_UP_BOX,
+             WIND_UP_UNREAD,
+             PARAM_READ,
+             true,
+             style_colours(21),
+             {},
+             1.125},
+            {"k99_top_emblem",
+             styled_kind(99, 38, 8),
+             0.5,
+             1,
+             WIND_UP_BOX,
+             WIND_UP_UNREAD,
+             PARAM_READ,
+             true,
+             with_edits_colours(38),
+             {},
+             1.125},
+            {"k99_glow",
+             styled_kind(99, 12, 3),
+             1.0625,
+             2,
+             WIND_UP_BOX,
+             with_edits(WIND_UP_UNREAD, {SEED_EDIT, PARAM_READ}),
+             STYLE_READ,
+             true,
+             style_colours(12),
+             {},
+             1.125},
+            {"k98_ground", styled_kind(98, 0, 5), 0.125, 0, BURST_GROUND,
+             with_edits(BURST_UNREAD, {SEED_EDIT, [](Fields &f) { f.base_angle = 1; }}), RADIUS_READ, true,
+             style_colours(0), BURST_GROUND_REACH, 0.484375},
+            {"k98_top",
+             styled_kind(98, 3, 5),
+             0.125,
+             1,
+             BURST_TOP,
+             with_edits(BURST_UNREAD, {[](Fields &f) { f.radius = 90; }}),
+             [](Fields &f) { f.base_angle += 1; },
+             true,
+             style_colours(3),
+             {},
+             0.484375},
+            {"k98_glow",
+             styled_kind(98, 0, 5),
+             0.0625,
+             2,
+             BURST_GLOW,
+             with_edits(BURST_UNREAD,
+                        {SEED_EDIT, [](Fields &f) { f.radius = 90; }, [](Fields &f) { f.base_angle = 1; }}),
+             STYLE_READ,
+             true,
+             style_colours(0),
+             {},
+             0.484375},
         };
         const std::vector<PainterCase> fire = fire_cases();
         all.insert(all.end(), fire.begin(), fire.end());

@@ -90,9 +90,14 @@ kit::Image scaled_picture(const kit::Image &p_picture, int p_scale) {
 
 namespace {
 
-// Draws one block's record at every column into its four rows, from sheet row p_top on.
-void draw_block(kit::Image &r_sheet, const EffectSheet &p_sheet, const std::vector<float> &p_record,
-                int p_top) {
+// Rows of a block: the three layers and their composite, or the composite alone.
+int block_rows(bool p_composite_only) {
+    return p_composite_only ? 1 : 4;
+}
+
+// Draws one block's record at every column into its rows, from sheet row p_top on.
+void draw_block(kit::Image &r_sheet, const EffectSheet &p_sheet, const SheetBlock &p_block, int p_top) {
+    const std::vector<float> &p_record = p_block.record;
     const int cell = p_sheet.cell;
     const int pitch = cell * SCALE + GAP;
     const int columns = int(p_sheet.columns.size());
@@ -110,6 +115,7 @@ void draw_block(kit::Image &r_sheet, const EffectSheet &p_sheet, const std::vect
     // One canvas item per layer, as the game has; the composite is their pictures laid over each other.
     godot::Variant layers[3];
     for (godot::Variant &node : layers) node = kit::make("Node2D");
+    const int composite_top = p_top + (block_rows(p_block.composite_only) - 1) * pitch;
     kit::advance_process_frames();
     for (int col = 0; col < columns; ++col) {
         kit::call(fx, "step", start + p_sheet.columns[size_t(col)].time);
@@ -117,14 +123,14 @@ void draw_block(kit::Image &r_sheet, const EffectSheet &p_sheet, const std::vect
             kit::clear_canvas_log(canvas_of(layers[layer]));
             kit::call(fx, DRAW_METHODS[layer], layers[layer]);
             const kit::Image picture = kit::rasterize(canvas_of(layers[layer]), cell, cell);
-            blit_scaled(r_sheet, picture, col * pitch, p_top + layer * pitch);
-            blit_scaled(r_sheet, picture, col * pitch, p_top + 3 * pitch);
+            if (!p_block.composite_only) blit_scaled(r_sheet, picture, col * pitch, p_top + layer * pitch);
+            blit_scaled(r_sheet, picture, col * pitch, composite_top);
         }
         // The next column is the next frame.
         kit::advance_process_frames();
         for (int i = 0; i < p_sheet.strike_points; ++i) {
             const godot::Vector2 p = kit::call(fx, "strike_at", token, i);
-            mark(r_sheet, col * pitch + int(p.x * SCALE), p_top + 3 * pitch + int(p.y * SCALE));
+            mark(r_sheet, col * pitch + int(p.x * SCALE), composite_top + int(p.y * SCALE));
         }
     }
     for (const godot::Variant &node : layers) kit::free(node);
@@ -149,23 +155,24 @@ bool save_effect_sheet(SceneContext &ctx, const EffectSheet &p_sheet) {
     const int cell = p_sheet.cell;
     const int pitch = cell * SCALE + GAP;
     const int columns = int(p_sheet.columns.size());
-    const int blocks = 1 + int(p_sheet.more_blocks.size());
-    kit::Image sheet(columns * pitch - GAP, blocks * 4 * pitch - GAP);
+    std::vector<SheetBlock> blocks = {{p_sheet.caption, p_sheet.record, p_sheet.composite_only}};
+    blocks.insert(blocks.end(), p_sheet.more_blocks.begin(), p_sheet.more_blocks.end());
+    int rows = 0;
+    for (const SheetBlock &b : blocks) rows += block_rows(b.composite_only);
+    kit::Image sheet(columns * pitch - GAP, rows * pitch - GAP);
     fill(sheet, BACKGROUND);
-    draw_block(sheet, p_sheet, p_sheet.record, 0);
-    for (int b = 1; b < blocks; ++b)
-        draw_block(sheet, p_sheet, p_sheet.more_blocks[size_t(b - 1)].record, b * 4 * pitch);
 
     ctx.captions.title = p_sheet.title;
     for (int col = 0; col < columns; ++col)
         ctx.captions.columns.push_back(
             {p_sheet.columns[size_t(col)].caption, col * pitch, col * pitch + cell * SCALE});
-    for (int b = 0; b < blocks; ++b) {
-        const std::string &block = b == 0 ? p_sheet.caption : p_sheet.more_blocks[size_t(b - 1)].caption;
-        const std::string prefix = block.empty() ? std::string() : block + ": ";
-        for (int row = 0; row < 4; ++row) {
-            const int top = (4 * b + row) * pitch;
+    int top = 0;
+    for (const SheetBlock &b : blocks) {
+        draw_block(sheet, p_sheet, b, top);
+        const std::string prefix = b.caption.empty() ? std::string() : b.caption + ": ";
+        for (int row = 4 - block_rows(b.composite_only); row < 4; ++row) {
             ctx.captions.rows.push_back({prefix + ROW_CAPTIONS[row], top, top + cell * SCALE});
+            top += pitch;
         }
     }
     return ctx.save(sheet);

@@ -26,10 +26,12 @@ struct SheetColumn {
     double time; // elapsed seconds since the record's start
 };
 
-// A further record drawn with the sheet's columns; its rows are captioned "caption: layer".
+// A further record drawn with the sheet's columns; its rows are captioned "caption: layer". A block may
+// show its composite row alone.
 struct SheetBlock {
     std::string caption;
     std::vector<float> record;
+    bool composite_only = false;
 };
 
 struct EffectSheet {
@@ -39,8 +41,9 @@ struct EffectSheet {
     std::vector<SheetColumn> columns;
     int cell = 150;        // cell side, canvas pixels before scaling
     int strike_points = 0; // strikes 0 .. n - 1 to mark
-    // Caption of the first block's rows when there are more blocks.
+    // Caption of the first block's rows when there are more blocks, and whether it shows only its composite.
     std::string caption;
+    bool composite_only = false;
     std::vector<SheetBlock> more_blocks;
 };
 

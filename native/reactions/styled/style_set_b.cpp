@@ -81,7 +81,7 @@ void style_22_top(const StyleDrawContext &p_sdc, const EruptionClock &p_c) {
     const Color *a = p_sdc.ramp_a->colours;
     const double r = p_sdc.radius, s = p_c.s, f = p_c.fade;
     const Vector2 anchor = p_sdc.anchor;
-    const EffectPalette flames = {{a[0], a[1], a[2], a[3]}};
+    const EffectPalette flames = ramp_palette(a);
     for (int32_t k = 0; k < TONGUES; ++k) {
         const double theta =
             (2 * effect_hash(p_sdc.seed, k, 0x0AD5B16Au) - 1) * 0.2 + EFFECT_TAU * k / TONGUES;

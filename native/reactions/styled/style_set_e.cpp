@@ -1,5 +1,5 @@
-// Style set E (styles 3, 12, 14, 20, 25, 37, 38): its dispatcher, and beside it the painters every style
-// shares, the kind-98 burst and the kind-99 wind-up with its emblem.
+// Style set E (styles 3, 12, 14, 20, 25, 37, 38): its dispatcher. The painters every style shares, the
+// kind-98 burst and the kind-99 wind-up with its emblem, have files of their own beside it.
 
 #include "reactions/styled/style_sets.hpp"
 
@@ -19,10 +19,5 @@ constexpr StyleTable<36> SET_E = style_table<36>(3, SET_E_ENTRIES);
 void paint_style_set_e(const StyleDrawContext &p_sdc, int32_t p_style, bool &r_handled) {
     paint_style_from(p_sdc, p_style, SET_E, r_handled);
 }
-
-// Not landed yet: the kind-98 burst, the kind-99 wind-up and its emblem draw nothing.
-void paint_kind_98(const StyleDrawContext &, int32_t) {}
-void paint_kind_99(const StyleDrawContext &, int32_t) {}
-void paint_kind_99_emblem(const StyleDrawContext &, int32_t, double, double) {}
 
 } // namespace oskel

@@ -25,6 +25,11 @@ inline int32_t figure_count(int64_t p_n) {
     return int32_t(std::clamp<int64_t>(p_n, 0, MAX_FIGURE_ELEMENTS));
 }
 
+// A ramp's four colours as the palette the shape builders (flame tongue, spike) take.
+inline EffectPalette ramp_palette(const godot::Color *p_ramp) {
+    return EffectPalette{{p_ramp[0], p_ramp[1], p_ramp[2], p_ramp[3]}};
+}
+
 // Ramp colour p_k at p_alpha held to [0, 1]; NaN gives 0, which draws nothing.
 inline godot::Color ramp_colour(const godot::Color *p_ramp, int32_t p_k, double p_alpha) {
     return with_alpha(p_ramp[p_k], clamp_unit(p_alpha));
