@@ -1,6 +1,7 @@
 // KitDraw's per-frame cost: one mixed frame of kit items on the count-only server, built from a table of
 // item rows (family, count, argument maker). Each kit family adds its rows; these are the shared routines'
-// own: art-sheet frames drawn from cache hits and relic glyphs at coverage 0.5.
+// own: art-sheet frames drawn from cache hits and relic glyphs at coverage 0.5; and the card figures (an
+// orbit of 4 bodies with 8-point trails, a dome, a zone of radius 100, 3 chains, wings, a lob, moths).
 //
 // Baseline, in the same program: the same frame recorded once into a DrawRec slot and replayed with emit,
 // which issues the same server commands with nothing computed. The frame also runs at 10 times its items,
@@ -15,6 +16,7 @@
 #include "kit/art_source.hpp"
 #include "kit/call.hpp"
 #include "kit/canvas.hpp"
+#include "kit/fake.hpp"
 #include "kit/host.hpp"
 
 #include <godot_cpp/classes/node2d.hpp>
@@ -45,6 +47,7 @@ struct Item {
     int32_t frame = 0;
     Vector2 pos;
     bool flip = false;
+    Dictionary d; // the state of a card figure
 };
 
 struct Scene;
@@ -60,11 +63,13 @@ struct ItemRow {
 
 struct Scene {
     KitDraw *kit = nullptr;
+    Object *ci = nullptr;
+    double time = 0;
 };
 
 Item art_frame_item(Rng &p_rng) {
     return Item{SHEETS[below(p_rng, 4)], below(p_rng, 12), Vector2(p_rng.range(0, 1280), p_rng.range(0, 720)),
-                below(p_rng, 2) == 1};
+                below(p_rng, 2) == 1, Dictionary()};
 }
 void paint_art_frame(Scene &p_scene, const oskel::DrawRoute &p_out, const Item &p_item) {
     const oskel::ArtSheet *e = p_scene.kit->art_entry(p_item.key);
@@ -75,16 +80,85 @@ void paint_art_frame(Scene &p_scene, const oskel::DrawRoute &p_out, const Item &
 
 Item glyph_item(Rng &p_rng) {
     return Item{GLYPHS[below(p_rng, 3)], 0, Vector2(p_rng.range(0, 1280), p_rng.range(0, 720)),
-                below(p_rng, 2) == 1};
+                below(p_rng, 2) == 1, Dictionary()};
 }
 void paint_glyph(Scene &p_scene, const oskel::DrawRoute &p_out, const Item &p_item) {
     p_scene.kit->paint_glyph(p_out, p_item.key, p_scene.kit->relic_palette(p_item.key), p_item.flip,
                              p_item.pos, 1.0, 0.5);
 }
 
+Dictionary card_state(Rng &p_rng) {
+    Dictionary d;
+    d["t"] = p_rng.range(0.1, 0.9);
+    d["life"] = 1.0;
+    d["dur"] = 1.0;
+    d["col"] = Color(0.5f, 0.8f, 1.0f);
+    d["hot"] = Color(1.0f, 0.95f, 0.8f);
+    d["a"] = Vector2(p_rng.range(0, 600), p_rng.range(0, 400));
+    d["b"] = Vector2(p_rng.range(600, 1200), p_rng.range(300, 700));
+    d["c"] = Vector2(p_rng.range(100, 1100), p_rng.range(100, 600));
+    d["seed"] = p_rng.range(0, 6);
+    d["dir"] = p_rng.range(-1, 1);
+    Dictionary z;
+    z["life"] = 2.0;
+    z["r"] = 100.0;
+    z["pos"] = Vector2(640, 360);
+    d["z"] = z;
+    Dictionary o;
+    Array hist;
+    for (int i = 0; i < 4; i++) {
+        Array trail;
+        for (int j = 0; j < 8; j++) trail.push_back(Vector2(600.0f + 6 * j, 300.0f + 10 * i));
+        hist.push_back(trail);
+    }
+    o["hist"] = hist;
+    o["col"] = Color(0.6f, 0.4f, 1.0f);
+    o["life"] = 3.0;
+    o["age"] = 1.0;
+    o["r"] = 30.0;
+    o["n"] = 4;
+    o["angle"] = 0.5;
+    d["o"] = o;
+    return d;
+}
+Item card_item(Rng &p_rng) {
+    Item item;
+    item.pos = Vector2(p_rng.range(100, 1100), p_rng.range(100, 600));
+    item.d = card_state(p_rng);
+    return item;
+}
+void paint_card_orbit(Scene &p_scene, const oskel::DrawRoute &, const Item &p_item) {
+    p_scene.kit->card_orbit(p_scene.ci, p_item.d, p_item.pos, p_scene.time);
+}
+void paint_card_dome(Scene &p_scene, const oskel::DrawRoute &, const Item &p_item) {
+    p_scene.kit->card_dome(p_scene.ci, p_item.d, p_item.pos, p_scene.time);
+}
+void paint_card_zone(Scene &p_scene, const oskel::DrawRoute &, const Item &p_item) {
+    p_scene.kit->card_zone(p_scene.ci, p_item.d, p_scene.time);
+}
+void paint_card_links(Scene &p_scene, const oskel::DrawRoute &, const Item &p_item) {
+    p_scene.kit->card_links(p_scene.ci, p_item.d);
+}
+void paint_card_wings(Scene &p_scene, const oskel::DrawRoute &, const Item &p_item) {
+    p_scene.kit->card_wings(p_scene.ci, p_item.d);
+}
+void paint_card_lob(Scene &p_scene, const oskel::DrawRoute &, const Item &p_item) {
+    benchmark::DoNotOptimize(p_scene.kit->card_lob(p_scene.ci, p_item.d, p_scene.time));
+}
+void paint_card_moths(Scene &p_scene, const oskel::DrawRoute &, const Item &p_item) {
+    benchmark::DoNotOptimize(p_scene.kit->card_moths(p_scene.ci, p_item.d, p_item.pos, p_scene.time));
+}
+
 const ItemRow ROWS[] = {
     {"art frames (cache hits)", 100, art_frame_item, paint_art_frame},
     {"glyphs at coverage 0.5", 40, glyph_item, paint_glyph},
+    {"card orbit", 1, card_item, paint_card_orbit},
+    {"card dome", 1, card_item, paint_card_dome},
+    {"card zone", 1, card_item, paint_card_zone},
+    {"card chains", 3, card_item, paint_card_links},
+    {"card wings", 1, card_item, paint_card_wings},
+    {"card lob", 1, card_item, paint_card_lob},
+    {"card moths", 1, card_item, paint_card_moths},
 };
 
 Array rows_of(std::initializer_list<const char *> p_rows) {
@@ -102,6 +176,7 @@ struct Bench {
     kit::ArtSource art;
     Scene scene;
     std::vector<std::pair<const ItemRow *, Item>> items;
+    int tri_calls = 0;
 
     explicit Bench(int p_scale) {
         kit::library();
@@ -110,6 +185,7 @@ struct Bench {
         kd = kit::make("KitDraw");
         fx = kit::make("FxDraw");
         scene.kit = Object::cast_to<KitDraw>(kd);
+        scene.ci = node;
         for (const char *key : SHEETS) art.sheets[key] = {12, 10, 8, 10};
         kit::call(kd, "setup", fx, Variant(art.art));
         Dictionary glyphs;
@@ -121,6 +197,10 @@ struct Bench {
         for (int i = 0; i < 4; i++) iron.push_back(Color(0.2f * i, 0.2f * i, 0.25f * i));
         pals["iron"] = iron;
         kit::call(kd, "set_relic", glyphs, pals, Callable());
+        // The card figures' meshes go to a tri that only counts them.
+        kit::call(kd, "set_helpers",
+                  kit::callable([](const std::vector<Variant> &) { return Variant(); }, &tri_calls),
+                  Callable());
         Rng rng;
         for (int s = 0; s < p_scale; s++) {
             for (const ItemRow &row : ROWS) {
@@ -142,8 +222,10 @@ struct Bench {
     }
 };
 
-void report(benchmark::State &p_state, int64_t p_items, int64_t p_allocations, int64_t p_commands) {
+void report(benchmark::State &p_state, int64_t p_items, int64_t p_allocations, int64_t p_commands,
+            int64_t p_tri_calls = 0) {
     const double frames = double(p_state.iterations());
+    p_state.counters["tri/frame"] = double(p_tri_calls) / frames;
     p_state.counters["allocs/frame"] = double(p_allocations) / frames;
     p_state.counters["cmds/frame"] = double(p_commands) / frames;
     p_state.counters["ns/item"] = benchmark::Counter(
@@ -156,9 +238,10 @@ void BM_KitFrame(benchmark::State &p_state) {
     const oskel::DrawRoute out(bench.node->get_canvas_item());
     const int64_t allocs0 = alloc_counter::heap_allocations();
     const int64_t cmds0 = kit::command_count();
+    const int tri0 = bench.tri_calls;
     for (auto _ : p_state) bench.frame(out);
     report(p_state, int64_t(bench.items.size()), alloc_counter::heap_allocations() - allocs0,
-           kit::command_count() - cmds0);
+           kit::command_count() - cmds0, bench.tri_calls - tri0);
 }
 BENCHMARK(BM_KitFrame)->Arg(1)->Arg(10);
 
