@@ -1,8 +1,9 @@
 // KitDraw's per-frame cost: one mixed frame of kit items on the count-only server, built from a table of
 // item rows (family, count, argument maker). Each kit family adds its rows: the shared routines' own
 // (art-sheet frames drawn from cache hits, relic glyphs at coverage 0.5), the eleven perk overlays and
-// perk items of every kind in four groups, and the ordnance and weapon-effect painters, each item one
-// script method call (or one per pass) on a prepared element.
+// perk items of every kind in four groups, the ordnance and weapon-effect painters, each item one script
+// method call (or one per pass) on a prepared element, and the card figures (an orbit of 4 bodies with
+// 8-point trails, a dome, a zone of radius 100, 3 chains, wings, a lob, moths).
 //
 // Baseline, in the same program: the same frame recorded once into a DrawRec slot and replayed with emit,
 // which issues the same server commands with nothing computed. The frame also runs at 10 times its items,
@@ -53,6 +54,7 @@ struct Item {
     Vector2 pos;
     bool flip = false;
     Array objects; // what the painter reads: script objects, or the element a script-method row hands it
+    Dictionary d;  // the state of a card figure
 };
 
 struct Scene;
@@ -342,6 +344,67 @@ Item decal_item(Rng &p_rng, int) {
 void paint_decal(Scene &p_scene, const oskel::DrawRoute &, const Item &p_item) {
     p_scene.kit->wfx_ground(p_scene.ci, p_item.objects);
 }
+Dictionary card_state(Rng &p_rng) {
+    Dictionary d;
+    d["t"] = p_rng.range(0.1, 0.9);
+    d["life"] = 1.0;
+    d["dur"] = 1.0;
+    d["col"] = Color(0.5f, 0.8f, 1.0f);
+    d["hot"] = Color(1.0f, 0.95f, 0.8f);
+    d["a"] = Vector2(p_rng.range(0, 600), p_rng.range(0, 400));
+    d["b"] = Vector2(p_rng.range(600, 1200), p_rng.range(300, 700));
+    d["c"] = Vector2(p_rng.range(100, 1100), p_rng.range(100, 600));
+    d["seed"] = p_rng.range(0, 6);
+    d["dir"] = p_rng.range(-1, 1);
+    Dictionary z;
+    z["life"] = 2.0;
+    z["r"] = 100.0;
+    z["pos"] = Vector2(640, 360);
+    d["z"] = z;
+    Dictionary o;
+    Array hist;
+    for (int i = 0; i < 4; i++) {
+        Array trail;
+        for (int j = 0; j < 8; j++) trail.push_back(Vector2(600.0f + 6 * j, 300.0f + 10 * i));
+        hist.push_back(trail);
+    }
+    o["hist"] = hist;
+    o["col"] = Color(0.6f, 0.4f, 1.0f);
+    o["life"] = 3.0;
+    o["age"] = 1.0;
+    o["r"] = 30.0;
+    o["n"] = 4;
+    o["angle"] = 0.5;
+    d["o"] = o;
+    return d;
+}
+Item card_item(Rng &p_rng, int) {
+    Item item;
+    item.pos = Vector2(p_rng.range(100, 1100), p_rng.range(100, 600));
+    item.d = card_state(p_rng);
+    return item;
+}
+void paint_card_orbit(Scene &p_scene, const oskel::DrawRoute &, const Item &p_item) {
+    p_scene.kit->card_orbit(p_scene.ci, p_item.d, p_item.pos, p_scene.clk);
+}
+void paint_card_dome(Scene &p_scene, const oskel::DrawRoute &, const Item &p_item) {
+    p_scene.kit->card_dome(p_scene.ci, p_item.d, p_item.pos, p_scene.clk);
+}
+void paint_card_zone(Scene &p_scene, const oskel::DrawRoute &, const Item &p_item) {
+    p_scene.kit->card_zone(p_scene.ci, p_item.d, p_scene.clk);
+}
+void paint_card_links(Scene &p_scene, const oskel::DrawRoute &, const Item &p_item) {
+    p_scene.kit->card_links(p_scene.ci, p_item.d);
+}
+void paint_card_wings(Scene &p_scene, const oskel::DrawRoute &, const Item &p_item) {
+    p_scene.kit->card_wings(p_scene.ci, p_item.d);
+}
+void paint_card_lob(Scene &p_scene, const oskel::DrawRoute &, const Item &p_item) {
+    benchmark::DoNotOptimize(p_scene.kit->card_lob(p_scene.ci, p_item.d, p_scene.clk));
+}
+void paint_card_moths(Scene &p_scene, const oskel::DrawRoute &, const Item &p_item) {
+    benchmark::DoNotOptimize(p_scene.kit->card_moths(p_scene.ci, p_item.d, p_item.pos, p_scene.clk));
+}
 
 const ItemRow ROWS[] = {
     {"art frames (cache hits)", 100, art_frame_item, paint_art_frame},
@@ -365,6 +428,13 @@ const ItemRow ROWS[] = {
     {"weapon shafts", 5, shaft_item, paint_shaft},
     {"weapon bolts with two forks", 5, bolt_item, paint_bolt},
     {"ground decals", 10, decal_item, paint_decal},
+    {"card orbit", 1, card_item, paint_card_orbit},
+    {"card dome", 1, card_item, paint_card_dome},
+    {"card zone", 1, card_item, paint_card_zone},
+    {"card chains", 3, card_item, paint_card_links},
+    {"card wings", 1, card_item, paint_card_wings},
+    {"card lob", 1, card_item, paint_card_lob},
+    {"card moths", 1, card_item, paint_card_moths},
 };
 
 PackedInt32Array ints(std::initializer_list<int32_t> p_values) {
@@ -407,6 +477,7 @@ struct Bench {
     kit::ArtSource art;
     Scene scene;
     std::vector<std::pair<const ItemRow *, Item>> items;
+    int tri_calls = 0;
 
     explicit Bench(int p_scale, const ItemRow *p_only = nullptr) {
         kit::library();
@@ -430,6 +501,10 @@ struct Bench {
         for (int i = 0; i < 4; i++) iron.push_back(Color(0.2f * i, 0.2f * i, 0.25f * i));
         pals["iron"] = iron;
         kit::call(kd, "set_relic", glyphs, pals, Callable());
+        // The card figures' meshes go to a tri that only counts them.
+        kit::call(kd, "set_helpers",
+                  kit::callable([](const std::vector<Variant> &) { return Variant(); }, &tri_calls),
+                  Callable());
         Rng rng;
         for (int s = 0; s < p_scale; s++) {
             for (const ItemRow &row : ROWS) {
@@ -452,8 +527,10 @@ struct Bench {
     }
 };
 
-void report(benchmark::State &p_state, int64_t p_items, int64_t p_allocations, int64_t p_commands) {
+void report(benchmark::State &p_state, int64_t p_items, int64_t p_allocations, int64_t p_commands,
+            int64_t p_tri_calls = 0) {
     const double frames = double(p_state.iterations());
+    p_state.counters["tri/frame"] = double(p_tri_calls) / frames;
     p_state.counters["allocs/frame"] = double(p_allocations) / frames;
     p_state.counters["cmds/frame"] = double(p_commands) / frames;
     p_state.counters["ns/item"] = benchmark::Counter(
@@ -466,9 +543,10 @@ void BM_KitFrame(benchmark::State &p_state) {
     const oskel::DrawRoute out(bench.node->get_canvas_item());
     const int64_t allocs0 = alloc_counter::heap_allocations();
     const int64_t cmds0 = kit::command_count();
+    const int tri0 = bench.tri_calls;
     for (auto _ : p_state) bench.frame(out);
     report(p_state, int64_t(bench.items.size()), alloc_counter::heap_allocations() - allocs0,
-           kit::command_count() - cmds0);
+           kit::command_count() - cmds0, bench.tri_calls - tri0);
 }
 BENCHMARK(BM_KitFrame)->Arg(1)->Arg(10);
 

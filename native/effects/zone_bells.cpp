@@ -146,7 +146,7 @@ void ZoneDraw::bell_bell(Object *p_ci, const Vector2 &p_hero, double p_life, dou
         const int64_t w = bell_row_width(i, S);
         out.rect(Rect2(float(B.x + std::round(k * i) - (w + 2) / 2), B.y + i - 1, float(w + 2), 3), outline);
     }
-    const int32_t lip = n >= 24 ? n - n / 6 : n - 3;
+    const int64_t lip = n >= 24 ? n - n / 6 : int64_t(n) - 3;
     const Color body = with_alpha(BRONZE, p_a), below_lip = Color(0.72f, 0.44f, 0.12f, float(p_a));
     const Color rim = Color(0.314f, 0.188f, 0.064f, float(p_a)), highlight = with_alpha(PALE_GOLD, p_a);
     const Color shade = Color(0.612f, 0.374f, 0.102f, float(p_a));

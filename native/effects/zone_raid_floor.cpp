@@ -53,6 +53,32 @@ struct TileGrid {
     }
 };
 
+// Walks the tiles in index order with their column, row and plain variant. The variant
+// ((r * 151 + c * 73) mod 7) mod 3 is a fixed function of the grid position, so a floor looks the same every
+// frame; it is kept up as the walk goes (73 = 3 mod 7) rather than divided out for every tile, as are the
+// column and row.
+struct TileCursor {
+    int64_t i, c, r;
+    int32_t mod7;
+
+    TileCursor(int64_t p_i, int64_t p_cols)
+        : i(p_i), c(p_i % p_cols), r(p_i / p_cols), mod7(int32_t((r * 151 + c * 73) % 7)) {}
+    void next(int64_t p_cols) {
+        i++;
+        if (++c == p_cols) {
+            c = 0;
+            r++;
+            mod7 = int32_t(r * 151 % 7);
+        } else {
+            mod7 = mod7 >= 4 ? mod7 - 4 : mod7 + 3;
+        }
+    }
+    int32_t variant() const {
+        static constexpr int32_t MOD3[7] = {0, 1, 2, 0, 1, 2, 0};
+        return MOD3[mod7];
+    }
+};
+
 // The sheet's source rectangles, read once per call.
 struct SheetLayout {
     Rect2 src[8];
@@ -104,18 +130,13 @@ void ZoneDraw::raid_tiles(Object *p_ci, const RID &p_sheet, const PackedFloat32A
     const TileGrid grid{packed_read(p_tile), p_tile.size(), p_cols, p_rows};
     const int64_t begin = std::max<int32_t>(p_from, 0);
     const int64_t end = std::min<int64_t>(grid.size, p_to);
-    // Column and row advance with the index rather than being divided out of it for every tile.
-    for (int64_t i = begin, c = begin % grid.cols, r = begin / grid.cols; i < end; i++, c++) {
-        if (c == grid.cols) {
-            c = 0;
-            r++;
-        }
-        const uint8_t s = grid.tile[i];
+    for (TileCursor at(begin, grid.cols); at.i < end; at.next(grid.cols)) {
+        const uint8_t s = grid.tile[at.i];
         if (s != PLAIN && s != EDGED) continue;
+        const int64_t c = at.c, r = at.r;
         const Vector2 corner(float(p_x0 + int64_t(p_t) * c), float(p_y0 + int64_t(p_t) * r));
         if (s == PLAIN) {
-            // The variant is a fixed function of the grid position, so a floor looks the same every frame.
-            sheet.draw(out, p_sheet, int32_t(((r * 151 + c * 73) % 7) % 3), corner, PLAIN_TINT);
+            sheet.draw(out, p_sheet, at.variant(), corner, PLAIN_TINT);
             continue;
         }
         sheet.draw(out, p_sheet, EDGED_RECT, corner, OPAQUE);

@@ -1,0 +1,310 @@
+// The card rings, chains and swarms: the orbit ring and its trails handed to `tri`, the dome's flicker, the
+// zone's segment counts, the chain's and wings' own lines (with and without a painter), the lob's arc and
+// answer, and the moths' answer against the seeded global generator.
+
+#include "kit_test_kit.hpp"
+
+#include <godot_cpp/variant/packed_color_array.hpp>
+#include <godot_cpp/variant/packed_vector2_array.hpp>
+#include <godot_cpp/variant/utility_functions.hpp>
+
+#include <cmath>
+#include <set>
+
+using namespace godot;
+using kittest::KitFixture;
+
+namespace {
+
+constexpr double PI = 3.141592653589793;
+const Color COL(0.4f, 0.7f, 1.0f, 1.0f);
+const Color HOT(1.0f, 0.9f, 0.6f, 1.0f);
+const Vector2 HERO(100, 120);
+
+Dictionary dict(std::initializer_list<std::pair<const char *, Variant>> p_items) {
+    Dictionary d;
+    for (const auto &[key, value] : p_items) d[String(key)] = value;
+    return d;
+}
+
+class KitCards : public KitFixture {
+protected:
+    kittest::Capture tri;
+
+    void SetUp() override {
+        KitFixture::SetUp();
+        link();
+        kit::call(kd, "set_helpers", tri.callable(), Callable());
+    }
+    // The ribbon meshes handed to tri: points and colours (three vertices per stroke point, the centre one
+    // in the middle).
+    PackedVector2Array mesh_points(size_t p_call) { return Array(tri.calls.at(p_call)[1])[1]; }
+    PackedColorArray mesh_colours(size_t p_call) { return Array(tri.calls.at(p_call)[1])[2]; }
+    std::vector<kittest::SeenSprite> glows() {
+        std::vector<kittest::SeenSprite> out;
+        for (const kittest::SeenSprite &s : picture().sprites) {
+            if (s.name.rfind("glow_", 0) == 0 && !s.hot) out.push_back(s);
+        }
+        return out;
+    }
+};
+
+Dictionary orbit(double p_age, double p_life, int p_n, const Array &p_hist) {
+    return dict({{"o", dict({{"hist", p_hist},
+                             {"col", COL},
+                             {"life", p_life},
+                             {"age", p_age},
+                             {"r", 30.0},
+                             {"n", p_n},
+                             {"angle", 0.0}})}});
+}
+
+Array trails(int p_count, int p_points) {
+    Array hist;
+    for (int i = 0; i < p_count; i++) {
+        Array trail;
+        for (int j = 0; j < p_points; j++) trail.push_back(Vector2(10.0f * j, 5.0f * i));
+        hist.push_back(trail);
+    }
+    return hist;
+}
+
+TEST_F(KitCards, TheOrbitRingGrowsInAndItsTrailsWiden) {
+    // At age 0 the ring collapses onto its centre, every alpha 0, and is still handed on.
+    kit::call(kd, "card_orbit", item, orbit(0.0, 5.0, 0, Array()), HERO, 0.0);
+    ASSERT_EQ(tri.calls.size(), 1u);
+    const PackedVector2Array ring = mesh_points(0);
+    EXPECT_EQ(ring.size(), 3 * 41);
+    for (int k = 0; k < 41; k++) {
+        EXPECT_EQ(ring[3 * k + 1], HERO + Vector2(0, -12));
+        EXPECT_EQ(mesh_colours(0)[3 * k + 1].a, 0.0f);
+    }
+
+    // Grown, with three bodies, the third without a trail: ring, two trails, three glows.
+    tri.calls.clear();
+    kit::call(kd, "card_orbit", item, orbit(1.0, 5.0, 3, trails(2, 5)), HERO, 0.0);
+    ASSERT_EQ(tri.calls.size(), 3u);
+    EXPECT_EQ(glows().size(), 3u) << "a body without a trail still glows";
+    for (size_t call : {1u, 2u}) {
+        const PackedVector2Array v = mesh_points(call);
+        const PackedColorArray c = mesh_colours(call);
+        ASSERT_EQ(v.size(), 15);
+        EXPECT_NEAR(v[0].distance_to(v[1]), 1.0f, 1e-4) << "width 1 at the old end";
+        EXPECT_NEAR(v[12].distance_to(v[13]), 3.2f, 1e-4) << "3.2 at the new end";
+        EXPECT_EQ(c[1].a, 0.0f);
+        EXPECT_FLOAT_EQ(c[13].a, 0.8f);
+    }
+    // Body 1 of 3 with angle 0 at full size: a third of a turn round the ellipse 30 x 18 above the hero.
+    const Vector2 body1 =
+        HERO + Vector2(0, -12) +
+        Vector2(float(std::cos(2 * PI / 3)) * 30.0f, 0.6f * float(std::sin(2 * PI / 3)) * 30.0f);
+    EXPECT_NEAR(glows()[1].centre.x, body1.x, 1.0);
+    EXPECT_NEAR(glows()[1].centre.y, body1.y, 1.0);
+
+    // Each trail is drawn just before its own glow.
+    tri.calls.clear();
+    kit::call(kd, "set_helpers", kit::tri_drawer(), Callable());
+    kit::clear_canvas_log(ci);
+    kit::call(kd, "card_orbit", item, orbit(1.0, 5.0, 2, trails(2, 4)), HERO, 0.0);
+    std::vector<char> order;
+    for (const kit::CanvasCmd &cmd : log()) {
+        // A glow is its sprite and its hot layer.
+        const char kind = cmd.name == "canvas_item_add_triangle_array" ? 't' : 'g';
+        if (kind == 't' || order.empty() || order.back() != kind) order.push_back(kind);
+    }
+    EXPECT_EQ(std::string(order.begin(), order.end()), "ttgtg") << "ring, trail, glow, trail, glow";
+
+    // Without "hist" (or without a painter) nothing at all.
+    kit::clear_canvas_log(ci);
+    Dictionary bare = orbit(1.0, 5.0, 2, Array());
+    Dictionary(bare["o"]).erase(String("hist"));
+    kit::call(kd, "card_orbit", item, bare, HERO, 0.0);
+    EXPECT_TRUE(log().empty());
+}
+
+TEST_F(KitCards, TheDomeFlickersOutAndTheZoneHasItsSegments) {
+    struct Case {
+        double t, dur;
+        double scale; // the dome's A
+    };
+    for (const Case &c : {Case{1.0, 5.0, 1.0}, Case{1.0, 1.3, (0.55 + 0.45 * std::sin(32.0)) * 0.5},
+                          Case{1.0, 1.0, 0.0}, Case{2.0, 1.0, 0.0}}) {
+        SCOPED_TRACE(c.dur - c.t);
+        tri.calls.clear();
+        kit::call(kd, "card_dome", item, dict({{"t", c.t}, {"dur", c.dur}, {"col", COL}, {"hot", HOT}}), HERO,
+                  0.0);
+        ASSERT_EQ(tri.calls.size(), 2u) << "two ribbons";
+        EXPECT_EQ(mesh_points(0).size(), 3 * 37);
+        for (int k : {0, 9, 20}) {
+            const double alpha = (0.55 + 0.4 * std::sin(4 * PI * k / 36 + 5 * c.t)) * c.scale;
+            EXPECT_NEAR(mesh_colours(0)[3 * k + 1].a, 0.9 * alpha, 1e-5) << k;
+            EXPECT_NEAR(mesh_colours(1)[3 * k + 1].a, alpha, 1e-5) << k;
+        }
+    }
+
+    for (const auto &[r, segments] :
+         std::vector<std::pair<double, int>>{{40, 28}, {100, 50}, {200, 64}, {1e9, 64}}) {
+        tri.calls.clear();
+        const Dictionary z = dict({{"life", 2.0}, {"r", r}, {"pos", Vector2(50, 50)}});
+        kit::call(kd, "card_zone", item, dict({{"z", z}, {"col", COL}, {"t", 1.0}}), 0.0);
+        ASSERT_EQ(tri.calls.size(), 1u);
+        EXPECT_EQ(mesh_points(0).size(), 3 * (segments + 1)) << r;
+    }
+}
+
+TEST_F(KitCards, TheChainAndTheWingsDrawTheirOwnLines) {
+    // Without a painter too.
+    kit::call(kd, "setup", Variant(), Variant());
+    struct Case {
+        float length;
+        size_t links;
+    };
+    for (const Case &c : {Case{12, 3}, Case{100, 20}, Case{2, 3}}) {
+        kit::clear_canvas_log(ci);
+        kit::call(kd, "card_links", item,
+                  dict({{"t", 0.5},
+                        {"life", 1.0},
+                        {"a", Vector2(10, 10)},
+                        {"b", Vector2(10 + c.length, 10)},
+                        {"col", COL},
+                        {"seed", 0.0}}));
+        const kittest::Picture pic = picture();
+        ASSERT_EQ(pic.lines.size(), c.links) << c.length;
+        // Even links lie along the chain, 4 long; odd ones across it, 3.2 long.
+        for (size_t i = 0; i < pic.lines.size(); i++) {
+            const Vector2 d = pic.lines[i][1] - pic.lines[i][0];
+            EXPECT_NEAR(std::abs(i % 2 == 0 ? d.x : d.y), i % 2 == 0 ? 4.0f : 3.2f, 1e-4) << i;
+        }
+    }
+    // A chain of no life is not drawn.
+    kit::clear_canvas_log(ci);
+    kit::call(kd, "card_links", item,
+              dict({{"t", 0.5},
+                    {"life", 0.0},
+                    {"a", Vector2()},
+                    {"b", Vector2(50, 0)},
+                    {"col", COL},
+                    {"seed", 0.0}}));
+    EXPECT_TRUE(log().empty());
+
+    // Wings: 24 lines; open ones stop spreading from k = 1/1.4, folded ones keep going.
+    const auto wing_lines = [&](double p_t, bool p_open) {
+        kit::clear_canvas_log(ci);
+        kit::call(kd, "card_wings", item,
+                  dict({{"t", p_t},
+                        {"life", 1.0},
+                        {"c", Vector2(60, 60)},
+                        {"dir", 0.0},
+                        {"col", COL},
+                        {"hot", HOT},
+                        {"open", p_open}}));
+        return picture().lines;
+    };
+    const auto open_a = wing_lines(0.75, true), open_b = wing_lines(0.95, true);
+    ASSERT_EQ(open_a.size(), 24u);
+    EXPECT_EQ(open_a, open_b);
+    EXPECT_NE(wing_lines(0.75, false), wing_lines(0.95, false));
+    // Folded at k 0: spread 0.5, length 0.6; the first feather of the left wing points up and left.
+    const auto folded = wing_lines(0.0, false);
+    ASSERT_EQ(folded.size(), 24u);
+    const double theta = -0.25 - PI / 2, l = 14 + 22 * 0.6 * 0.65;
+    EXPECT_NEAR(folded[0][1].x, 56 + l * std::cos(theta), 1e-3);
+    EXPECT_NEAR(folded[0][1].y, 58 + 0.75 * l * std::sin(theta), 1e-3);
+}
+
+TEST_F(KitCards, TheLobAndTheMothsFollowTheGenerator) {
+    const Dictionary lob =
+        dict({{"t", 0.5}, {"life", 1.0}, {"a", Vector2(20, 100)}, {"b", Vector2(80, 60)}, {"col", COL}});
+    int answered = 0;
+    for (int64_t seed = 1; seed <= 40; seed++) {
+        UtilityFunctions::seed(seed);
+        const double roll = UtilityFunctions::randf();
+        UtilityFunctions::seed(seed);
+        kit::clear_canvas_log(ci);
+        const Variant answer = kit::call(kd, "card_lob", item, lob, 0.0);
+        const Vector2 p(50, 80 - 36);
+        if (roll < 0.7) {
+            ASSERT_EQ(answer.get_type(), Variant::VECTOR2) << seed;
+            EXPECT_NEAR(Vector2(answer).x, p.x, 1e-4);
+            EXPECT_NEAR(Vector2(answer).y, p.y, 1e-4);
+            answered++;
+        } else {
+            EXPECT_EQ(answer.get_type(), Variant::NIL) << seed;
+        }
+        const kittest::Picture pic = picture();
+        ASSERT_EQ(pic.rects.size(), 1u);
+        EXPECT_EQ(pic.rects[0], Rect2(48, 42, 4, 4));
+        const Color hot = pic.rect_colors[0];
+        EXPECT_FLOAT_EQ(hot.r, 0.4f + 0.6f * 0.62f);
+        EXPECT_FLOAT_EQ(hot.b, 1.0f + (0.95f - 1.0f) * 0.62f);
+        EXPECT_FLOAT_EQ(hot.a, 0.95f);
+        ASSERT_EQ(glows().size(), 1u);
+        EXPECT_FLOAT_EQ(glows()[0].col.a, float(double(0.55f) * 1.3)) << "the boosted glow";
+    }
+    EXPECT_GT(answered, 15);
+
+    // Without a painter: nil, nothing drawn, no random number taken.
+    kit::call(kd, "setup", Variant(), Variant());
+    UtilityFunctions::seed(7);
+    const double first = UtilityFunctions::randf();
+    UtilityFunctions::seed(7);
+    EXPECT_EQ(kit::call(kd, "card_lob", item, lob, 0.0).get_type(), Variant::NIL);
+    EXPECT_EQ(UtilityFunctions::randf(), first);
+    EXPECT_TRUE(
+        PackedVector2Array(kit::call(kd, "card_moths", item, dict({{"t", 1.0}, {"dur", 5.0}}), HERO, 0.0))
+            .is_empty());
+}
+
+TEST_F(KitCards, TheMothsAnswerSomeOfTheirPositions) {
+    const Dictionary d = dict({{"t", 1.3}, {"dur", 5.0}, {"hot", HOT}, {"col", COL}});
+    for (int64_t seed = 1; seed <= 12; seed++) {
+        SCOPED_TRACE(seed);
+        UtilityFunctions::seed(seed);
+        int expected = 0;
+        for (int i = 0; i < 10; i++) expected += UtilityFunctions::randf() < 0.1;
+        UtilityFunctions::seed(seed);
+        kit::clear_canvas_log(ci);
+        const PackedVector2Array landed = kit::call(kd, "card_moths", item, d, HERO, 0.0);
+        EXPECT_EQ(landed.size(), expected);
+        const kittest::Picture pic = picture();
+        ASSERT_EQ(pic.rects.size(), 10u) << "one body per moth";
+        ASSERT_EQ(pic.lines.size(), 40u) << "four wing lines per moth";
+        std::set<std::pair<float, float>> bodies;
+        for (const Rect2 &r : pic.rects) bodies.insert({r.position.x, r.position.y});
+        for (int64_t i = 0; i < landed.size(); i++) {
+            const Vector2 p = landed[i].round();
+            EXPECT_EQ(bodies.count({p.x, p.y}), 1u);
+        }
+    }
+}
+
+TEST_F(KitCards, RecordedCardLinesReplayToTheSamePicture) {
+    const auto draw = [&](const Variant &p_item) {
+        kit::call(kd, "card_links", p_item,
+                  dict({{"t", 0.2},
+                        {"life", 1.0},
+                        {"a", Vector2(10, 10)},
+                        {"b", Vector2(70, 40)},
+                        {"col", COL},
+                        {"seed", 1.0}}));
+        kit::call(kd, "card_wings", p_item,
+                  dict({{"t", 0.4},
+                        {"life", 1.0},
+                        {"c", Vector2(40, 60)},
+                        {"dir", 1.0},
+                        {"col", COL},
+                        {"hot", HOT}}));
+    };
+    draw(item);
+    const Variant rec = kit::make("DrawRec");
+    kit::call(rec, "begin", 0);
+    Node2D *other = memnew(Node2D);
+    draw(Variant(other));
+    kit::call(rec, "end");
+    EXPECT_TRUE(kit::canvas_log(other->get_canvas_item()).empty());
+    kit::call(rec, "emit", 0, expect_node, 1.0);
+    EXPECT_TRUE(kittest::same_up_to(log(), expected_log()));
+    memdelete(other);
+}
+
+} // namespace
