@@ -12,6 +12,7 @@
 #include "combat/gun_mech_core.hpp"
 #include "combat/pickup_store.hpp"
 #include "combat/shot_store.hpp"
+#include "combat/sim_pickups.hpp"
 #include "combat/sim_shots.hpp"
 #include "combat/sim_weapons.hpp"
 #include "draw/draw_rec.hpp"
@@ -84,6 +85,7 @@ const std::vector<ObjectValidator> &object_validators() {
              return !se || se->mirror.validate();
          }},
         {"SimShots scratch, kinds and gun looks", object_holds<oskel::SimShots>},
+        {"SimPickups looks", object_holds<oskel::SimPickups>},
         {"GunMechCore pools", object_holds<oskel::GunMechCore>},
         {"SimWeapons query scratch", object_holds<oskel::SimWeapons>},
         {"ActClock entries", object_holds<oskel::ActClock>},
