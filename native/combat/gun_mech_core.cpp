@@ -233,6 +233,7 @@ void GunMechCore::_bind_methods() {
     ClassDB::bind_method(D_METHOD("tornado_add", "pos", "r", "secs", "every", "pull", "speed", "still", "pal", "seed"), &GunMechCore::tornado_add);
     ClassDB::bind_method(D_METHOD("tornado_pos", "id", "pos"), &GunMechCore::tornado_pos);
     ClassDB::bind_method(D_METHOD("step", "dt", "hc"), &GunMechCore::step);
+    ClassDB::bind_method(D_METHOD("draw", "ci", "pass", "hc"), &GunMechCore::draw);
     ClassDB::bind_method(D_METHOD("enemy_of", "handle"), &GunMechCore::enemy_of);
     // clang-format on
 }

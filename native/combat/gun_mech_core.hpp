@@ -22,6 +22,7 @@
 #include <godot_cpp/variant/color.hpp>
 #include <godot_cpp/variant/packed_color_array.hpp>
 #include <godot_cpp/variant/packed_float32_array.hpp>
+#include <godot_cpp/variant/packed_vector2_array.hpp>
 #include <godot_cpp/variant/variant.hpp>
 #include <godot_cpp/variant/vector2.hpp>
 
@@ -154,6 +155,9 @@ public:
                         double p_speed, bool p_still, const godot::PackedColorArray &p_pal, int64_t p_seed);
     void tornado_pos(int64_t p_id, const godot::Vector2 &p_pos);
     godot::PackedFloat32Array step(double p_dt, const godot::Vector2 &p_hc);
+    // Paints every active object into p_ci through the linked FxDraw: pass 0 the bodies, 1 the glows.
+    // Refreshes the stuck charges' positions from their hosts; changes nothing else.
+    void draw(godot::Object *p_ci, int64_t p_pass, const godot::Vector2 &p_hc);
     godot::Variant enemy_of(int64_t p_handle) const;
 
     // The step's native form: fills step_events(), reusing its storage; false when nothing was active.
@@ -187,6 +191,16 @@ private:
     int64_t vortex_serial = 0;
     // The events of the latest step; kept from frame to frame so that a step allocates only its result.
     std::vector<float> events;
+    // The points of a bolt rope, reused so that a steady frame does not allocate.
+    godot::PackedVector2Array bolt_points;
+
+    struct Canvas;
+    void draw_rope(const Canvas &p_canvas, const GunRope &p_rope, int64_t p_pass, const godot::Vector2 &p_hc);
+    void draw_rope_body(const Canvas &p_canvas, const GunRope &p_rope, const godot::Vector2 &p_a,
+                        const godot::Vector2 &p_d, float p_length, double p_k);
+    void draw_stuck(const Canvas &p_canvas, const GunStuck &p_charge, int64_t p_pass);
+    void draw_vortex(const Canvas &p_canvas, const GunVortex &p_vortex, int64_t p_pass);
+    void draw_tornado(const Canvas &p_canvas, const GunTornado &p_tornado, int64_t p_pass);
 
     void step_ropes(float p_dt, const godot::Vector2 &p_hc, const EnemyStore &p_store);
     void scan_rope(int32_t p_slot, GunRope &r_rope, const EnemyStore &p_store);

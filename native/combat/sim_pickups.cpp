@@ -210,8 +210,12 @@ void SimPickups::_bind_methods() {
     ClassDB::bind_method(D_METHOD("step", "list", "dt", "hero_pos", "hero_fl", "hero_mag", "in_combat", "solo"), &SimPickups::step_list);
     ClassDB::bind_method(D_METHOD("compact", "list"), &SimPickups::compact);
     ClassDB::bind_method(D_METHOD("drop_step", "list", "dt", "room"), &SimPickups::drop_step);
+    ClassDB::bind_method(D_METHOD("set_looks", "looks", "twinkle_dur", "version"), &SimPickups::set_looks);
+    ClassDB::bind_method(D_METHOD("looks_version"), &SimPickups::looks_version);
     ClassDB::bind_method(D_METHOD("note_magnet", "hero", "reach"), &SimPickups::note_magnet);
     ClassDB::bind_method(D_METHOD("noted_magnet", "hero"), &SimPickups::noted_magnet);
+    ClassDB::bind_method(D_METHOD("prep_draw", "list", "w_time", "local_i", "cull", "vr", "frame"), &SimPickups::prep_draw);
+    ClassDB::bind_method(D_METHOD("gd_drawables", "list", "cull", "vr", "local_i", "nat", "frame"), &SimPickups::gd_drawables);
     // clang-format on
 }
 

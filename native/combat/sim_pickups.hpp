@@ -2,19 +2,25 @@
 
 // SimPickups: the module that moves pickups natively. The scripts keep their pickups as Arrays of
 // PickupRef and call, every frame, drop_step (falling and sliding), step (hero choice, magnet pull, lift
-// and flight, reported as events) and compact (removing collected pickups). All pickup state stays in the
-// PickupStore; the object itself keeps only the per-hero magnet notes and its reused scratch.
+// and flight, reported as events), compact (removing collected pickups), and for drawing prep_draw (the
+// frame's draw batch) and gd_drawables (the pickups left to the scripts), after handing the looks over once
+// with set_looks. All pickup state stays in the PickupStore; the object itself keeps the per-hero magnet
+// notes, the looks and its reused scratch.
 //
 // An element of a list that is not a PickupRef, or whose ref fails the handle rule, is skipped: no pass
 // writes through a stale ref, so nothing lands in slot 0.
 
+#include "combat/pickup_looks.hpp"
 #include "frame/sim_module.hpp"
 
 #include <godot_cpp/classes/object.hpp>
 #include <godot_cpp/variant/array.hpp>
+#include <godot_cpp/variant/packed_color_array.hpp>
+#include <godot_cpp/variant/packed_float32_array.hpp>
 #include <godot_cpp/variant/packed_float64_array.hpp>
 #include <godot_cpp/variant/packed_int32_array.hpp>
 #include <godot_cpp/variant/packed_vector2_array.hpp>
+#include <godot_cpp/variant/rect2.hpp>
 #include <godot_cpp/variant/variant.hpp>
 #include <godot_cpp/variant/vector2.hpp>
 
@@ -69,8 +75,14 @@ public:
                            const godot::PackedFloat64Array &p_hero_mag, bool p_in_combat, bool p_solo);
     void compact(const godot::Array &p_list);
     void drop_step(const godot::Array &p_list, double p_dt, godot::Object *p_room);
+    void set_looks(const godot::Array &p_looks, double p_twinkle_dur, int64_t p_version);
+    int64_t looks_version() const;
     void note_magnet(int64_t p_hero, double p_reach);
     double noted_magnet(int64_t p_hero) const;
+    godot::Array prep_draw(const godot::Array &p_list, double p_w_time, int64_t p_local_i, bool p_cull,
+                           const godot::Rect2 &p_vr, int64_t p_frame) const;
+    godot::Array gd_drawables(const godot::Array &p_list, bool p_cull, const godot::Rect2 &p_vr,
+                              int64_t p_local_i, bool p_nat, int64_t p_frame) const;
 
     // The step's native form: fills step_events() and step_points(), reusing their storage. The heroes'
     // arrays are read for their first count entries.
@@ -79,11 +91,16 @@ public:
     const std::vector<int32_t> &step_events() const { return events; }
     const std::vector<godot::Vector2> &step_points() const { return points; }
 
+    const PickupLooks &get_looks() const { return looks; }
+    // Checks the looks; true when they hold. For tests and the call fuzzer.
+    bool validate() const { return looks.validate(); }
+
 protected:
     static void _bind_methods();
 
 private:
-    std::vector<double> magnet_reach;   // per hero index, written by note_magnet
+    std::vector<double> magnet_reach; // per hero index, written by note_magnet
+    PickupLooks looks;
     std::vector<int32_t> events;        // the last step's PickupEvent triples
     std::vector<godot::Vector2> points; // the last step's flight points, old and new position per event
     // Refs that compact() removed, held until the list is rewritten; kept for its storage only.

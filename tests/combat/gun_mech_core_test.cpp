@@ -163,6 +163,7 @@ TEST(GunMechCoreBinding, MethodTable) {
         {"tornado_add", {"pos", "r", "secs", "every", "pull", "speed", "still", "pal", "seed"}},
         {"tornado_pos", {"id", "pos"}},
         {"step", {"dt", "hc"}},
+        {"draw", {"ci", "pass", "hc"}},
         {"enemy_of", {"handle"}},
     };
     const std::vector<kit::MethodRow> methods = kit::methods_of("GunMechCore");

@@ -377,8 +377,12 @@ TEST(SimPickupsBinding, ModuleOrderAndMethodTable) {
         {"step", {"list", "dt", "hero_pos", "hero_fl", "hero_mag", "in_combat", "solo"}},
         {"compact", {"list"}},
         {"drop_step", {"list", "dt", "room"}},
+        {"set_looks", {"looks", "twinkle_dur", "version"}},
+        {"looks_version", {}},
         {"note_magnet", {"hero", "reach"}},
         {"noted_magnet", {"hero"}},
+        {"prep_draw", {"list", "w_time", "local_i", "cull", "vr", "frame"}},
+        {"gd_drawables", {"list", "cull", "vr", "local_i", "nat", "frame"}},
     };
     const std::vector<kit::MethodRow> methods = kit::methods_of("SimPickups");
     ASSERT_EQ(methods.size(), table.size());

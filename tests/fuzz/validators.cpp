@@ -12,6 +12,7 @@
 #include "combat/gun_mech_core.hpp"
 #include "combat/pickup_store.hpp"
 #include "combat/shot_store.hpp"
+#include "combat/sim_pickups.hpp"
 #include "combat/sim_shots.hpp"
 #include "combat/sim_weapons.hpp"
 #include "combat/sim_zones.hpp"
@@ -92,6 +93,7 @@ const std::vector<ObjectValidator> &object_validators() {
              return !se || se->swarm_work.validate();
          }},
         {"SimShots scratch, kinds and gun looks", object_holds<oskel::SimShots>},
+        {"SimPickups looks", object_holds<oskel::SimPickups>},
         {"GunMechCore pools", object_holds<oskel::GunMechCore>},
         {"SimWeapons query scratch", object_holds<oskel::SimWeapons>},
         {"SimZones cracks and run", object_holds<oskel::SimZones>},

@@ -48,6 +48,18 @@ bool SceneContext::save(const kit::QuadMaterial &p_material) {
     return save(kit::rasterize(ci, width, height, p_material));
 }
 
+bool SceneContext::save_zoomed(int p_zoom) {
+    const kit::Image picture = kit::rasterize(ci, width, height);
+    kit::Image out(picture.width * p_zoom, picture.height * p_zoom);
+    for (int y = 0; y < out.height; y++) {
+        for (int x = 0; x < out.width; x++) {
+            const size_t from = (size_t(y / p_zoom) * size_t(picture.width) + size_t(x / p_zoom)) * 4;
+            std::copy_n(&picture.rgba[from], 4, &out.rgba[(size_t(y) * size_t(out.width) + size_t(x)) * 4]);
+        }
+    }
+    return save(out);
+}
+
 bool SceneContext::save(const kit::Image &p_picture) {
     const int64_t drawn = pixels_off_background(p_picture);
     if (!kit::write_png(captioned(p_picture, captions), out_dir + "/" + name + ".png")) return false;

@@ -49,6 +49,9 @@ struct SceneContext {
     bool save(const kit::QuadMaterial &p_material);
     // The same for a picture the scene composed itself.
     bool save(const kit::Image &p_picture);
+    // Rasterises the canvas item's commands and saves the picture p_zoom times larger (each pixel a
+    // p_zoom x p_zoom block), for sheets of small pixel art; caption spans are in zoomed pixels.
+    bool save_zoomed(int p_zoom);
 };
 
 // Sizes the picture to p_columns x p_rows cells of p_cell_w x p_cell_h and paints the ground, with 1-pixel

@@ -28,7 +28,6 @@
 #include <godot_cpp/variant/rect2.hpp>
 #include <godot_cpp/variant/vector2.hpp>
 
-#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
@@ -49,17 +48,6 @@ constexpr int FRAMES = 4;
 constexpr int64_t VERSION = 1;
 // The picture is shown at twice its size, so that frame numbers and halos can be read.
 constexpr int ZOOM = 2;
-
-kit::Image zoomed(const kit::Image &p_picture) {
-    kit::Image out(p_picture.width * ZOOM, p_picture.height * ZOOM);
-    for (int y = 0; y < out.height; y++) {
-        for (int x = 0; x < out.width; x++) {
-            const size_t from = (size_t(y / ZOOM) * p_picture.width + x / ZOOM) * 4;
-            std::copy_n(&p_picture.rgba[from], 4, &out.rgba[(size_t(y) * out.width + x) * 4]);
-        }
-    }
-    return out;
-}
 
 // Four frames of a capsule pointing right (the flight direction), each showing its frame number in the
 // middle: filled for the body sheet, an outline of the same capsule for the glow sheet (the number in its
@@ -177,5 +165,5 @@ OSKEL_PREVIEW_SCENE(gun_shots) {
                                          "hostile\nmarks 0-3"};
     for (int row = 0; row < ROWS; row++)
         ctx.captions.rows.push_back({row_names[row], row * CELL_H * ZOOM, (row + 1) * CELL_H * ZOOM});
-    ctx.save(zoomed(kit::rasterize(ctx.ci, ctx.width, ctx.height)));
+    ctx.save_zoomed(ZOOM);
 }
