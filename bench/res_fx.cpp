@@ -231,9 +231,9 @@ BENCHMARK(BM_Baseline_Step160_StreamOnce);
 
 constexpr int FRAME_EFFECTS = 50;
 // The kinds that have painters; the frame of argument MIX cycles through them.
-constexpr int PAINTED_KINDS[] = {0, 1, 2, 3, 40, 41, 42, 43, 44, 45, 50, 122, 98, 99};
+constexpr int PAINTED_KINDS[] = {0, 1, 2, 3, 4, 5, 6, 16, 17, 18, 40, 41, 42, 43, 44, 45, 50, 122, 98, 99};
 // Frames of these kinds alone are measured too.
-constexpr int FRAME_KINDS[] = {0, 1, 2, 3, 40, 41, 42, 43, 44, 45, 50, 122, 98, 99, 110};
+constexpr int FRAME_KINDS[] = {0, 1, 2, 3, 4, 5, 6, 16, 17, 18, 40, 41, 42, 43, 44, 45, 50, 122, 98, 99, 110};
 constexpr int MIX = -1;
 constexpr int STYLED_KIND_FIRST = 98;
 constexpr float STYLED_AGE_SPAN = 3;

@@ -7,9 +7,9 @@ namespace oskel {
 
 namespace {
 
-// Kinds 0 .. 6 in order; the empty rows are kinds whose painters are not part of this version yet.
+// Kinds 0 .. 6 in order.
 constexpr EffectPainter PAINTERS_0_6[] = {paint_kind_0, paint_kind_1, paint_kind_2, paint_kind_3,
-                                          nullptr,      nullptr,      nullptr};
+                                          paint_kind_4, paint_kind_5, paint_kind_6};
 
 } // namespace
 

@@ -22,6 +22,7 @@
 #include <godot_cpp/variant/color.hpp>
 #include <godot_cpp/variant/vector2.hpp>
 
+#include <cmath>
 #include <cstdint>
 
 namespace oskel {
@@ -67,6 +68,20 @@ inline double smooth_ramp(double p_x, double p_from, double p_to) {
     const double span = p_to - p_from;
     if (span == 0) return p_x < p_from ? 0 : 1;
     return smoothstep_clamped((p_x - p_from) / span);
+}
+
+// 1 until p_start, then down to 0 over p_length seconds with smoothstep, 0 from then on: the fade-out of
+// the painters with fades of their own. A length of 0 steps from 1 to 0 at p_start itself, where the
+// division would give 0 / 0; a negative one is taken as it stands.
+inline double fade_out_after(double p_t, double p_start, double p_length) {
+    const double x = (p_t - p_start) / p_length;
+    if (x < 0) return 1;
+    return x <= 1 ? 1 - smoothstep(x) : 0;
+}
+
+// 1 - (1 - u)^p with u = t / duration held to [0, 1]: an ease-out from 0 at the start to 1 at the end.
+inline double ease_out(double p_t, double p_duration, double p_power) {
+    return 1 - std::pow(1 - clamp_unit(p_t / p_duration), p_power);
 }
 
 // Palette entry p_entry (0 dark .. 3 light) with an alpha of the painter's own; the entry's alpha is unused.

@@ -1,13 +1,11 @@
 // The flame ring, spike ring, lightning and bubbling pool beyond the property suite: how their figures
 // open, when their strike parts show and vanish, what the fade does, and that huge or NaN radii stay
-// bounded. Painters are called through ResFx, or natively with a context of the test's own where the
-// fade must be set apart from the time.
+// bounded. Painters are called through ResFx, or natively (painter_direct.hpp) where the fade must be set
+// apart from the time.
 
-#include "painter_kit.hpp"
+#include "painter_direct.hpp"
 
 #include "reactions/painter_primitives.hpp"
-#include "reactions/painter_roots.hpp"
-#include "reactions/res_fx.hpp"
 
 #include <gtest/gtest.h>
 
@@ -20,84 +18,12 @@ using namespace oskel;
 using paintkit::ANCHOR;
 using paintkit::Fields;
 using paintkit::Quad;
+using namespace paintkit::direct;
 
 namespace {
 
-Fields record(int p_kind, float p_radius) {
-    Fields f;
-    f.kind = float(p_kind);
-    f.radius = p_radius;
-    f.x = ANCHOR;
-    f.y = ANCHOR;
-    f.life = 10;
-    return f;
-}
-
-// One strike at 0.5 s, 300 px to the right of the figure.
-Fields one_strike(int p_kind) {
-    Fields f = record(p_kind, 30);
-    f.mode = 1;
-    f.spread = 500;
-    f.count = 1;
-    f.delay = 0.5f;
-    f.interval = 1;
-    return f;
-}
-
-class FireKinds : public ::testing::Test {
-protected:
-    // Calls the painter of the record's kind natively at elapsed p_t with the fade p_alpha.
-    std::vector<Quad> paint(const Fields &p_record, double p_t, int p_layer, double p_alpha = 1) {
-        fx.draw({p_record}, p_record.start, 0);
-        const ResEffect &rec = fx.native()->get_records().at(0);
-        const EffectPalette pal = paintkit::synthetic_palette(0);
-        return target.quads([&](const EffectSurface &p_surface) {
-            EffectDrawContext ctx;
-            ctx.surface = &p_surface;
-            ctx.record = &rec;
-            ctx.anchor = Vector2(p_record.x, p_record.y);
-            ctx.elapsed = p_t;
-            ctx.progress = p_t / rec.life;
-            ctx.alpha = p_alpha;
-            ctx.layer = p_layer;
-            ctx.palette = &pal;
-            ctx.fx = fx.native();
-            paint_kinds_0_6(ctx);
-        });
-    }
-    Vector2 strike_point(const Fields &p_record, int p_i) {
-        fx.draw({p_record}, p_record.start, 0);
-        return fx.native()->strike_point(fx.native()->get_records().at(0), p_i);
-    }
-
-    paintkit::PainterFx fx{1};
-    paintkit::PrimitiveTarget target;
-};
-
-std::vector<Quad> of_entry(const std::vector<Quad> &p_quads, int p_entry, int p_level = -1) {
-    std::vector<Quad> out;
-    for (const Quad &q : p_quads)
-        if (q.visible() && paintkit::entry_of(q, 0) == p_entry && (p_level < 0 || q.level == p_level))
-            out.push_back(q);
-    return out;
-}
-
-float width_of(const std::vector<Quad> &p_quads) {
-    if (p_quads.empty()) return 0;
-    float x0 = p_quads[0].x, x1 = p_quads[0].x + p_quads[0].w;
-    for (const Quad &q : p_quads) {
-        x0 = std::min(x0, q.x);
-        x1 = std::max(x1, q.x + q.w);
-    }
-    return x1 - x0;
-}
-
-size_t near(const std::vector<Quad> &p_quads, const Vector2 &p_point, float p_radius) {
-    return paintkit::points_with_quads(p_quads, {p_point}, p_radius);
-}
-
 // The flame ring's disc, the spike ring's patch and the pool open from R/4 to R: 0.55, 0.7 and 0.8 s.
-TEST_F(FireKinds, GroundFiguresOpenFromAQuarterToTheFullRadius) {
+TEST_F(DirectPainter, GroundFiguresOpenFromAQuarterToTheFullRadius) {
     struct Row {
         int kind;
         double t;
@@ -115,7 +41,7 @@ TEST_F(FireKinds, GroundFiguresOpenFromAQuarterToTheFullRadius) {
     EXPECT_LT(width_of(of_entry(paint(record(0, 80), 0.3, 0), 0, 7)), 155);
 }
 
-TEST_F(FireKinds, AZeroFadeDrawsNothingVisible) {
+TEST_F(DirectPainter, AZeroFadeDrawsNothingVisible) {
     Fields f = one_strike(0);
     for (int kind = 0; kind < 4; ++kind) {
         f.kind = float(kind);
@@ -127,7 +53,7 @@ TEST_F(FireKinds, AZeroFadeDrawsNothingVisible) {
 }
 
 // Huge and NaN radii stay inside the raster window and draw a bounded number of quads.
-TEST_F(FireKinds, HugeAndNanRadiiStayBounded) {
+TEST_F(DirectPainter, HugeAndNanRadiiStayBounded) {
     for (int kind = 0; kind < 4; ++kind) {
         for (float r : {1e6f, NAN}) {
             Fields f = record(kind, r);
@@ -148,7 +74,7 @@ TEST_F(FireKinds, HugeAndNanRadiiStayBounded) {
 
 // Without strikes (none, no interval, or before the first) the strike parts are gone and the rest is the
 // same in all three.
-TEST_F(FireKinds, RecordsWithoutStrikesDrawTheSameFigure) {
+TEST_F(DirectPainter, RecordsWithoutStrikesDrawTheSameFigure) {
     for (int kind = 0; kind < 4; ++kind) {
         Fields base = record(kind, 40);
         base.count = 5;
@@ -172,7 +98,7 @@ TEST_F(FireKinds, RecordsWithoutStrikesDrawTheSameFigure) {
 }
 
 // Near a lone strike, by age: each part shows until its own end, then nothing.
-TEST_F(FireKinds, StrikePartsShowForTheirOwnTimes) {
+TEST_F(DirectPainter, StrikePartsShowForTheirOwnTimes) {
     struct Row {
         int kind, layer;
         double last_age; // the part shows well before (at 0.8 of it), and not just after
@@ -188,23 +114,17 @@ TEST_F(FireKinds, StrikePartsShowForTheirOwnTimes) {
         {2, 2, 0.22, Vector2()},      // flash
         {3, 0, 1.2, Vector2()},       // pool: splash
     };
-    for (const Row &r : rows) {
-        const Fields f = one_strike(r.kind);
-        const Vector2 p = strike_point(f, 0) + r.offset;
-        EXPECT_EQ(near(paint(f, 0.5 + 0.8 * r.last_age, r.layer), p, 14), 1u) << r.kind << " " << r.layer;
-        EXPECT_EQ(near(paint(f, 0.5 + r.last_age + 0.01, r.layer), p, 14), 0u) << r.kind << " " << r.layer;
-        EXPECT_EQ(near(paint(f, 0.49, r.layer), p, 14), 0u) << r.kind << " " << r.layer;
-    }
+    for (const Row &r : rows) expect_strike_part_until(r.kind, r.layer, r.last_age, r.offset);
 }
 
-TEST_F(FireKinds, FlameRingInnerRimNeedsFourPixels) {
+TEST_F(DirectPainter, FlameRingInnerRimNeedsFourPixels) {
     // The inner rim is the ground's one dithered ring in entry 2 (the cracks are solid lines).
     EXPECT_TRUE(of_entry(paint(record(0, 15.9f), 0, 0), 2, 8).empty());
     EXPECT_FALSE(of_entry(paint(record(0, 16), 0, 0), 2, 8).empty());
 }
 
 // Each ring spike has one entry-0 quad on top, its base band; motes never use entry 0.
-TEST_F(FireKinds, RingSpikesRiseInTurn) {
+TEST_F(DirectPainter, RingSpikesRiseInTurn) {
     const Fields f = record(1, 60);
     EXPECT_TRUE(of_entry(paint(f, 0, 1), 0).empty());
     size_t before = 0;
@@ -218,7 +138,7 @@ TEST_F(FireKinds, RingSpikesRiseInTurn) {
     EXPECT_EQ(of_entry(paint(f, 1.15, 1), 0).size(), 17u);
 }
 
-TEST_F(FireKinds, EachStrikeRaisesThreeUnevenSpikes) {
+TEST_F(DirectPainter, EachStrikeRaisesThreeUnevenSpikes) {
     const Fields f = one_strike(1);
     const Vector2 s = strike_point(f, 0);
     std::vector<Quad> bases;
@@ -234,7 +154,7 @@ TEST_F(FireKinds, EachStrikeRaisesThreeUnevenSpikes) {
     }
 }
 
-TEST_F(FireKinds, LightningRimArcsNeedAPixelOfRadius) {
+TEST_F(DirectPainter, LightningRimArcsNeedAPixelOfRadius) {
     // Rim arcs are the ground's entries 2 and 3.
     for (float r : {3.9f, 4.1f}) {
         const std::vector<Quad> ground = paint(record(2, r), 0, 0);
@@ -243,14 +163,14 @@ TEST_F(FireKinds, LightningRimArcsNeedAPixelOfRadius) {
 }
 
 // The node discs (entry 1 on top without strikes) circle at 0.78 Rg, 18 px up: R = 80 at t = 0.
-TEST_F(FireKinds, LightningNodesOrbitTheOpeningRing) {
+TEST_F(DirectPainter, LightningNodesOrbitTheOpeningRing) {
     const std::vector<Quad> nodes = of_entry(paint(record(2, 80), 0, 1), 1);
     ASSERT_FALSE(nodes.empty());
     EXPECT_NEAR(width_of(nodes), 2 * (0.78f * 20 + 4), 2);
 }
 
 // Bolt strokes take the alpha as it is, held to [0, 1]; fx_colour would give 1.45 a.
-TEST_F(FireKinds, LightningBoltsUseThePlainAlpha) {
+TEST_F(DirectPainter, LightningBoltsUseThePlainAlpha) {
     const std::vector<Quad> top = paint(record(2, 60), 1, 1, 0.5);
     size_t core = 0, under = 0;
     for (const Quad &q : top) {
@@ -265,7 +185,7 @@ TEST_F(FireKinds, LightningBoltsUseThePlainAlpha) {
 }
 
 // The pool's own sizes do not follow R: the splash is the same, the puffs and blobs as wide.
-TEST_F(FireKinds, PoolPartsKeepTheirSizes) {
+TEST_F(DirectPainter, PoolPartsKeepTheirSizes) {
     Fields small = one_strike(3), large = one_strike(3);
     small.radius = 40;
     large.radius = 100;
@@ -286,7 +206,7 @@ TEST_F(FireKinds, PoolPartsKeepTheirSizes) {
 }
 
 // The drip streaks are the one piece with fractional heights: 1 px wide, entry 1.
-TEST_F(FireKinds, OnlyPoolDripsHaveFractionalHeights) {
+TEST_F(DirectPainter, OnlyPoolDripsHaveFractionalHeights) {
     size_t fractional = 0;
     for (int kind = 0; kind < 4; ++kind) {
         for (double t : {0.3, 0.9, 1.7, 2.45}) {

@@ -34,7 +34,8 @@ struct PainterCase {
     double time;   // elapsed seconds, a multiple of 1/64
     int layer;
     Box box; // relative to the anchor: every quad lies inside
-    // Inputs the kind does not read in this layer (changing one changes nothing), and one it does read.
+    // Inputs the kind does not read in this layer (changing one changes nothing), and one it does read
+    // (none where only the time counts).
     std::vector<FieldEdit> unread;
     FieldEdit read;
     // Kinds with their own fade ignore the context's alpha and progress.
@@ -51,6 +52,8 @@ struct PainterCase {
     bool ignores_context_anchor = false;
     // Boxes measured at the record's own radius and base angle only: the box check does not sweep them.
     bool own_radius_box = false;
+    // Nothing visible at this time.
+    bool blank = false;
 };
 
 Fields kind_50(float p_seed, float p_palette, float p_param) {
@@ -91,13 +94,24 @@ struct Extent {
     Box reach() const { return {-kx, -ky, kx, ky}; }
 };
 
-// By kind and layer: ground discs and rims, the strike marks' rings (14, 18 px) and splashes, the flames,
-// spikes, embers (44 px), dust (34 px) and motes (32 px) above, the strike bolts (110 px) and the puffs.
-constexpr Extent FIRE_EXTENTS[4][3] = {
-    {{1, 16, 0.62f, 11, 11}, {1.01f, 14, 0.63f, 48, 3}, {1, 2, 0.62f, 2, 2}},
-    {{1, 2, 0.62f, 2, 2}, {1, 12, 0.62f, 36, 4}, {1, 15, 0.62f, 10, 10}},
-    {{1, 20, 0.62f, 13, 13}, {1, 75, 0.62f, 114, 10}, {1, 27, 0.62f, 30, 21}},
-    {{1.02f, 18, 0.63f, 12, 12}, {1, 41, 0.62f, 33, 20}, {1, 2, 0.62f, 2, 2}},
+// By kind and layer: ground discs and rims, the strike marks' rings (14, 18, 21 px), holes and splashes, the
+// flames, spikes, embers (44 px), dust (34 px) and motes (32 px) above, the strike bolts (110 px) and
+// columns (120 px), the puffs, wisps and beating rims; the fire burst's embers fly up to 78 px whatever R.
+struct KindExtents {
+    int kind;
+    Extent layers[3];
+};
+const KindExtents FIRE_EXTENTS[] = {
+    {0, {{1, 16, 0.62f, 11, 11}, {1.01f, 14, 0.63f, 48, 3}, {1, 2, 0.62f, 2, 2}}},
+    {1, {{1, 2, 0.62f, 2, 2}, {1, 12, 0.62f, 36, 4}, {1, 15, 0.62f, 10, 10}}},
+    {2, {{1, 20, 0.62f, 13, 13}, {1, 75, 0.62f, 114, 10}, {1, 27, 0.62f, 30, 21}}},
+    {3, {{1.02f, 18, 0.63f, 12, 12}, {1, 41, 0.62f, 33, 20}, {1, 2, 0.62f, 2, 2}}},
+    {4, {{1, 23, 0.62f, 15, 15}, {1, 8, 0.62f, 122, 3}, {1, 15, 0.62f, 10, 10}}},
+    {5, {{1.11f, 15, 0.66f, 10, 10}, {1, 12, 0.62f, 24, 4}, {1, 2, 0.62f, 2, 2}}},
+    {6, {{1, 13, 0.62f, 9, 9}, {1, 10, 0.62f, 28, 3}, {1, 10, 0.62f, 7, 7}}},
+    {16, {{1.07f, 3, 0.66f, 14, 3}, {1.1f, 5, 0.69f, 62, 3}, {2.1f, 2, 1.31f, 42, 2}}},
+    {17, {{1.6f, 2, 0.992f, 2, 2}, {0, 82, 0, 72, 42}, {1.3f, 41, 0.806f, 71, 31}}},
+    {18, {{1, 2, 0.62f, 2, 2}, {1.02f, 18, 0.64f, 42, 12}, {1, 2, 0.71f, 12, 2}}},
 };
 
 Fields fire_record(int p_kind, float p_radius, float p_seed, float p_palette) {
@@ -119,32 +133,75 @@ const std::vector<FieldEdit> FIRE_UNREAD = {
 const std::vector<FieldEdit> FIRE_UNREAD_NO_SEED = {
     [](Fields &f) { f.base_angle = 1; }, [](Fields &f) { f.spread = 300; }, [](Fields &f) { f.param = 5; },
     [](Fields &f) { f.seed = 999; }};
+// Kinds 16-18 read none of the strike fields either.
+const std::vector<FieldEdit> OWN_FADE_UNREAD = {
+    [](Fields &f) { f.base_angle = 1; }, [](Fields &f) { f.spread = 300; },    [](Fields &f) { f.param = 5; },
+    [](Fields &f) { f.delay = 0.5f; },   [](Fields &f) { f.interval = 0.2f; }, [](Fields &f) { f.count = 2; },
+    [](Fields &f) { f.mode = 3; }};
+// The fire burst's seed moves only its embers, on top.
+const std::vector<FieldEdit> OWN_FADE_UNREAD_NO_SEED = {
+    [](Fields &f) { f.base_angle = 1; }, [](Fields &f) { f.spread = 300; },    [](Fields &f) { f.param = 5; },
+    [](Fields &f) { f.delay = 0.5f; },   [](Fields &f) { f.interval = 0.2f; }, [](Fields &f) { f.count = 2; },
+    [](Fields &f) { f.mode = 3; },       [](Fields &f) { f.seed = 999; }};
+const FieldEdit SEED_READ = [](Fields &f) { f.seed = 12345; };
 const FieldEdit FIRE_READ = [](Fields &f) { f.radius += 10; };
 
+// The colours of their own: the whirlpool's twinkle and the ash of kinds 16 and 18.
+std::vector<Color> fixed_colours(int p_kind, int p_layer) {
+    if (p_layer != 1) return {};
+    if (p_kind == 6) return {Color(1.0f, 0.3f, 0.5f)};
+    if (p_kind == 16) return {Color(0.34f, 0.3f, 0.3f)};
+    if (p_kind == 18) return {Color(0.36f, 0.32f, 0.32f)};
+    return {};
+}
+
+// What is blank (nothing visible) at the grid's times: the kinds that follow the context's fade and the
+// pulsing circle at the start, where their fades are 0; the blast's ground at the start and its glow
+// outside the 0.55 s after the burst at 0.32 s.
+bool blank_at(int p_kind, int p_layer, double p_t) {
+    if ((p_kind <= 6 || p_kind == 16) && p_t == 0) return true;
+    if (p_kind == 18 && p_layer == 0) return p_t == 0;
+    if (p_kind == 18 && p_layer == 2) return !(p_t >= 0.32 && p_t < 0.32 + 0.55);
+    return false;
+}
+
 std::vector<PainterCase> fire_cases() {
-    static const char *const KIND_NAMES[] = {"k0", "k1", "k2", "k3"};
     std::vector<PainterCase> out;
-    for (int kind = 0; kind < 4; ++kind) {
+    for (const KindExtents &k : FIRE_EXTENTS) {
+        const bool own_fade = k.kind >= 16;
         for (int layer = 0; layer < 3; ++layer) {
             for (int ti = 0; ti < 5; ++ti) {
                 const float r = FIRE_RADII[ti % 3];
                 const float seed = FIRE_SEEDS[(ti + layer) % 2];
                 const float palette = float((ti + layer) % 3);
-                // The spike ring's ground has no random part at all.
-                const bool seedless = kind == 1 && layer == 0;
-                out.push_back({std::string(KIND_NAMES[kind]) + "_layer" + std::to_string(layer) + "_t" +
-                                   std::to_string(ti),
-                               fire_record(kind, r, seed, palette),
-                               FIRE_TIMES[ti],
-                               layer,
-                               FIRE_EXTENTS[kind][layer].box(0),
-                               seedless ? FIRE_UNREAD_NO_SEED : FIRE_UNREAD,
-                               FIRE_READ,
-                               false,
-                               {},
-                               FIRE_EXTENTS[kind][layer].reach(),
-                               0,
-                               kind == 3 && layer == 1});
+                // The spike ring's ground has no random part at all; the burst's seed reaches only its
+                // embers, whose flight does not depend on R.
+                std::vector<FieldEdit> unread = own_fade ? OWN_FADE_UNREAD : FIRE_UNREAD;
+                if (k.kind == 1 && layer == 0) unread = FIRE_UNREAD_NO_SEED;
+                if (k.kind == 17 && layer != 1) unread = OWN_FADE_UNREAD_NO_SEED;
+                FieldEdit read = k.kind == 17 && layer == 1 ? SEED_READ : FIRE_READ;
+                // At the start the burst's glow and the blast's top read only the time, and so does the
+                // burst's top while no ember flies (before the first, from 0.94 s).
+                const double t = FIRE_TIMES[ti];
+                if (t == 0 && ((k.kind == 17 && layer == 2) || (k.kind == 18 && layer == 1))) read = nullptr;
+                if (k.kind == 17 && layer == 1 && !(t > 0 && t < 0.94)) read = nullptr;
+                PainterCase c{"k" + std::to_string(k.kind) + "_layer" + std::to_string(layer) + "_t" +
+                                  std::to_string(ti),
+                              fire_record(k.kind, r, seed, palette),
+                              FIRE_TIMES[ti],
+                              layer,
+                              k.layers[layer].box(0),
+                              unread,
+                              read,
+                              own_fade,
+                              fixed_colours(k.kind, layer),
+                              k.layers[layer].reach(),
+                              0,
+                              k.kind == 3 && layer == 1};
+                c.blank = blank_at(k.kind, layer, FIRE_TIMES[ti]);
+                // The fire circle keeps parts of fixed size that a box growing with R does not hold at R 0.
+                c.own_radius_box = k.kind == 16;
+                out.push_back(c);
             }
         }
     }
@@ -755,8 +812,9 @@ testing::AssertionResult ignores_unread_inputs(paintkit::PainterFx &p_fx, const 
             return testing::AssertionFailure() << "unread input " << k << " changes the quads";
     }
     Fields read = p_case.record;
-    p_case.read(read);
-    if (!base.empty() && draw_case(p_fx, p_case, read, p_case.time, p_roots) == base)
+    if (p_case.read != nullptr) p_case.read(read);
+    if (p_case.read != nullptr && paintkit::visible_count(base) > 0 &&
+        draw_case(p_fx, p_case, read, p_case.time, p_roots) == base)
         return testing::AssertionFailure() << "the read input changes nothing";
     if (p_roots == nullptr &&
         p_fx.draw({at(p_case.record, ANCHOR, ANCHOR)}, p_case.time, p_case.layer, &PROGRESS_EDIT) != base)
@@ -832,11 +890,10 @@ protected:
     paintkit::PainterFx fx{2};
 };
 
-// Kinds that follow the context's fade draw nothing visible at the start, where it is 0.
 TEST_P(PainterProperties, DrawsSomethingOnTheGrid) {
     const PainterCase &c = GetParam();
     const std::vector<Quad> quads = draw(c.record);
-    if (!c.own_fade && c.time == 0) {
+    if (c.blank) {
         EXPECT_EQ(paintkit::visible_count(quads), 0u);
     } else {
         EXPECT_GT(paintkit::visible_count(quads), 0u);
@@ -1068,6 +1125,21 @@ const std::vector<StrikeCase> &strike_cases() {
         {"k3_top", fire_strikes(3, 0.2f), AFTER_8_SLOW, 1, Vector2(), 12, 0, 0},
         {"k40_ground", strikes_of(40), 0.90625, 0, Vector2(0, 0), 12, 10, 10, 3},
         {"k44_ground", strikes_of(44), 0.90625, 0, Vector2(0, 0), 12, 5, 5},
+        // Rings last 0.9 s and columns 0.6 s, but only the last three strikes show.
+        {"k4_ground", fire_strikes(4, 0.2f), AFTER_8_SLOW, 0, Vector2(), 22, 3, 3},
+        {"k4_top", fire_strikes(4, 0.2f), AFTER_8_SLOW, 1, Vector2(0, -4), 10, 3, 3},
+        {"k4_top_fast", fire_strikes(4, 0.07f), AFTER_8_FAST, 1, Vector2(0, -4), 10, 3, 3},
+        // Spikes stand 0.7 s, on top only (at 0.65 s they are too short to draw), four at most.
+        {"k5_top", fire_strikes(5, 0.2f), AFTER_8_SLOW, 1, Vector2(0, -6), 14, 3, 3},
+        {"k5_top_fast", fire_strikes(5, 0.07f), AFTER_8_FAST, 1, Vector2(0, -6), 14, 4, 4},
+        {"k5_ground", fire_strikes(5, 0.2f), AFTER_8_SLOW, 0, Vector2(), 14, 0, 0},
+        // Holes last 0.7 s, flashes 0.4 s: three at most.
+        {"k6_ground", fire_strikes(6, 0.2f), AFTER_8_SLOW, 0, Vector2(), 14, 3, 3},
+        {"k6_glow", fire_strikes(6, 0.2f), AFTER_8_SLOW, 2, Vector2(), 12, 2, 2},
+        {"k6_glow_fast", fire_strikes(6, 0.07f), AFTER_8_FAST, 2, Vector2(), 12, 3, 3},
+        // Kinds 16-18 draw no strikes.
+        {"k16_ground", fire_strikes(16, 0.2f), AFTER_8_SLOW, 0, Vector2(), 12, 0, 0},
+        {"k18_top", fire_strikes(18, 0.2f), AFTER_8_SLOW, 1, Vector2(), 12, 0, 0},
     };
     return cases;
 }
@@ -1132,6 +1204,12 @@ TEST(PainterGolden, QuadListsAreUnchanged) {
         {"k1_ground", fire_record(1, 60, 1, 0), 1.0, 0, 525, 0x51dec0ca73ae8b3full},
         {"k2_top", fire_record(2, 60, 1, 0), 0.71875, 1, 569, 0x5a9c9b7991f1fe7aull},
         {"k3_ground", fire_record(3, 60, 1, 0), 1.0, 0, 476, 0xfac5a33315c5c34full},
+        {"k4_top", fire_record(4, 60, 1, 0), 0.71875, 1, 195, 0x1aa9e5da3313aed4ull},
+        {"k5_ground", fire_record(5, 60, 1, 0), 1.0, 0, 518, 0x52300ae9c3e5d15aull},
+        {"k6_ground", fire_record(6, 60, 1, 0), 0.71875, 0, 530, 0x63cb8ab879d6bc78ull},
+        {"k16_ground", fire_record(16, 60, 1, 0), 1.0, 0, 558, 0x3d667931bb408a57ull},
+        {"k17_top", fire_record(17, 60, 1, 0), 0.203125, 1, 258, 0x9cbe77b6078d69e6ull},
+        {"k18_top", fire_record(18, 60, 1, 0), 0.5625, 1, 918, 0xf96f1bf80d22ccc0ull},
     };
     paintkit::PainterFx fx{2};
     for (const GoldenCase &c : cases) {

@@ -61,8 +61,8 @@ TEST(EffectHash, ValuesLieInTheUnitIntervalAndSpreadOverIt) {
 }
 
 // The salts the effect descriptions spell out, by channel: channel -1 is where the painters that count
-// channels from 0 start, 40 to 47 drive the strike patterns; 10 to 14 jitter the flame ring's cracks, 19 to
-// 22 aim the lightning's sparks and 29, 30 place its strike bolts.
+// channels from 0 start, 40 to 47 drive the strike patterns; 10 to 17 jitter the cracks of the flame ring and
+// the blast, 19 to 22 aim the lightning's sparks and 29, 30 place its strike bolts.
 TEST(EffectHash, SaltChannelsMatchTheSpelledOutSalts) {
     struct Row {
         int32_t channel;
@@ -72,9 +72,10 @@ TEST(EffectHash, SaltChannelsMatchTheSpelledOutSalts) {
         {-1, 0x4823032Du}, {0, 0x0AD5B16Au},  {1, 0xCD885FA7u},  {2, 0x903B0DE4u},  {3, 0x52EDBC21u},
         {4, 0x15A06A5Eu},  {5, 0xD853189Bu},  {6, 0x9B05C6D8u},  {7, 0x5DB87515u},  {8, 0x206B2352u},
         {9, 0xE31DD18Fu},  {10, 0xA5D07FCCu}, {11, 0x68832E09u}, {12, 0x2B35DC46u}, {13, 0xEDE88A83u},
-        {14, 0xB09B38C0u}, {19, 0x7E189FF1u}, {20, 0x40CB4E2Eu}, {21, 0x037DFC6Bu}, {22, 0xC630AAA8u},
-        {29, 0x19136E53u}, {30, 0xDBC61C90u}, {40, 0x76C0EAF2u}, {42, 0xFC26476Cu}, {43, 0xBED8F5A9u},
-        {44, 0x818BA3E6u}, {45, 0x443E5223u}, {46, 0x06F10060u}, {47, 0xC9A3AE9Du}, {90, 0x7DA6F2DCu},
+        {14, 0xB09B38C0u}, {15, 0x734DE6FDu}, {16, 0x3600953Au}, {17, 0xF8B34377u}, {19, 0x7E189FF1u},
+        {20, 0x40CB4E2Eu}, {21, 0x037DFC6Bu}, {22, 0xC630AAA8u}, {29, 0x19136E53u}, {30, 0xDBC61C90u},
+        {40, 0x76C0EAF2u}, {42, 0xFC26476Cu}, {43, 0xBED8F5A9u}, {44, 0x818BA3E6u}, {45, 0x443E5223u},
+        {46, 0x06F10060u}, {47, 0xC9A3AE9Du}, {90, 0x7DA6F2DCu},
     };
     for (const Row &row : rows) EXPECT_EQ(effect_salt(row.channel), row.salt) << "channel " << row.channel;
     static_assert(effect_salt(-1) == 0x4823032Du, "usable in constant expressions");

@@ -93,6 +93,46 @@ preview::EffectSheet kind_45() {
                     {{"0.15 s", 0.15}, {"0.5 s", 0.5}, {"1.2 s", 1.2}, {"2.8 s: end", 2.8}}, 0, 20, 150);
 }
 
+preview::EffectSheet kind_4() {
+    // Room above for the columns of light that fall 120 px onto the strikes.
+    return fire_sheet(
+        4, "fx_kind_4: sigil circle, 12 ticks, two counter-turning triangles, columns on strikes", 45, 220);
+}
+preview::EffectSheet kind_5() {
+    return fire_sheet(
+        5, "fx_kind_5: heartbeat pool, 8 veins flashing on the double beat, 5 spikes per strike", 8, 160);
+}
+preview::EffectSheet kind_6() {
+    return fire_sheet(6, "fx_kind_6: whirlpool, 3 spiral arms, 9 wisps, a hole on each strike", 8, 160);
+}
+
+// Kinds 16-18 draw no strikes: their columns show their own phases. R 40.
+preview::EffectSheet own_phase_sheet(int p_kind, const char *p_title, float p_life,
+                                     std::vector<preview::SheetColumn> p_columns, float p_y, int p_cell) {
+    preview::EffectSheet s;
+    s.title = p_title;
+    s.record = {float(p_kind), 1, -1, 0, p_y, 0, p_life, 7, 0, 40, 0, 0, 0, 0, 0, 0, 0};
+    s.columns = std::move(p_columns);
+    s.cell = p_cell;
+    return s;
+}
+
+preview::EffectSheet kind_16() {
+    return own_phase_sheet(
+        16, "fx_kind_16: pulsing fire circle, 8 chevrons, 6 cracks, far and near flames", 3,
+        {{"0.2 s", 0.2}, {"0.45 s: beat", 0.45}, {"0.9 s: next beat", 0.9}, {"2.7 s", 2.7}}, 10, 170);
+}
+preview::EffectSheet kind_17() {
+    return own_phase_sheet(17, "fx_kind_17: fire burst, 3 tongues, 8 rays, 26 embers", 1.2f,
+                           {{"0.05 s", 0.05}, {"0.2 s", 0.2}, {"0.45 s", 0.45}, {"0.8 s", 0.8}}, 20, 170);
+}
+preview::EffectSheet kind_18() {
+    return own_phase_sheet(
+        18, "fx_kind_18: charged fire blast, 24 converging streaks, then a ring of 36 flames", 2,
+        {{"0.15 s: charge", 0.15}, {"0.3 s: charge", 0.3}, {"0.45 s: burst", 0.45}, {"1.6 s: burst", 1.6}},
+        10, 170);
+}
+
 // Four spirits dashing to strikes placed along a line through the circle.
 preview::EffectSheet kind_50() {
     preview::EffectSheet s;
@@ -150,9 +190,10 @@ preview::EffectSheet kind_98() {
 
 const preview::SheetScene KIND_SHEETS[] = {
     {"fx_kind_0", kind_0},   {"fx_kind_1", kind_1},   {"fx_kind_2", kind_2},   {"fx_kind_3", kind_3},
-    {"fx_kind_40", kind_40}, {"fx_kind_41", kind_41}, {"fx_kind_42", kind_42}, {"fx_kind_43", kind_43},
-    {"fx_kind_44", kind_44}, {"fx_kind_45", kind_45}, {"fx_kind_50", kind_50}, {"fx_kind_98", kind_98},
-    {"fx_kind_99", kind_99},
+    {"fx_kind_4", kind_4},   {"fx_kind_5", kind_5},   {"fx_kind_6", kind_6},   {"fx_kind_16", kind_16},
+    {"fx_kind_17", kind_17}, {"fx_kind_18", kind_18}, {"fx_kind_40", kind_40}, {"fx_kind_41", kind_41},
+    {"fx_kind_42", kind_42}, {"fx_kind_43", kind_43}, {"fx_kind_44", kind_44}, {"fx_kind_45", kind_45},
+    {"fx_kind_50", kind_50}, {"fx_kind_98", kind_98}, {"fx_kind_99", kind_99},
 };
 
 [[maybe_unused]] const bool registered = preview::register_sheet_scenes(KIND_SHEETS, std::size(KIND_SHEETS));
