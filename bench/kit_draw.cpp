@@ -1,7 +1,7 @@
 // KitDraw's per-frame cost: one mixed frame of kit items on the count-only server, built from a table of
 // item rows (family, count, argument maker). Each kit family adds its rows: the shared routines' own
-// (art-sheet frames drawn from cache hits, relic glyphs at coverage 0.5), the eleven perk overlays and
-// perk items of every kind in four groups.
+// (art-sheet frames drawn from cache hits, relic glyphs at coverage 0.5), the eleven perk overlays,
+// perk items of every kind in four groups, and the sprite and polygon move telegraphs.
 //
 // Baseline, in the same program: the same frame recorded once into a DrawRec slot and replayed with emit,
 // which issues the same server commands with nothing computed. The frame also runs at 10 times its items,
@@ -29,6 +29,7 @@
 
 #include <iterator>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -185,6 +186,72 @@ void paint_perk_items(Scene &p_scene, const oskel::DrawRoute &, const Item &p_it
     p_scene.kit->perk_items(p_scene.ci, p_item.objects, 1, p_scene.clk, p_item.pos - Vector2(30, 0), 0.5);
 }
 
+// The move telegraphs, one each by the item's index (the rose, the heaviest, also alone): the move
+// Dictionary and the colour Arrays are made once, the clock lies inside each wind-up.
+Dictionary move_dd(std::initializer_list<std::pair<const char *, Variant>> p_entries) {
+    Dictionary d;
+    for (const auto &e : p_entries) d[String(e.first)] = e.second;
+    return d;
+}
+Item move_item(Rng &p_rng, int p_index) {
+    Item item{String(), p_index % 10, screen_point(p_rng), false, Array()};
+    const Vector2 c = item.pos;
+    Array blind, jewels;
+    for (int i = 0; i < 3; i++) blind.push_back(bench_foe(c + Vector2(float(20 * i), 0)));
+    for (int i = 0; i < 4; i++) jewels.push_back(Color(0.2f * float(i), 0.5f, 0.8f));
+    const Ref<kit::Fake> mover = kit::fake();
+    mover->set_prop("data", move_dd({{"blind", blind}}));
+    item.objects.push_back(move_dd({{"t", 0.8},
+                                    {"wind", 1.0},
+                                    {"from", 0.0},
+                                    {"to", 2.0},
+                                    {"c", c},
+                                    {"r", 40.0},
+                                    {"a", 0.5},
+                                    {"end", 3.0},
+                                    {"dur", 1.2},
+                                    {"half", 0.9},
+                                    {"r0", 10.0},
+                                    {"r1", 70.0},
+                                    {"dir", Vector2(0.6f, 0.8f)},
+                                    {"sweep", 1.0},
+                                    {"m", mover}}));
+    item.objects.push_back(jewels);
+    return item;
+}
+Item rose_item(Rng &p_rng, int) {
+    return move_item(p_rng, 8);
+}
+void paint_move(Scene &p_scene, const oskel::DrawRoute &, const Item &p_item) {
+    KitDraw &k = *p_scene.kit;
+    Object *ci = p_scene.ci;
+    const Dictionary dd = p_item.objects[0];
+    const Array jewels = p_item.objects[1];
+    const Color col(0.9f, 0.7f, 0.3f), hot(1, 0.95f, 0.7f);
+    switch (p_item.frame) {
+    case 0:
+        return k.mv_fall_warning(ci, dd, 0.8);
+    case 1:
+        return k.mv_dazzle(ci, dd, 1.0);
+    case 2:
+        return k.mv_pull(ci, dd, 1.0, col, hot);
+    case 3:
+        return k.mv_names(ci, dd, col);
+    case 4:
+        return k.mv_lane(ci, dd, col, hot, 70, 1.5, 12);
+    case 5:
+        return k.mv_lantern(ci, dd);
+    case 6:
+        return k.mv_wave(ci, dd, hot);
+    case 7:
+        return k.mv_moon(ci, dd);
+    case 8:
+        return k.mv_rose(ci, dd, jewels, jewels);
+    default:
+        return k.mv_glass(ci, dd, col, jewels, p_scene.clk);
+    }
+}
+
 const ItemRow ROWS[] = {
     {"art frames (cache hits)", 100, art_frame_item, paint_art_frame},
     {"glyphs at coverage 0.5", 40, glyph_item, paint_glyph},
@@ -197,6 +264,8 @@ const ItemRow ROWS[] = {
      paint_perk_items},
     {"perk items: clouds and flames", 13, [](Rng &r, int i) { return perk_item_of(r, i, CLOUD_KINDS); },
      paint_perk_items},
+    {"move telegraphs (sprites, polygons)", 10, move_item, paint_move},
+    {"move telegraph mv_rose alone", 1, rose_item, paint_move},
 };
 
 PackedInt32Array ints(std::initializer_list<int32_t> p_values) {
