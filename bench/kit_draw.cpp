@@ -1,7 +1,8 @@
 // KitDraw's per-frame cost: one mixed frame of kit items on the count-only server, built from a table of
 // item rows (family, count, argument maker). Each kit family adds its rows: the shared routines' own
 // (art-sheet frames drawn from cache hits, relic glyphs at coverage 0.5), the eleven perk overlays,
-// perk items of every kind in four groups, and the sprite and polygon move telegraphs.
+// perk items of every kind in four groups, the sprite and polygon move telegraphs and the ribbon ones
+// (their `tri` does nothing: its one Array per call is the only allocation allowed there).
 //
 // Baseline, in the same program: the same frame recorded once into a DrawRec slot and replayed with emit,
 // which issues the same server commands with nothing computed. The frame also runs at 10 times its items,
@@ -252,6 +253,68 @@ void paint_move(Scene &p_scene, const oskel::DrawRoute &, const Item &p_item) {
     }
 }
 
+// The ribbon telegraphs, one each by the item's index: a volley of 6 paths and sights on 5 marks.
+Item ribbon_item(Rng &p_rng, int p_index) {
+    Item item{String(), p_index % 7, screen_point(p_rng), false, Array()};
+    const Vector2 c = item.pos;
+    Array marks, paths;
+    for (int i = 0; i < 5; i++) marks.push_back(bench_foe(c + Vector2(float(30 * i - 60), 40)));
+    for (int i = 0; i < 6; i++) {
+        Array path;
+        path.push_back(0.9 + 0.03 * i);
+        for (const Vector2 &p : {Vector2(0, 0), Vector2(60, -50), Vector2(120, float(10 * i))})
+            path.push_back(c + p);
+        paths.push_back(path);
+    }
+    const Ref<kit::Fake> mover = kit::fake();
+    mover->set_prop("data", move_dd({{"marks", marks}, {"paths", paths}}));
+    mover->set_prop("t", 0.95);
+    item.objects.push_back(move_dd({{"t", 0.3},
+                                    {"wind", 1.0},
+                                    {"c", c},
+                                    {"r", 40.0},
+                                    {"a", 0.0},
+                                    {"b", c + Vector2(80, 20)},
+                                    {"bend", 10.0},
+                                    {"fall", 1.0},
+                                    {"sweep", 1.0},
+                                    {"arm", 40.0},
+                                    {"a0", 0.2},
+                                    {"m", mover}}));
+    Array panes;
+    for (int i = 0; i < 4; i++) panes.push_back(Color(0.3f, 0.2f * float(i), 0.9f));
+    item.objects.push_back(panes);
+    return item;
+}
+void paint_ribbon(Scene &p_scene, const oskel::DrawRoute &, const Item &p_item) {
+    KitDraw &k = *p_scene.kit;
+    Object *ci = p_scene.ci;
+    Dictionary dd = p_item.objects[0];
+    const Color col(0.9f, 0.6f, 0.3f), hot(1, 0.95f, 0.7f);
+    switch (p_item.frame) {
+    case 0:
+        return k.mv_sights(ci, dd, p_item.pos, p_scene.clk, col);
+    case 1:
+        return k.mv_volley(ci, dd, col, hot, col);
+    case 2:
+        return k.mv_wings(ci, dd, col, hot, p_scene.clk);
+    case 3: {
+        // The lash's start point shares the key "a" with the halo's angle.
+        const Variant angle = dd["a"];
+        dd["a"] = p_item.pos;
+        k.mv_lash(ci, dd, col, hot);
+        dd["a"] = angle;
+        return;
+    }
+    case 4:
+        return k.mv_cross(ci, dd, hot, p_item.objects[1]);
+    case 5:
+        return k.mv_halo_fall(ci, dd, col, hot, 1.2);
+    default:
+        return k.mv_writing(ci, dd, col, hot, p_scene.clk);
+    }
+}
+
 const ItemRow ROWS[] = {
     {"art frames (cache hits)", 100, art_frame_item, paint_art_frame},
     {"glyphs at coverage 0.5", 40, glyph_item, paint_glyph},
@@ -266,6 +329,7 @@ const ItemRow ROWS[] = {
      paint_perk_items},
     {"move telegraphs (sprites, polygons)", 10, move_item, paint_move},
     {"move telegraph mv_rose alone", 1, rose_item, paint_move},
+    {"ribbon telegraphs (tri does nothing)", 7, ribbon_item, paint_ribbon},
 };
 
 PackedInt32Array ints(std::initializer_list<int32_t> p_values) {
@@ -320,6 +384,8 @@ struct Bench {
         scene.ci = node;
         for (const char *key : SHEETS) art.sheets[key] = {12, 10, 8, 10};
         kit::call(kd, "setup", fx, Variant(art.art));
+        kit::call(kd, "set_helpers", kit::callable([](const std::vector<Variant> &) { return Variant(); }),
+                  Callable());
         Dictionary glyphs;
         glyphs["ember"] = rows_of({"..1..", ".121.", "12321", "12321", ".111."});
         glyphs["bolt"] = rows_of({"...22", "..22.", ".2222", "..22.", ".22..", "22..."});

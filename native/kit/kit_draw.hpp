@@ -315,6 +315,8 @@ public:
     godot::PackedVector2Array stroke_pts;
     godot::PackedFloat32Array stroke_wd;
     godot::PackedFloat32Array stroke_al;
+    // A pass's widths times its factor, or a second width list of the same stroke.
+    godot::PackedFloat32Array stroke_wd_scaled;
     // Scratch of the painters that hand FxDraw or the server a point list (tendrils, rings, petals), filled
     // per list, and of the polygon fills: their colour and uv arrays.
     godot::PackedVector2Array line_pts;
