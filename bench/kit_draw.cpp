@@ -2,8 +2,10 @@
 // item rows (family, count, argument maker). Each kit family adds its rows: the shared routines' own
 // (art-sheet frames drawn from cache hits, relic glyphs at coverage 0.5), the eleven perk overlays and
 // perk items of every kind in four groups, the ordnance and weapon-effect painters, each item one script
-// method call (or one per pass) on a prepared element, and the card figures (an orbit of 4 bodies with
-// 8-point trails, a dome, a zone of radius 100, 3 chains, wings, a lob, moths).
+// method call (or one per pass) on a prepared element, the card figures (an orbit of 4 bodies with
+// 8-point trails, a dome, a zone of radius 100, 3 chains, wings, a lob, moths), the sprite and polygon move
+// telegraphs and the ribbon ones (their `tri` does nothing: its one Array per call is the only allocation
+// allowed there).
 //
 // Baseline, in the same program: the same frame recorded once into a DrawRec slot and replayed with emit,
 // which issues the same server commands with nothing computed. The frame also runs at 10 times its items,
@@ -33,6 +35,7 @@
 
 #include <iterator>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -406,6 +409,134 @@ void paint_card_moths(Scene &p_scene, const oskel::DrawRoute &, const Item &p_it
     benchmark::DoNotOptimize(p_scene.kit->card_moths(p_scene.ci, p_item.d, p_item.pos, p_scene.clk));
 }
 
+// The move telegraphs, one each by the item's index (the rose, the heaviest, also alone): the move
+// Dictionary and the colour Arrays are made once, the clock lies inside each wind-up.
+Dictionary move_dd(std::initializer_list<std::pair<const char *, Variant>> p_entries) {
+    Dictionary d;
+    for (const auto &e : p_entries) d[String(e.first)] = e.second;
+    return d;
+}
+Item move_item(Rng &p_rng, int p_index) {
+    Item item{String(), p_index % 10, screen_point(p_rng), false, Array()};
+    const Vector2 c = item.pos;
+    Array blind, jewels;
+    for (int i = 0; i < 3; i++) blind.push_back(bench_foe(c + Vector2(float(20 * i), 0)));
+    for (int i = 0; i < 4; i++) jewels.push_back(Color(0.2f * float(i), 0.5f, 0.8f));
+    const Ref<kit::Fake> mover = kit::fake();
+    mover->set_prop("data", move_dd({{"blind", blind}}));
+    item.objects.push_back(move_dd({{"t", 0.8},
+                                    {"wind", 1.0},
+                                    {"from", 0.0},
+                                    {"to", 2.0},
+                                    {"c", c},
+                                    {"r", 40.0},
+                                    {"a", 0.5},
+                                    {"end", 3.0},
+                                    {"dur", 1.2},
+                                    {"half", 0.9},
+                                    {"r0", 10.0},
+                                    {"r1", 70.0},
+                                    {"dir", Vector2(0.6f, 0.8f)},
+                                    {"sweep", 1.0},
+                                    {"m", mover}}));
+    item.objects.push_back(jewels);
+    return item;
+}
+Item rose_item(Rng &p_rng, int) {
+    return move_item(p_rng, 8);
+}
+void paint_move(Scene &p_scene, const oskel::DrawRoute &, const Item &p_item) {
+    KitDraw &k = *p_scene.kit;
+    Object *ci = p_scene.ci;
+    const Dictionary dd = p_item.objects[0];
+    const Array jewels = p_item.objects[1];
+    const Color col(0.9f, 0.7f, 0.3f), hot(1, 0.95f, 0.7f);
+    switch (p_item.frame) {
+    case 0:
+        return k.mv_fall_warning(ci, dd, 0.8);
+    case 1:
+        return k.mv_dazzle(ci, dd, 1.0);
+    case 2:
+        return k.mv_pull(ci, dd, 1.0, col, hot);
+    case 3:
+        return k.mv_names(ci, dd, col);
+    case 4:
+        return k.mv_lane(ci, dd, col, hot, 70, 1.5, 12);
+    case 5:
+        return k.mv_lantern(ci, dd);
+    case 6:
+        return k.mv_wave(ci, dd, hot);
+    case 7:
+        return k.mv_moon(ci, dd);
+    case 8:
+        return k.mv_rose(ci, dd, jewels, jewels);
+    default:
+        return k.mv_glass(ci, dd, col, jewels, p_scene.clk);
+    }
+}
+
+// The ribbon telegraphs, one each by the item's index: a volley of 6 paths and sights on 5 marks.
+Item ribbon_item(Rng &p_rng, int p_index) {
+    Item item{String(), p_index % 7, screen_point(p_rng), false, Array()};
+    const Vector2 c = item.pos;
+    Array marks, paths;
+    for (int i = 0; i < 5; i++) marks.push_back(bench_foe(c + Vector2(float(30 * i - 60), 40)));
+    for (int i = 0; i < 6; i++) {
+        Array path;
+        path.push_back(0.9 + 0.03 * i);
+        for (const Vector2 &p : {Vector2(0, 0), Vector2(60, -50), Vector2(120, float(10 * i))})
+            path.push_back(c + p);
+        paths.push_back(path);
+    }
+    const Ref<kit::Fake> mover = kit::fake();
+    mover->set_prop("data", move_dd({{"marks", marks}, {"paths", paths}}));
+    mover->set_prop("t", 0.95);
+    item.objects.push_back(move_dd({{"t", 0.3},
+                                    {"wind", 1.0},
+                                    {"c", c},
+                                    {"r", 40.0},
+                                    {"a", 0.0},
+                                    {"b", c + Vector2(80, 20)},
+                                    {"bend", 10.0},
+                                    {"fall", 1.0},
+                                    {"sweep", 1.0},
+                                    {"arm", 40.0},
+                                    {"a0", 0.2},
+                                    {"m", mover}}));
+    Array panes;
+    for (int i = 0; i < 4; i++) panes.push_back(Color(0.3f, 0.2f * float(i), 0.9f));
+    item.objects.push_back(panes);
+    return item;
+}
+void paint_ribbon(Scene &p_scene, const oskel::DrawRoute &, const Item &p_item) {
+    KitDraw &k = *p_scene.kit;
+    Object *ci = p_scene.ci;
+    Dictionary dd = p_item.objects[0];
+    const Color col(0.9f, 0.6f, 0.3f), hot(1, 0.95f, 0.7f);
+    switch (p_item.frame) {
+    case 0:
+        return k.mv_sights(ci, dd, p_item.pos, p_scene.clk, col);
+    case 1:
+        return k.mv_volley(ci, dd, col, hot, col);
+    case 2:
+        return k.mv_wings(ci, dd, col, hot, p_scene.clk);
+    case 3: {
+        // The lash's start point shares the key "a" with the halo's angle.
+        const Variant angle = dd["a"];
+        dd["a"] = p_item.pos;
+        k.mv_lash(ci, dd, col, hot);
+        dd["a"] = angle;
+        return;
+    }
+    case 4:
+        return k.mv_cross(ci, dd, hot, p_item.objects[1]);
+    case 5:
+        return k.mv_halo_fall(ci, dd, col, hot, 1.2);
+    default:
+        return k.mv_writing(ci, dd, col, hot, p_scene.clk);
+    }
+}
+
 const ItemRow ROWS[] = {
     {"art frames (cache hits)", 100, art_frame_item, paint_art_frame},
     {"glyphs at coverage 0.5", 40, glyph_item, paint_glyph},
@@ -435,6 +566,9 @@ const ItemRow ROWS[] = {
     {"card wings", 1, card_item, paint_card_wings},
     {"card lob", 1, card_item, paint_card_lob},
     {"card moths", 1, card_item, paint_card_moths},
+    {"move telegraphs (sprites, polygons)", 10, move_item, paint_move},
+    {"move telegraph mv_rose alone", 1, rose_item, paint_move},
+    {"ribbon telegraphs (tri does nothing)", 7, ribbon_item, paint_ribbon},
 };
 
 PackedInt32Array ints(std::initializer_list<int32_t> p_values) {
@@ -492,6 +626,8 @@ struct Bench {
         for (const char *key : ORDNANCE_SHEETS) art.sheets[key] = {4, 10, 8, 10};
         scene.ci = node;
         kit::call(kd, "setup", fx, Variant(art.art));
+        kit::call(kd, "set_helpers", kit::callable([](const std::vector<Variant> &) { return Variant(); }),
+                  Callable());
         Dictionary glyphs;
         glyphs["ember"] = rows_of({"..1..", ".121.", "12321", "12321", ".111."});
         glyphs["bolt"] = rows_of({"...22", "..22.", ".2222", "..22.", ".22..", "22..."});

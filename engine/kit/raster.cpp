@@ -190,6 +190,11 @@ int64_t texel_index(double p_coord) {
     return int64_t(std::floor(std::clamp(p_coord, -1e15, 1e15)));
 }
 
+// A texel index wrapped into 0 .. p_size - 1, for repeated textures.
+int64_t wrapped(int64_t p_index, int p_size) {
+    return ((p_index % p_size) + p_size) % p_size;
+}
+
 class Painter {
 public:
     Painter(int p_width, int p_height, const QuadMaterial &p_material)
@@ -247,8 +252,8 @@ public:
                       int64_t tx = texel_index(u);
                       int64_t ty = texel_index(v);
                       if (p_tile && tex.valid()) {
-                          tx = ((tx % tex.width) + tex.width) % tex.width;
-                          ty = ((ty % tex.height) + tex.height) % tex.height;
+                          tx = wrapped(tx, tex.width);
+                          ty = wrapped(ty, tex.height);
                       }
                       target.blend(x, y, modulate(tex.valid() ? tex.at(tx, ty) : WHITE, f.col));
                   });
@@ -308,11 +313,18 @@ public:
         const bool has_uv = p_uvs.size() == n;
         const Texels tex = p_tex;
         Framebuffer &target = fb;
-        const Shader shade = [&target, tex, has_uv](int x, int y, const Vtx &f) {
+        const bool repeat = material.repeat_textures;
+        const Shader shade = [&target, tex, has_uv, repeat](int x, int y, const Vtx &f) {
             Rgba texel = WHITE;
-            if (tex.valid()) {
-                texel = has_uv ? tex.at(texel_index(f.u * tex.width), texel_index(f.v * tex.height))
-                               : tex.at(0, 0);
+            if (tex.valid() && has_uv) {
+                int64_t tx = texel_index(f.u * tex.width), ty = texel_index(f.v * tex.height);
+                if (repeat && finite(f.u * tex.width) && finite(f.v * tex.height)) {
+                    tx = wrapped(tx, tex.width);
+                    ty = wrapped(ty, tex.height);
+                }
+                texel = tex.at(tx, ty);
+            } else if (tex.valid()) {
+                texel = tex.at(0, 0);
             }
             target.blend(x, y, modulate(texel, f.col));
         };

@@ -44,6 +44,9 @@ struct Image {
 struct QuadMaterial {
     std::vector<godot::Vector2> rim_offsets;
     godot::Color rim_color = godot::Color(0, 0, 0, 1);
+    // Textured polygons and triangle arrays repeat their texture beyond uv 0..1, as a canvas item with
+    // texture repeat on draws them; off, samples outside the texture are transparent.
+    bool repeat_textures = false;
 };
 
 // Paints the commands recorded for canvas item ci into a transparent w x h image.

@@ -42,10 +42,12 @@ void KitDraw::ribbon(Object *p_ci, const PackedVector2Array &p_pts, const Packed
                         mesh_cols);
     // An empty Callable would print an engine error on every stroke and draw the same nothing.
     if (!tri.is_valid()) return;
+    // Sized once: the one Array a stroke costs.
     Array mesh;
-    mesh.push_back(mesh_idx);
-    mesh.push_back(mesh_pts);
-    mesh.push_back(mesh_cols);
+    mesh.resize(3);
+    mesh[0] = mesh_idx;
+    mesh[1] = mesh_pts;
+    mesh[2] = mesh_cols;
     tri.call(Variant(p_ci), mesh);
 }
 

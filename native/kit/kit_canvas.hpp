@@ -126,6 +126,16 @@ inline godot::Color kit_color(const godot::Color &p_rgb, double p_alpha) {
     return godot::Color(p_rgb.r, p_rgb.g, p_rgb.b, float(p_alpha > 0 ? p_alpha : 0.0));
 }
 
+// The quadratic Bezier from p_a over p_b to p_c at p_u, L(L(a, b, u), L(b, c, u), u) with L(p, q, u) =
+// p + (q - p) u, in the 32-bit arithmetic of positions.
+inline godot::Vector2 kit_bezier(const godot::Vector2 &p_a, const godot::Vector2 &p_b,
+                                 const godot::Vector2 &p_c, double p_u) {
+    const float u = float(p_u);
+    const godot::Vector2 ab = p_a + (p_b - p_a) * u;
+    const godot::Vector2 bc = p_b + (p_c - p_b) * u;
+    return ab + (bc - ab) * u;
+}
+
 // A position moved by an offset computed in 64 bits, made 32-bit before it is added.
 inline godot::Vector2 kit_offset(const godot::Vector2 &p_pos, double p_dx, double p_dy) {
     return p_pos + godot::Vector2(float(p_dx), float(p_dy));

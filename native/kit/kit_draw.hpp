@@ -308,13 +308,27 @@ public:
                         const godot::Array &p_zones, double p_time);
     // The ten points of one well arm, rebuilt in place per arm.
     godot::PackedVector2Array arm_pts;
+    // kit_moves.cpp: the 16-point closed outline of a petal along the ray at p_angle from p_centre, from
+    // radius p_r0 to p_r1 and p_width at its widest, flattened by p_squash about the centre, into r_points.
+    static void petal_polygon(const godot::Vector2 &p_centre, double p_angle, double p_r0, double p_r1,
+                              double p_width, double p_squash, godot::PackedVector2Array &r_points);
+    // kit_moves.cpp: a polygon of at least 3 points in one colour, textured with what `dither` answers for
+    // p_level (untextured when it answers no Texture2D or is unset), uv = floor(point) / 4; nothing for a
+    // colour that is not visible.
+    void dither_polygon(const DrawRoute &p_out, const godot::PackedVector2Array &p_points, int32_t p_level,
+                        const godot::Color &p_col);
 
     // Scratch of the ribbon painters: a stroke's points, half widths and alphas, filled per stroke.
     godot::PackedVector2Array stroke_pts;
     godot::PackedFloat32Array stroke_wd;
     godot::PackedFloat32Array stroke_al;
-    // Scratch of the painters that hand FxDraw a point list (tendrils, rings), filled per list.
+    // A pass's widths times its factor, or a second width list of the same stroke.
+    godot::PackedFloat32Array stroke_wd_scaled;
+    // Scratch of the painters that hand FxDraw or the server a point list (tendrils, rings, petals), filled
+    // per list, and of the polygon fills: their colour and uv arrays.
     godot::PackedVector2Array line_pts;
+    godot::PackedColorArray poly_cols;
+    godot::PackedVector2Array poly_uvs;
 
 protected:
     static void _bind_methods();

@@ -7,6 +7,7 @@
 #include "kit/kit_draw.hpp"
 
 #include "core/engine_names.hpp"
+#include "core/packed_access.hpp"
 #include "core/saturate.hpp"
 #include "draw/fx_draw.hpp"
 #include "kit/kit_canvas.hpp"
@@ -232,7 +233,7 @@ void paint_tendril(const PerkScene &p_s, const PerkItem &p_it) {
     const Vector2 normal = Vector2(v.y, -v.x).normalized();
     const double amplitude = (1 - 0.6 * k) * 3.5 + (u > 0.3 ? 1 : 0);
     p_s.pts.resize(count + 1);
-    Vector2 *pts = p_s.pts.ptrw();
+    Vector2 *pts = packed_write(p_s.pts);
     for (int32_t j = 0; j <= count; j++) {
         const double s = double(j) / count;
         const double offset = std::sin(9 * s - 24 * p_it.t + p_it.f) * amplitude * std::sin(Math_PI * s);
@@ -241,14 +242,6 @@ void paint_tendril(const PerkScene &p_s, const PerkItem &p_it) {
     p_s.fx.tendril(p_s.ci, p_s.pts, Color(0.35f, 0.18f, 0.55f, float(fade)),
                    Color(0.78f, 0.6f, 1, float(fade)), 3, true);
     p_s.fx.glow(p_s.ci, tip, 2.5, 2.5, Color(0.9f, 0.8f, 1, float(fade)), p_s.clk);
-}
-
-// A point of the quadratic Bezier from p_a through p_b to p_c, in the 32-bit arithmetic of positions.
-Vector2 bezier(const Vector2 &p_a, const Vector2 &p_b, const Vector2 &p_c, double p_s) {
-    const float s = float(p_s);
-    const Vector2 p1 = p_a + (p_b - p_a) * s;
-    const Vector2 p2 = p_b + (p_c - p_b) * s;
-    return p1 + (p2 - p1) * s;
 }
 
 void paint_sting(const PerkScene &p_s, const PerkItem &p_it) {
@@ -262,10 +255,10 @@ void paint_sting(const PerkScene &p_s, const PerkItem &p_it) {
     const double fade = 1 - back;
     constexpr int POINTS = 13;
     p_s.pts.resize(POINTS);
-    Vector2 *pts = p_s.pts.ptrw();
+    Vector2 *pts = packed_write(p_s.pts);
     for (int j = 0; j < POINTS; j++) {
         const double s = 0.6 * back + (j / 12.0) * (reach - 0.6 * back);
-        pts[j] = bezier(shoulder, control, p_it.p2, s).round();
+        pts[j] = kit_bezier(shoulder, control, p_it.p2, s).round();
     }
     p_s.fx.tendril(p_s.ci, p_s.pts, Color(0.18f, 0.28f, 0.12f, float(fade)),
                    Color(0.55f, 0.8f, 0.3f, float(fade)), 3, false);
@@ -301,8 +294,8 @@ void paint_cracks(const PerkScene &p_s, const PerkItem &p_it) {
         const int64_t kept = std::min<int64_t>(std::max<int64_t>(sat_ceil_i64(double(size) * grow), 2), size);
         if (kept < 2) continue;
         p_s.pts.resize(kept);
-        Vector2 *pts = p_s.pts.ptrw();
-        const Vector2 *from = line.ptr();
+        Vector2 *pts = packed_write(p_s.pts);
+        const Vector2 *from = packed_read(line);
         bool finite = true;
         for (int64_t j = 0; j < kept; j++) {
             pts[j] = kit_offset(p_it.pos, from[j].x, 0.6 * from[j].y).round();
@@ -394,7 +387,7 @@ void paint_tail(const PerkScene &p_s, const PerkItem &p_it) {
     const double a = std::min((p_it.dur - t) * 2, 1.0);
     constexpr int POINTS = 9;
     p_s.pts.resize(POINTS);
-    Vector2 *pts = p_s.pts.ptrw();
+    Vector2 *pts = packed_write(p_s.pts);
     for (int j = 0; j < POINTS; j++) {
         const double s = j / 8.0;
         const double x = 20 * p_it.rot * s;

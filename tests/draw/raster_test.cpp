@@ -242,6 +242,24 @@ TEST_F(RasterTest, TexturedPolygonsSampleNormalisedUvs) {
     }
 }
 
+// Uvs beyond 0..1 repeat the texture when the material asks for it (the game's pane dither), and sample
+// nothing otherwise.
+TEST_F(RasterTest, TexturedPolygonsRepeatWhenAsked) {
+    const TestTexture tex(4, 4);
+    rs->canvas_item_add_polygon(target.rid, {Vector2(0, 0), Vector2(8, 0), Vector2(8, 8), Vector2(0, 8)}, {},
+                                {Vector2(-1, 0), Vector2(1, 0), Vector2(1, 2), Vector2(-1, 2)}, tex.rid);
+    kit::QuadMaterial repeat;
+    repeat.repeat_textures = true;
+    const kit::Image repeated = kit::rasterize(target.rid, SIZE, SIZE, repeat);
+    const kit::Image plain = image();
+    for (int y = 0; y < 8; y++) {
+        for (int x = 0; x < 8; x++) {
+            EXPECT_EQ(repeated.at(x, y), pattern_texel(x % 4, y % 4)) << x << ", " << y;
+            EXPECT_EQ(plain.at(x, y), x >= 4 && y < 4 ? pattern_texel(x - 4, y) : 0u) << x << ", " << y;
+        }
+    }
+}
+
 // The empty RID (what an AtlasTexture without an atlas answers) samples as the engine's white default
 // texture, so a region or rect drawn with it shows its modulate colour over its whole extent.
 TEST_F(RasterTest, RegionsWithoutATextureShowTheirModulate) {
