@@ -4,11 +4,13 @@
 //     case of the cells;
 //   - swarm_step_store over 1 600 store members (four pages of 408) in the same scene, a fifth of them
 //     burning and poisoned;
+//   - swarm_fill_store of 1 600 members over four pages and 60 corpses, against the server;
 //   - monster_pass over 2 000 monsters of kinds 1-5.
 // Baselines in the same program:
 //   - copying the swarm's input arrays into the results once (what any stepper returning copies pays);
 //   - a brute-force all-pairs separation of the same members on their turn (what the cells save);
 //   - swarm_step on the 1 600 store members copied into packed arrays (what the store step adds);
+//   - writing the same 16-float instances for the same members once;
 //   - copying the three monster arrays once.
 // Each benchmark reports ns per member or monster and the heap allocations per call.
 
@@ -24,6 +26,7 @@
 #include "kit/host.hpp"
 
 #include <godot_cpp/classes/ref.hpp>
+#include <godot_cpp/classes/rendering_server.hpp>
 #include <godot_cpp/variant/array.hpp>
 #include <godot_cpp/variant/packed_float32_array.hpp>
 #include <godot_cpp/variant/packed_int32_array.hpp>
@@ -236,6 +239,111 @@ void BM_Baseline_AllPairsSeparation(benchmark::State &p_state) {
         double(n) * double(p_state.iterations()), benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
 }
 BENCHMARK(BM_Baseline_AllPairsSeparation)->Arg(5000)->Unit(benchmark::kMicrosecond);
+
+// swarm_fill_store over 1 600 members spread over four pages, and 60 corpses, against the server.
+struct FillScene {
+    Ref<SimEnemies> se;
+    Array list, corpses, page_rids;
+    RID shadows;
+    const Rect2 vr = Rect2(0, 0, 1024, 768);
+
+    explicit FillScene(int p_n) {
+        se.instantiate();
+        RenderingServer *rs = RenderingServer::get_singleton();
+        const char *const names[4] = {"crawler", "beetle", "moth", "slug"};
+        for (int l = 0; l < 4; ++l) {
+            Array frames, uvs;
+            for (int f = 0; f < 4; ++f) {
+                frames.push_back(Rect2(0, 0, 12, 10));
+                uvs.push_back(Rect2(float(12 * f), float(10 * l), 12, 10));
+            }
+            se->register_swarm_look(names[l], frames, 8.0f, uvs, l);
+            const RID mm = rs->multimesh_create();
+            rs->multimesh_allocate_data(mm, 408, RenderingServer::MULTIMESH_TRANSFORM_2D, true, true);
+            page_rids.push_back(mm);
+        }
+        shadows = rs->multimesh_create();
+        rs->multimesh_allocate_data(shadows, 360, RenderingServer::MULTIMESH_TRANSFORM_2D, true, true);
+        EnemyStore &store = enemy_store();
+        benchscene::Rng rng;
+        for (int i = 0; i < p_n; ++i) {
+            Ref<EnemyRef> ref;
+            ref.instantiate();
+            const int32_t s = ref->slot();
+            store.set_sprite(s, names[i % 4]);
+            store.pos[size_t(s)] = Vector2(rng.range(0, 1024), rng.range(0, 768));
+            store.t[size_t(s)] = rng.range(0, 10);
+            store.face[size_t(s)] = i % 2 ? 1.0f : -1.0f;
+            if (i % 7 == 0) store.freeze[size_t(s)] = 1;
+            if (i % 5 == 0) store.burn[size_t(s)] = 1;
+            if (i % 11 == 0) store.squash[size_t(s)] = 0.06f;
+            list.push_back(ref);
+        }
+        const Array look =
+            Array::make(Array::make(Rect2(0, 0, 12, 10)), 0, 0, 0, 0, 0, Array::make(Rect2(0, 0, 12, 10)), 0);
+        for (int c = 0; c < 60; ++c)
+            corpses.push_back(Array::make(Vector2(rng.range(0, 1024), rng.range(0, 768)), rng.range(0, 0.35f),
+                                          look, c % 2 == 0, 6.0));
+    }
+    ~FillScene() {
+        RenderingServer *rs = RenderingServer::get_singleton();
+        for (int64_t l = 0; l < page_rids.size(); ++l) rs->free_rid(page_rids[l]);
+        rs->free_rid(shadows);
+    }
+};
+
+void BM_SwarmFillStore(benchmark::State &p_state) {
+    kit::library();
+    const int n = int(p_state.range(0));
+    FillScene scene(n);
+    scene.se->swarm_fill_store(scene.list, scene.corpses, scene.vr, 4, Vector2(10, 4), scene.page_rids,
+                               scene.shadows);
+    const int64_t before = alloc_counter::heap_allocations();
+    for (auto _ : p_state) {
+        Array r = scene.se->swarm_fill_store(scene.list, scene.corpses, scene.vr, 4, Vector2(10, 4),
+                                             scene.page_rids, scene.shadows);
+        benchmark::DoNotOptimize(r);
+    }
+    report_per_item(p_state, before, n, "ns/member");
+}
+BENCHMARK(BM_SwarmFillStore)->Arg(1600)->Unit(benchmark::kMicrosecond);
+
+// The same 16-float instances written once for the same members, read from the store columns.
+void BM_Baseline_WriteSwarmInstances(benchmark::State &p_state) {
+    kit::library();
+    const int n = int(p_state.range(0));
+    FillScene scene(n);
+    std::vector<int32_t> slots;
+    for (int64_t i = 0; i < scene.list.size(); ++i)
+        slots.push_back(Object::cast_to<EnemyRef>(scene.list[i])->slot());
+    std::vector<float> buffer(size_t(4 * 408 * 16 + 360 * 16));
+    const EnemyStore &store = enemy_store();
+    for (auto _ : p_state) {
+        int32_t counts[5] = {};
+        for (size_t i = 0; i < slots.size(); ++i) {
+            const size_t s = size_t(slots[i]);
+            const int l = int(i % 4);
+            if (counts[l] >= 408) continue;
+            float *at = buffer.data() + (l * 408 + counts[l]++) * 16;
+            const Vector2 p = store.pos[s];
+            at[0] = store.face[s] < 0 ? -12.0f : 12.0f;
+            at[3] = std::round(p.x - 6) + 6;
+            at[5] = 10;
+            at[7] = std::round(p.y - store.air[s]);
+            at[8] = at[9] = at[10] = at[11] = 1;
+            at[12] = float(12 * (int(store.t[s] * 8) % 4));
+            at[13] = at[14] = at[15] = 10;
+            if (counts[4] < 360) {
+                float *sh = buffer.data() + (4 * 408 + counts[4]++) * 16;
+                sh[0] = 10, sh[3] = std::round(p.x), sh[5] = 4, sh[7] = std::round(p.y + 1.5f), sh[11] = 1;
+            }
+        }
+        benchmark::DoNotOptimize(buffer.data());
+    }
+    p_state.counters["ns/member"] = benchmark::Counter(
+        double(n) * double(p_state.iterations()), benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+}
+BENCHMARK(BM_Baseline_WriteSwarmInstances)->Arg(1600)->Unit(benchmark::kMicrosecond);
 
 struct MonsterScene {
     PackedVector2Array v2;

@@ -126,6 +126,15 @@ bool LooksRegistry::validate() const {
         if (index < 0 || size_t(index) >= swarm_looks.size() || swarm_looks[size_t(index)].name != name)
             return false;
     }
+    for (const SwarmLook &look : swarm_looks) {
+        if (look.uvs.size() != look.frames.size()) return false;
+    }
+    if (swarm_buffers_made) {
+        for (const PackedFloat32Array &page : swarm_pages) {
+            if (page.size() != SWARM_PAGE_INSTANCES * SWARM_INSTANCE_FLOATS) return false;
+        }
+        if (swarm_shadows.size() != SWARM_SHADOW_INSTANCES * SWARM_INSTANCE_FLOATS) return false;
+    }
     return shadows.validate() && frame.validate();
 }
 

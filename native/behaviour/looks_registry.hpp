@@ -104,6 +104,9 @@ struct SpriteFrameLists {
 
 struct LooksRegistry {
     static constexpr int32_t SWARM_PAGES = 4;
+    static constexpr int32_t SWARM_PAGE_INSTANCES = 408;
+    static constexpr int32_t SWARM_SHADOW_INSTANCES = 360;
+    static constexpr int32_t SWARM_INSTANCE_FLOATS = 16; // the 2D transform, the colour, the custom data
 
     // The art generation.
     uint64_t art_id = 0; // instance id of the art object; 0: none
@@ -149,7 +152,8 @@ struct LooksRegistry {
     int32_t find_look(const godot::String &p_name) const;
 
     // The name map and the look list agree, every record's frame count lies in 1 .. MAX_SCRIPT_COUNT with
-    // that many regions, the swarm looks and their map agree, the shadow states are known values, and the
+    // that many regions, the swarm looks and their map agree with as many uvs as frames each, the swarm
+    // buffers once made hold their instances, the shadow states are known values, and the
     // frame lists agree on their sprite count.
     bool validate() const;
 };

@@ -15,6 +15,8 @@
 // The live-enemy arithmetic is in 32-bit floats and the dying-entry arithmetic in doubles; rounding keeps
 // floats (halves away from zero), and every float that becomes an index or a key saturates.
 
+#include "behaviour/enemy_body.hpp"
+#include "behaviour/enemy_extras.hpp"
 #include "behaviour/looks_registry.hpp"
 #include "behaviour/pass_context.hpp"
 #include "core/engine_names.hpp"
@@ -39,8 +41,7 @@ using namespace godot;
 namespace {
 
 struct DrawNames {
-    Variant lift = String("lift"), affix = String("affix"), chill = String("chill"), hem = String("hem"),
-            acid = String("acid");
+    Variant affix = String("affix");
     // Variants, so an affix name is compared where it stands in `m` without copying it out.
     Variant affix_names[5] = {String("hasted"), String("armored"), String("splitting"), String("vampiric"),
                               String("gale")};
@@ -54,8 +55,6 @@ const Color AFFIX_TINTS[5] = {Color(1.25f, 1.08f, 0.72f), Color(0.78f, 0.9f, 1.2
 const Color WHITE(1, 1, 1, 1);
 const Color CLEAR(0, 0, 0, 0);
 const Color REFLECT_GLOW(0.62f, 0.82f, 1.15f, 0.78f);
-const Color FROZEN_BODY(0.6f, 0.85f, 1.2f, 1);
-const Color POISONED_BODY(0.75f, 1.1f, 0.65f, 1);
 const Color ELITE_BODY(1.08f, 0.98f, 0.95f, 1);
 
 // A hit flash is at full strength from this many seconds left on.
@@ -64,10 +63,6 @@ constexpr float RIM_ALPHA = 0.65f;
 // Flash alpha factor of a flash_pulse definition, with and without the batched flash style.
 constexpr float READ_PULSE_K = 0.6f;
 constexpr float PLAIN_PULSE_K = 0.5f;
-// A squash of SQUASH_FULL widens the sprite by SQUASH_WIDEN and flattens it by SQUASH_FLATTEN.
-constexpr float SQUASH_FULL = 0.12f;
-constexpr float SQUASH_WIDEN = 0.16f;
-constexpr float SQUASH_FLATTEN = 0.12f;
 // Shadow size keys: twice the scaled base size, the base a share of the frame width (fixed for fliers;
 // a smaller share for a dying body).
 constexpr float SHADOW_WIDTH_SHARE = 0.28f;
@@ -77,8 +72,6 @@ constexpr double DYING_SHADOW_SHARE = 0.2;
 constexpr float BLINKER_GLOW_CD = 0.5f;
 // Elements of a dying entry: look name, seconds since death, feet, mirrored, scale, height.
 constexpr int64_t DYING_ENTRY_SIZE = 6;
-// Elements of a `lift` entry: start time, height, duration.
-constexpr int64_t LIFT_SIZE = 3;
 // The element of an _enemy_look answer that holds the frame region.
 constexpr int64_t ENEMY_LOOK_REGION = 3;
 
@@ -147,26 +140,12 @@ struct Extras {
     bool branded = false;
 };
 
-bool counts_at_least_one(const Variant &p_value) {
-    if (p_value.get_type() == Variant::FLOAT) return sat_i64(double(p_value)) >= 1;
-    return int64_t(p_value) >= 1;
-}
-
 Extras read_extras(const Dictionary &p_m, double p_w_time, bool p_brands) {
     const DrawNames &names = engine_names<DrawNames>();
     Extras e;
-    const Variant lift = p_m.get(names.lift, Variant());
-    if (lift.get_type() == Variant::ARRAY) {
-        const Array arc = lift;
-        if (arc.size() >= LIFT_SIZE) {
-            const float k = float((p_w_time - double(arc[0])) / double(arc[2]));
-            if (k >= 0 && k < 1) {
-                e.lift = float(double(arc[1])) * 4 * k * (1 - k);
-            } else {
-                e.lift_ended = true;
-            }
-        }
-    }
+    const Lift lift = lift_of(p_m, p_w_time);
+    e.lift = lift.height;
+    e.lift_ended = lift.ended;
     const Variant affix = p_m.get(names.affix, Variant());
     if (affix.get_type() == Variant::ARRAY) {
         const Array list = affix;
@@ -178,10 +157,7 @@ Extras read_extras(const Dictionary &p_m, double p_w_time, bool p_brands) {
             }
         }
     }
-    if (p_brands) {
-        e.branded = double(p_m.get(names.chill, 0.0)) > 0 || counts_at_least_one(p_m.get(names.hem, 0)) ||
-                    p_m.has(names.acid);
-    }
+    if (p_brands) e.branded = branded(p_m);
     return e;
 }
 
@@ -366,16 +342,11 @@ void MonsterFrame::batched(int32_t p_slot, const Variant &p_element, const LookC
     if (m.size() > store.m_count[s]) extras = read_extras(m, w_time, brands);
     if (extras.lift_ended) lift_ended.push_back(p_element);
 
-    float sx = 1, sy = 1;
-    if (store.squash[s] > 0) {
-        const float q = store.squash[s] / SQUASH_FULL;
-        sx = 1 + SQUASH_WIDEN * q;
-        sy = 1 - SQUASH_FLATTEN * q;
-    }
+    const Vector2 squash = squash_scale(store.squash[s]);
     const Rect2 &region = p_look.region;
     const Vector2 pos = store.pos[s];
     const float scale = store.scale[s];
-    const float w = region.size.x * scale * sx, h = region.size.y * scale * sy;
+    const float w = region.size.x * scale * squash.x, h = region.size.y * scale * squash.y;
     const float top = pos.y - store.air[s] - extras.lift;
     const float width = round_away(w);
     float quad[Q];
@@ -385,9 +356,9 @@ void MonsterFrame::batched(int32_t p_slot, const Variant &p_element, const LookC
     Color colours[P];
     colours[1] = (p_dflags & DFlags::REFLECT) != 0 ? REFLECT_GLOW : WHITE;
     if (store.freeze[s] > 0) {
-        colours[0] = FROZEN_BODY;
+        colours[0] = frozen_body();
     } else if (store.poison[s] > 0) {
-        colours[0] = POISONED_BODY;
+        colours[0] = poisoned_body();
     } else if (extras.tinted) {
         colours[0] = Color(extras.tint.r, extras.tint.g, extras.tint.b, 1);
     } else if ((flags & EnemyFlags::ELITE) != 0) {

@@ -27,6 +27,7 @@
 #include <godot_cpp/variant/packed_string_array.hpp>
 #include <godot_cpp/variant/packed_vector2_array.hpp>
 #include <godot_cpp/variant/rect2.hpp>
+#include <godot_cpp/variant/rid.hpp>
 #include <godot_cpp/variant/string.hpp>
 #include <godot_cpp/variant/string_name.hpp>
 #include <godot_cpp/variant/variant.hpp>
@@ -191,6 +192,8 @@ public:
                                   const godot::Vector2 &p_half, int64_t p_lod, float p_dt, int64_t p_depth,
                                   bool p_alive, float p_reach, godot::Object *p_room, bool p_has_shatter);
     void setup_looks(godot::Object *p_art);
+    void register_swarm_look(const godot::String &p_name, const godot::Array &p_frames, float p_fps,
+                             const godot::Array &p_uvs, int64_t p_page);
     godot::Array prep_monsters(const godot::Array &p_enemies, godot::Object *p_mb_obj, int64_t p_pk_count,
                                const godot::PackedFloat32Array &p_pk_rects,
                                const godot::PackedColorArray &p_pk_mods, const godot::Array &p_pk_tex,
@@ -204,6 +207,8 @@ public:
     godot::Array get_mb_non_batch() const;
     godot::Array get_mb_flash_other() const;
     int64_t get_mb_index(int64_t p_h, int64_t p_frame_no) const;
+    godot::Array group_glow_marks(const godot::Array &p_glow_queue, const godot::Array &p_mb_marked,
+                                  bool p_brands, double p_w_time);
     static bool net_local(int64_t p_h);
     bool net_local_ref(godot::Object *p_o);
     int64_t net_correct(const godot::Array &p_enemies, const godot::PackedInt32Array &p_cx, float p_snap_px);
@@ -230,6 +235,10 @@ public:
                                const godot::PackedFloat32Array &p_lens);
     void set_pass_ctx(const godot::Vector2 &p_vel, const godot::Vector2 &p_face, bool p_marks_empty,
                       double p_time);
+    godot::Array swarm_fill_store(const godot::Array &p_list, const godot::Array &p_corpses,
+                                  const godot::Rect2 &p_vr, int64_t p_n_pages,
+                                  const godot::Vector2 &p_sh_size, const godot::Array &p_page_rids,
+                                  const godot::RID &p_sh_rid);
 
     // hit_status as native callers see it: damage's result, true when the enemy's hp is <= 0 afterwards.
     static bool apply_hit_status(int64_t p_h, const godot::Dictionary &p_opts, const godot::Vector2 &p_dir,

@@ -59,10 +59,12 @@ void SimEnemies::_bind_methods() {
 
     // Drawing.
     SE_BIND(setup_looks, "art");
+    SE_BIND(register_swarm_look, "name", "frames", "fps", "uvs", "page");
     SE_BIND(prep_monsters, "enemies", "mb_obj", "pk_count", "pk_rects", "pk_mods", "pk_tex", "pk_keys", "pk_rim", "sh_reg", "world", "frame_no", "rims_max", "read_on", "dens_k", "cull", "vr", "brands", "w_time", "rim_offsets", "rim_col", "dying", "pk_shadows");
     SE_BIND(get_mb_non_batch);
     SE_BIND(get_mb_flash_other);
     SE_BIND(get_mb_index, "h", "frame_no");
+    SE_BIND(group_glow_marks, "glow_queue", "mb_marked", "brands", "w_time");
 
     // Network.
     ClassDB::bind_static_method("SimEnemies", D_METHOD("net_local", "h"), &SimEnemies::net_local);
@@ -83,6 +85,9 @@ void SimEnemies::_bind_methods() {
     // Behaviour context.
     ClassDB::bind_static_method("SimEnemies", D_METHOD("set_once_clips", "names", "lens"), &SimEnemies::set_once_clips);
     SE_BIND(set_pass_ctx, "vel", "face", "marks_empty", "time");
+
+    // Swarm drawing.
+    SE_BIND(swarm_fill_store, "list", "corpses", "vr", "n_pages", "sh_size", "page_rids", "sh_rid");
     // clang-format on
 }
 

@@ -87,6 +87,7 @@ const std::vector<MethodRow> &method_table() {
           "has_shatter"},
          {}},
         {"setup_looks", {"art"}, {}},
+        {"register_swarm_look", {"name", "frames", "fps", "uvs", "page"}, {}},
         {"prep_monsters",
          {"enemies", "mb_obj", "pk_count",    "pk_rects", "pk_mods", "pk_tex",    "pk_keys", "pk_rim",
           "sh_reg",  "world",  "frame_no",    "rims_max", "read_on", "dens_k",    "cull",    "vr",
@@ -95,6 +96,7 @@ const std::vector<MethodRow> &method_table() {
         {"get_mb_non_batch", {}, {}},
         {"get_mb_flash_other", {}, {}},
         {"get_mb_index", {"h", "frame_no"}, {}},
+        {"group_glow_marks", {"glow_queue", "mb_marked", "brands", "w_time"}, {}},
         {"net_local", {"h"}, {}, true},
         {"net_local_ref", {"o"}, {}},
         {"net_correct", {"enemies", "cx", "snap_px"}, {}},
@@ -110,6 +112,7 @@ const std::vector<MethodRow> &method_table() {
         {"foes_on", {"enemies", "query", "a", "b", "half"}, {}},
         {"set_once_clips", {"names", "lens"}, {}, true},
         {"set_pass_ctx", {"vel", "face", "marks_empty", "time"}, {}},
+        {"swarm_fill_store", {"list", "corpses", "vr", "n_pages", "sh_size", "page_rids", "sh_rid"}, {}},
     };
     return rows;
 }
