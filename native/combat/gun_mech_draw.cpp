@@ -195,9 +195,8 @@ void GunMechCore::draw_rope_body(const Canvas &p_canvas, const GunRope &p_rope, 
         const int32_t count = segments(p_length, 8.0, 2);
         const Color col = pal_at(pal, 2, p_k);
         for (int32_t j = 0; j < count; ++j) p_canvas.line(at(double(j) / count), at((j + 0.62) / count), col);
-        const int64_t frame = sat_i64(8.0 * t) % 3;
         fx->star(p_canvas.ci, at(frac(0.01 * seed + 1.3 * t)), 3.0, Color(1, 1, 1, float(p_k)),
-                 int32_t(frame < 0 ? frame + 3 : frame), false, Vector2());
+                 int32_t(wrap_index(sat_i64(8.0 * t), 3)), false, Vector2());
         break;
     }
     case ROPE_SAG: {

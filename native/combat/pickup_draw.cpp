@@ -55,11 +55,6 @@ const Color COIN_GOLD(1, 0.8f, 0.35f, 0.22f);
 const Color COIN_FLIGHT_GOLD(1, 0.85f, 0.4f, 0.6f);
 const Color KEY_GLOW(1, 0.8f, 0.35f, 0.18f);
 
-int64_t non_negative_remainder(int64_t p_value, int64_t p_divisor) {
-    const int64_t r = p_value % p_divisor;
-    return r < 0 ? r + p_divisor : r;
-}
-
 float rounded(double p_value) {
     return float(sat_round_i32(p_value));
 }
@@ -84,7 +79,7 @@ int64_t idle_frame(int32_t p_class, const PickupLook &p_look, double p_ph) {
     switch (p_class) {
     case PickupClass::COIN:
         if (p_look.fps == 0.0) return 0;
-        return non_negative_remainder(sat_floor_i64(COIN_RATE * p_look.fps * p_ph), p_look.frames);
+        return wrap_index(sat_floor_i64(COIN_RATE * p_look.fps * p_ph), p_look.frames);
     case PickupClass::HEART_HALF:
     case PickupClass::HEART:
     case PickupClass::KEY: {
@@ -92,10 +87,10 @@ int64_t idle_frame(int32_t p_class, const PickupLook &p_look, double p_ph) {
         return x < double(p_look.frames) ? sat_i64(x) : 0;
     }
     case PickupClass::BOMB:
-        return non_negative_remainder(sat_i64(p_look.fps * p_ph), p_look.frames);
+        return wrap_index(sat_i64(p_look.fps * p_ph), p_look.frames);
     default: // souls
         if (p_look.fps == 0.0) return 0;
-        return non_negative_remainder(sat_floor_i64(p_look.fps * p_ph), p_look.frames);
+        return wrap_index(sat_floor_i64(p_look.fps * p_ph), p_look.frames);
     }
 }
 
@@ -231,8 +226,8 @@ Array SimPickups::prep_draw(const Array &p_list, double p_w_time, int64_t p_loca
         const bool idle = state == PickupState::IDLE;
         const double b = idle ? std::round(std::sin(4.0 * t + double(pos.x))) : 0.0;
         const double b2 = idle ? std::round(std::sin(3.0 * t)) : 0.0;
-        const Rect2 &region = look.regions[size_t(
-            non_negative_remainder(idle_frame(c, look, ph), int64_t(look.regions.size())))];
+        const Rect2 &region =
+            look.regions[size_t(wrap_index(idle_frame(c, look, ph), int64_t(look.regions.size())))];
         double k = 1.0;
         double x0 = pos.x, y0;
         if (c <= PickupClass::SOUL_L) {

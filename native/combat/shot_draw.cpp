@@ -55,22 +55,17 @@ String hostile_mark_name(int32_t p_kind) {
     return String("hostile_") + String::num_int64(p_kind);
 }
 
-int64_t non_negative_remainder(int64_t p_value, int64_t p_divisor) {
-    const int64_t r = p_value % p_divisor;
-    return r < 0 ? r + p_divisor : r;
-}
-
 // The frame of a look's animation for a shot of p_age. The stagger reads the instance id as scripts see
 // it, a signed 64-bit integer (reference-counted objects have bit 63 set, so it is negative). Saturating,
 // so that a NaN or huge age or rate still picks a region.
 int64_t region_index(const GunLook &p_look, uint64_t p_instance_id, double p_age) {
     if (p_look.fps == 0.0) return 0;
-    const int64_t m = non_negative_remainder(int64_t(p_instance_id), STAGGER_STEPS);
+    const int64_t m = wrap_index(int64_t(p_instance_id), STAGGER_STEPS);
     const int64_t frame = sat_floor_i64((double(m) * STAGGER_SECONDS + p_age) * p_look.fps);
     const int64_t count = int64_t(p_look.regions.size());
     // The 32-bit division is several times faster, and frames of any real age and rate fit it.
     if (frame >= 0 && frame <= INT32_MAX && count <= INT32_MAX) return int32_t(frame) % int32_t(count);
-    return non_negative_remainder(frame, count);
+    return wrap_index(frame, count);
 }
 
 // The shot's drawing rotation as the unit vector (cos, sin): along `vel` when it faces its flight (a lob

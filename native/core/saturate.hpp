@@ -71,6 +71,13 @@ inline float round_half_away(float p_value) {
     return whole + float(rest >= 0.5f) - float(rest <= -0.5f);
 }
 
+// The remainder of p_value by a positive p_divisor in 0 .. p_divisor - 1, also for negative values: frame
+// and region indices of negative or saturated phases.
+inline int64_t wrap_index(int64_t p_value, int64_t p_divisor) {
+    const int64_t r = p_value % p_divisor;
+    return r < 0 ? r + p_divisor : r;
+}
+
 // Integers that scripts hand in may lie anywhere in int64, so arithmetic on them (tick differences) saturates
 // instead of overflowing.
 inline int64_t sat_sub_i64(int64_t p_a, int64_t p_b) {

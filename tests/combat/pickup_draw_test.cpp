@@ -6,6 +6,7 @@
 
 #include "combat/pickup_looks.hpp"
 #include "combat/sim_pickups.hpp"
+#include "core/xorshift.hpp"
 
 #include <standin/texture.hpp>
 
@@ -124,19 +125,6 @@ Batch decode(const Variant &p_result) {
     }
     return out;
 }
-
-// xorshift64*, so the mixed list is the same on every run.
-struct Rng {
-    uint64_t state;
-    uint64_t next() {
-        state ^= state >> 12;
-        state ^= state << 25;
-        state ^= state >> 27;
-        return state * 0x2545F4914F6CDD1DULL;
-    }
-    double unit() { return double(next() >> 11) * (1.0 / 9007199254740992.0); }
-    uint64_t below(uint64_t p_n) { return next() % p_n; }
-};
 
 // t such that the idle bob round(sin(4 t + x)) is 0.
 double still_age(double p_x) {
@@ -453,17 +441,19 @@ TEST_F(PickupDrawTest, TwinklesComeInTheWindowAtTheStartOfEachPeriod) {
 TEST_F(PickupDrawTest, GdDrawablesNamesWhatPrepDrawLeftForTheScripts) {
     load(set.all(16, 13)); // classes 4-7 are left to the scripts
     const Rect2 vr(0, 0, 300, 200);
-    Rng rng{0x1234};
+    // The library's own generator, so the mixed list is the same on every run.
+    uint64_t rng = 0x1234;
+    const auto unit = [&rng] { return double(xorshift64_unit(rng)); };
+    const auto below = [&rng](int p_n) { return int(xorshift64_unit(rng) * float(p_n)); };
     Array list;
     std::vector<bool> expected_nat, expected_cull, expected_all;
     const char *const kinds[] = {"soul_s", "soul_m", "soul_l", "coin",  "heart",
                                  "key",    "bomb",   "gem",    "soul_x"};
     for (int i = 0; i < 200; i++) {
-        const char *kind = kinds[rng.below(9)];
-        const Vector2 pos(float(rng.unit() * 400 - 50), float(rng.unit() * 260 - 30));
-        const int owner = int(rng.below(4)) - 1; // -1 .. 2
-        Variant p =
-            pickup(dict({{"kind", kind}, {"pos", pos}, {"owner", owner}, {"state", int(rng.below(3))}}));
+        const char *kind = kinds[below(9)];
+        const Vector2 pos(float(unit() * 400 - 50), float(unit() * 260 - 30));
+        const int owner = below(4) - 1; // -1 .. 2
+        Variant p = pickup(dict({{"kind", kind}, {"pos", pos}, {"owner", owner}, {"state", below(3)}}));
         list.push_back(p);
         const int c = pickup_store().kind_class[slot_of(p)];
         const bool mine = owner < 0 || owner == 1;

@@ -40,7 +40,6 @@ TEST(Saturate, FloorToInt64) {
     }
 }
 
-
 TEST(RoundHalfAway, MatchesStdRoundEverywhere) {
     const float inf = std::numeric_limits<float>::infinity();
     for (float v : {0.0f, 0.5f, -0.5f, 1.49999988f, 2.5f, -2.5f, -0.4f, 8388607.5f, -8388607.5f, 8388608.0f,
@@ -52,6 +51,15 @@ TEST(RoundHalfAway, MatchesStdRoundEverywhere) {
         EXPECT_EQ(oskel::round_half_away(v), std::round(v)) << v;
     }
     EXPECT_TRUE(std::isnan(oskel::round_half_away(std::numeric_limits<float>::quiet_NaN())));
+}
+
+TEST(WrapIndex, StaysInRangeForNegativeAndExtremeValues) {
+    struct Case {
+        int64_t value, divisor, expected;
+    };
+    const Case cases[] = {{0, 4, 0}, {5, 4, 1},         {-1, 4, 3},        {-4, 4, 0},        {-5, 7, 2},
+                          {6, 1, 0}, {INT64_MIN, 7, 6}, {INT64_MAX, 7, 0}, {INT64_MIN, 3, 1}, {-9, 2, 1}};
+    for (const Case &c : cases) EXPECT_EQ(oskel::wrap_index(c.value, c.divisor), c.expected) << c.value;
 }
 
 } // namespace
