@@ -5,7 +5,7 @@
 // method call (or one per pass) on a prepared element, the card figures (an orbit of 4 bodies with
 // 8-point trails, a dome, a zone of radius 100, 3 chains, wings, a lob, moths), the sprite and polygon move
 // telegraphs and the ribbon ones (their `tri` does nothing: its one Array per call is the only allocation
-// allowed there).
+// allowed there), and the summons.
 //
 // Baseline, in the same program: the same frame recorded once into a DrawRec slot and replayed with emit,
 // which issues the same server commands with nothing computed. The frame also runs at 10 times its items,
@@ -537,6 +537,68 @@ void paint_ribbon(Scene &p_scene, const oskel::DrawRoute &, const Item &p_item) 
     }
 }
 
+// The summons: twisters (skirt and both passes), arsenal zones, familiars (both passes), bombs (both
+// passes) and evolutions (flight and trail), each kind chosen by the item's index.
+const char *const TWISTER_TYPES[] = {"fire", "spore", "ice"};
+const char *const ZONE_KINDS[] = {"erupt", "spore", "whirl", "eclipse", "void"};
+const char *const FAMILIAR_KINDS[] = {"hound", "bomb_bat", "wisp", "shade", "imp"};
+
+Item summon_item(Rng &p_rng, int p_index, const char *p_key) {
+    Item item{String(p_key), p_index, screen_point(p_rng), false, Array()};
+    const Ref<kit::Fake> al = kit::fake();
+    al->set_prop("src", String(FAMILIAR_KINDS[p_index % 5]));
+    al->set_prop("pos", item.pos);
+    al->set_prop("vel", Vector2(20, 0));
+    al->set_prop("t", 0.3);
+    al->set_prop("face", -1.0);
+    al->set_prop("state", String("go"));
+    item.objects.push_back(al);
+    Array bombs;
+    bombs.push_back(move_dd({{"t", 0.2}, {"pos", item.pos}, {"z", 6.0}}));
+    item.objects.push_back(bombs);
+    item.objects.push_back(move_dd({{"t", 0.2},
+                                    {"fly", move_dd({{"a", item.pos},
+                                                     {"icon", String("o_orb")},
+                                                     {"col", Color(1, 0.8f, 0.3f)},
+                                                     {"hot", Color(1, 1, 0.8f)}})}}));
+    return item;
+}
+Item twister_item(Rng &p_rng, int p_index) {
+    return summon_item(p_rng, p_index, TWISTER_TYPES[p_index % 3]);
+}
+Item zone_item(Rng &p_rng, int p_index) {
+    return summon_item(p_rng, p_index, ZONE_KINDS[p_index % 5]);
+}
+Item familiar_item(Rng &p_rng, int p_index) {
+    return summon_item(p_rng, p_index, SHEETS[p_index % 4]);
+}
+void paint_twister(Scene &p_scene, const oskel::DrawRoute &, const Item &p_item) {
+    KitDraw &k = *p_scene.kit;
+    const Color rim(0.6f, 0.8f, 1, 1);
+    k.twister_skirt(p_scene.ci, p_item.pos, 18, rim, 2, 4, p_scene.clk);
+    for (int pass = 0; pass < 2; pass++) {
+        k.twister_draw(p_scene.ci, pass, p_item.pos, 18, rim, p_item.key, 1.5, 0.5, 2, 4, p_scene.clk);
+    }
+}
+void paint_zone(Scene &p_scene, const oskel::DrawRoute &, const Item &p_item) {
+    p_scene.kit->ars_zone(p_scene.ci, p_item.key, p_item.pos, 30, 1.5, 3, 1, p_scene.clk,
+                          Color(0.8f, 0.3f, 0.1f), Color(1, 0.7f, 0.3f));
+}
+void paint_familiar(Scene &p_scene, const oskel::DrawRoute &, const Item &p_item) {
+    for (int pass = 0; pass < 2; pass++) {
+        p_scene.kit->fam_ally(p_scene.ci, pass, p_item.objects[0], p_item.key, Color(1, 1, 1), 1,
+                              p_item.frame % 2 == 0, Color(1, 0.5f, 0.5f), 0.4, p_scene.clk);
+    }
+}
+void paint_bombs(Scene &p_scene, const oskel::DrawRoute &, const Item &p_item) {
+    for (int pass = 0; pass < 2; pass++) p_scene.kit->fam_bombs(p_scene.ci, pass, p_item.objects[1]);
+}
+void paint_evolution(Scene &p_scene, const oskel::DrawRoute &, const Item &p_item) {
+    const Dictionary dd = p_item.objects[2];
+    p_scene.kit->evo_fly(p_scene.ci, dd, p_item.pos + Vector2(80, -40));
+    p_scene.kit->evo_trail(p_scene.ci, dd, p_scene.clk);
+}
+
 const ItemRow ROWS[] = {
     {"art frames (cache hits)", 100, art_frame_item, paint_art_frame},
     {"glyphs at coverage 0.5", 40, glyph_item, paint_glyph},
@@ -569,6 +631,11 @@ const ItemRow ROWS[] = {
     {"move telegraphs (sprites, polygons)", 10, move_item, paint_move},
     {"move telegraph mv_rose alone", 1, rose_item, paint_move},
     {"ribbon telegraphs (tri does nothing)", 7, ribbon_item, paint_ribbon},
+    {"summons: twisters, skirt and two passes", 6, twister_item, paint_twister},
+    {"summons: arsenal zones", 4, zone_item, paint_zone},
+    {"summons: familiars, two passes", 10, familiar_item, paint_familiar},
+    {"summons: bombs, two passes", 6, familiar_item, paint_bombs},
+    {"summons: evolutions, flight and trail", 4, familiar_item, paint_evolution},
 };
 
 PackedInt32Array ints(std::initializer_list<int32_t> p_values) {
@@ -581,10 +648,13 @@ PackedInt32Array ints(std::initializer_list<int32_t> p_values) {
 void link_atlas(const Variant &p_fx) {
     Dictionary meta;
     const char *const names[] = {
-        "ring_8",   "ring_16",  "ring_32",  "glow_8", "glow_16", "glow_32",  "star_8",      "star_16",
-        "starx_8",  "starx_16", "star_3",   "tracer", "smear",   "smear_s",  "pillar_body", "pillar_base",
-        "billow_s", "billow_m", "billow_l", "rune",   "chip",    "pip",      "tongue",      "shard",
-        "wisp",     "heart",    "bubble",   "thorn",  "reticle", "gauntlet", "shield",      "crawler"};
+        "ring_8",      "ring_16",     "ring_32",     "glow_8",      "glow_16",     "glow_32",
+        "star_8",      "star_16",     "starx_8",     "starx_16",    "star_3",      "tracer",
+        "smear",       "smear_s",     "pillar_body", "pillar_base", "billow_s",    "billow_m",
+        "billow_l",    "rune",        "chip",        "pip",         "tongue",      "shard",
+        "wisp",        "heart",       "bubble",      "thorn",       "reticle",     "gauntlet",
+        "shield",      "crawler",     "tn_front_16", "tn_back_16",  "tn_skirt_14", "tn_skirt_22",
+        "tn_skirt_33", "tn_skirt_48", "tn_skirt_70", "mk_stain",    "mk_soot"};
     double x = 0;
     for (const char *name : names) {
         Array e;
@@ -592,8 +662,8 @@ void link_atlas(const Variant &p_fx) {
         meta[String(name)] = e;
         x += 50;
     }
-    kit::call(p_fx, "setup", meta, RID(), ints({8, 16, 32}), ints({8, 16, 32}), ints({8, 16}),
-              PackedInt32Array(), PackedInt32Array());
+    kit::call(p_fx, "setup", meta, RID(), ints({8, 16, 32}), ints({8, 16, 32}), ints({8, 16}), ints({16}),
+              PackedInt32Array());
 }
 
 Array rows_of(std::initializer_list<const char *> p_rows) {

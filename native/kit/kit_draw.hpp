@@ -318,6 +318,10 @@ public:
     void dither_polygon(const DrawRoute &p_out, const godot::PackedVector2Array &p_points, int32_t p_level,
                         const godot::Color &p_col);
 
+    // An art-sheet entry copied out of the cache by a painter that makes script calls after its lookup
+    // (which may flush the cache); assigned in place, so its region list keeps its capacity.
+    ArtSheet art_copy;
+
     // Scratch of the ribbon painters: a stroke's points, half widths and alphas, filled per stroke.
     godot::PackedVector2Array stroke_pts;
     godot::PackedFloat32Array stroke_wd;

@@ -76,6 +76,9 @@ inline fxtest::Atlas kit_atlas() {
     atlas.add("billow_s", 6, 6, 5).add("billow_m", 10, 10, 5).add("billow_l", 16, 16, 5);
     atlas.add("mk_stain", 20, 10, 1).add("mk_dirt", 16, 8, 1);
     atlas.add("pillar_body", 16, 16, 3).add("pillar_base", 12, 6, 2);
+    // The twister funnels of width 16 (FxDraw resolves them when set up with that width) and the skirts.
+    atlas.add("tn_front_16", 16, 24, 4).add("tn_back_16", 16, 24, 4);
+    for (int w : oskel::SKIRT_WIDTHS) atlas.add("tn_skirt_" + std::to_string(w), float(w), 6, 1);
     for (const KitSprite &s : KIT_SPRITES) atlas.add(s.name, s.w, s.h, s.count);
     return atlas;
 }
