@@ -1,7 +1,8 @@
 // KitDraw's per-frame cost: one mixed frame of kit items on the count-only server, built from a table of
 // item rows (family, count, argument maker). Each kit family adds its rows; these are the shared routines'
 // own: art-sheet frames drawn from cache hits and relic glyphs at coverage 0.5; and the card figures (an
-// orbit of 4 bodies with 8-point trails, a dome, a zone of radius 100, 3 chains, wings, a lob, moths).
+// orbit of 4 bodies with 8-point trails drawn by both orbit painters, a dome, a zone of radius 100, 3
+// chains, wings, a lob, moths, 3 orbs, an eye, scales with their eye, and 10 marks in one mesh).
 //
 // Baseline, in the same program: the same frame recorded once into a DrawRec slot and replayed with emit,
 // which issues the same server commands with nothing computed. The frame also runs at 10 times its items,
@@ -26,6 +27,7 @@
 
 #include <benchmark/benchmark.h>
 
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -118,11 +120,28 @@ Dictionary card_state(Rng &p_rng) {
     o["r"] = 30.0;
     o["n"] = 4;
     o["angle"] = 0.5;
+    o["style"] = "lantern";
     d["o"] = o;
+    Array marks;
+    for (int i = 0; i < 10; i++) {
+        Dictionary props;
+        props["dead"] = false;
+        props["hidden"] = false;
+        props["pos"] = Vector2(p_rng.range(0, 1280), p_rng.range(0, 720));
+        props["r"] = 8.0;
+        props["air"] = 0.0;
+        props["curse"] = i % 3 == 0 ? 0.5 : 0.0;
+        Dictionary mark;
+        mark["e"] = Variant(kit::fake(props).ptr());
+        mark["t0"] = 0.0;
+        marks.push_back(mark);
+    }
+    d["marks"] = marks;
     return d;
 }
 Item card_item(Rng &p_rng) {
     Item item;
+    item.frame = below(p_rng, 3);
     item.pos = Vector2(p_rng.range(100, 1100), p_rng.range(100, 600));
     item.d = card_state(p_rng);
     return item;
@@ -145,6 +164,24 @@ void paint_card_wings(Scene &p_scene, const oskel::DrawRoute &, const Item &p_it
 void paint_card_lob(Scene &p_scene, const oskel::DrawRoute &, const Item &p_item) {
     benchmark::DoNotOptimize(p_scene.kit->card_lob(p_scene.ci, p_item.d, p_scene.time));
 }
+void paint_card_bodies(Scene &p_scene, const oskel::DrawRoute &, const Item &p_item) {
+    p_scene.kit->card_orbit_bodies(p_scene.ci, p_item.d, p_item.pos, p_scene.time);
+}
+void paint_card_orb(Scene &p_scene, const oskel::DrawRoute &, const Item &p_item) {
+    static const String styles[3] = {"scythe", "glass", "candle"};
+    p_scene.kit->card_orb(p_scene.ci, styles[p_item.frame % 3], p_item.pos, Vector2(0.6f, 0.8f),
+                          Color(0.6f, 0.8f, 1.0f), Color(1, 1, 0.9f), 1.0, 0.3, p_scene.time);
+}
+void paint_card_eye(Scene &p_scene, const oskel::DrawRoute &, const Item &p_item) {
+    p_scene.kit->card_eye(p_scene.ci, p_item.pos, 11, 0.7, 1.0, 0.4);
+}
+void paint_card_scales(Scene &p_scene, const oskel::DrawRoute &, const Item &p_item) {
+    p_scene.kit->card_scales(p_scene.ci, p_item.d, p_item.pos, p_scene.time);
+    p_scene.kit->card_scales_eye(p_scene.ci, p_item.d, p_item.pos);
+}
+void paint_card_marks(Scene &p_scene, const oskel::DrawRoute &, const Item &p_item) {
+    benchmark::DoNotOptimize(p_scene.kit->card_marks(p_scene.ci, p_item.d["marks"], 1.0));
+}
 void paint_card_moths(Scene &p_scene, const oskel::DrawRoute &, const Item &p_item) {
     benchmark::DoNotOptimize(p_scene.kit->card_moths(p_scene.ci, p_item.d, p_item.pos, p_scene.time));
 }
@@ -159,6 +196,11 @@ const ItemRow ROWS[] = {
     {"card wings", 1, card_item, paint_card_wings},
     {"card lob", 1, card_item, paint_card_lob},
     {"card moths", 1, card_item, paint_card_moths},
+    {"card orbit bodies", 1, card_item, paint_card_bodies},
+    {"card orbs", 3, card_item, paint_card_orb},
+    {"card eye", 1, card_item, paint_card_eye},
+    {"card scales and eye", 1, card_item, paint_card_scales},
+    {"card marks (10 marks)", 1, card_item, paint_card_marks},
 };
 
 Array rows_of(std::initializer_list<const char *> p_rows) {
@@ -178,7 +220,8 @@ struct Bench {
     std::vector<std::pair<const ItemRow *, Item>> items;
     int tri_calls = 0;
 
-    explicit Bench(int p_scale) {
+    // p_only: the index of the one row to make items of, or -1 for all.
+    explicit Bench(int p_scale, int p_only = -1) {
         kit::library();
         kit::set_count_only(true);
         node = memnew(Node2D);
@@ -204,6 +247,7 @@ struct Bench {
         Rng rng;
         for (int s = 0; s < p_scale; s++) {
             for (const ItemRow &row : ROWS) {
+                if (p_only >= 0 && &row != &ROWS[p_only]) continue;
                 for (int i = 0; i < row.count; i++) items.push_back({&row, row.make(rng)});
             }
         }
@@ -260,5 +304,20 @@ void BM_KitFrameReplay(benchmark::State &p_state) {
            kit::command_count() - cmds0);
 }
 BENCHMARK(BM_KitFrameReplay)->Arg(1)->Arg(10);
+
+// One row of the frame alone, per item: range(0) indexes the rows; the label names it.
+void BM_KitRow(benchmark::State &p_state) {
+    const int row = int(p_state.range(0));
+    Bench bench(1, row);
+    p_state.SetLabel(ROWS[row].family);
+    const oskel::DrawRoute out(bench.node->get_canvas_item());
+    const int64_t allocs0 = alloc_counter::heap_allocations();
+    const int64_t cmds0 = kit::command_count();
+    const int tri0 = bench.tri_calls;
+    for (auto _ : p_state) bench.frame(out);
+    report(p_state, int64_t(bench.items.size()), alloc_counter::heap_allocations() - allocs0,
+           kit::command_count() - cmds0, bench.tri_calls - tri0);
+}
+BENCHMARK(BM_KitRow)->DenseRange(0, int(std::size(ROWS)) - 1);
 
 } // namespace
