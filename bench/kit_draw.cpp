@@ -3,7 +3,8 @@
 // (art-sheet frames drawn from cache hits, relic glyphs at coverage 0.5), the eleven perk overlays and
 // perk items of every kind in four groups, the ordnance and weapon-effect painters, each item one script
 // method call (or one per pass) on a prepared element, the card figures (an orbit of 4 bodies with
-// 8-point trails, a dome, a zone of radius 100, 3 chains, wings, a lob, moths), the sprite and polygon move
+// 8-point trails drawn by both orbit painters, a dome, a zone of radius 100, 3 chains, wings, a lob, moths,
+// 3 orbs, an eye, scales with their eye, and 10 marks in one mesh), the sprite and polygon move
 // telegraphs and the ribbon ones (their `tri` does nothing: its one Array per call is the only allocation
 // allowed there), and the summons.
 //
@@ -378,11 +379,28 @@ Dictionary card_state(Rng &p_rng) {
     o["r"] = 30.0;
     o["n"] = 4;
     o["angle"] = 0.5;
+    o["style"] = "lantern";
     d["o"] = o;
+    Array marks;
+    for (int i = 0; i < 10; i++) {
+        Dictionary props;
+        props["dead"] = false;
+        props["hidden"] = false;
+        props["pos"] = Vector2(p_rng.range(0, 1280), p_rng.range(0, 720));
+        props["r"] = 8.0;
+        props["air"] = 0.0;
+        props["curse"] = i % 3 == 0 ? 0.5 : 0.0;
+        Dictionary mark;
+        mark["e"] = Variant(kit::fake(props).ptr());
+        mark["t0"] = 0.0;
+        marks.push_back(mark);
+    }
+    d["marks"] = marks;
     return d;
 }
 Item card_item(Rng &p_rng, int) {
     Item item;
+    item.frame = below(p_rng, 3);
     item.pos = Vector2(p_rng.range(100, 1100), p_rng.range(100, 600));
     item.d = card_state(p_rng);
     return item;
@@ -404,6 +422,24 @@ void paint_card_wings(Scene &p_scene, const oskel::DrawRoute &, const Item &p_it
 }
 void paint_card_lob(Scene &p_scene, const oskel::DrawRoute &, const Item &p_item) {
     benchmark::DoNotOptimize(p_scene.kit->card_lob(p_scene.ci, p_item.d, p_scene.clk));
+}
+void paint_card_bodies(Scene &p_scene, const oskel::DrawRoute &, const Item &p_item) {
+    p_scene.kit->card_orbit_bodies(p_scene.ci, p_item.d, p_item.pos, p_scene.clk);
+}
+void paint_card_orb(Scene &p_scene, const oskel::DrawRoute &, const Item &p_item) {
+    static const String styles[3] = {"scythe", "glass", "candle"};
+    p_scene.kit->card_orb(p_scene.ci, styles[p_item.frame % 3], p_item.pos, Vector2(0.6f, 0.8f),
+                          Color(0.6f, 0.8f, 1.0f), Color(1, 1, 0.9f), 1.0, 0.3, p_scene.clk);
+}
+void paint_card_eye(Scene &p_scene, const oskel::DrawRoute &, const Item &p_item) {
+    p_scene.kit->card_eye(p_scene.ci, p_item.pos, 11, 0.7, 1.0, 0.4);
+}
+void paint_card_scales(Scene &p_scene, const oskel::DrawRoute &, const Item &p_item) {
+    p_scene.kit->card_scales(p_scene.ci, p_item.d, p_item.pos, p_scene.clk);
+    p_scene.kit->card_scales_eye(p_scene.ci, p_item.d, p_item.pos);
+}
+void paint_card_marks(Scene &p_scene, const oskel::DrawRoute &, const Item &p_item) {
+    benchmark::DoNotOptimize(p_scene.kit->card_marks(p_scene.ci, p_item.d["marks"], 1.0));
 }
 void paint_card_moths(Scene &p_scene, const oskel::DrawRoute &, const Item &p_item) {
     benchmark::DoNotOptimize(p_scene.kit->card_moths(p_scene.ci, p_item.d, p_item.pos, p_scene.clk));
@@ -636,6 +672,11 @@ const ItemRow ROWS[] = {
     {"summons: familiars, two passes", 10, familiar_item, paint_familiar},
     {"summons: bombs, two passes", 6, familiar_item, paint_bombs},
     {"summons: evolutions, flight and trail", 4, familiar_item, paint_evolution},
+    {"card orbit bodies", 1, card_item, paint_card_bodies},
+    {"card orbs", 3, card_item, paint_card_orb},
+    {"card eye", 1, card_item, paint_card_eye},
+    {"card scales and eye", 1, card_item, paint_card_scales},
+    {"card marks (10 marks)", 1, card_item, paint_card_marks},
 };
 
 PackedInt32Array ints(std::initializer_list<int32_t> p_values) {
@@ -756,20 +797,6 @@ void BM_KitFrame(benchmark::State &p_state) {
 }
 BENCHMARK(BM_KitFrame)->Arg(1)->Arg(10);
 
-// One row of the frame alone, for its ns per item; range(0) indexes ROWS.
-void BM_KitRow(benchmark::State &p_state) {
-    const ItemRow &row = ROWS[p_state.range(0)];
-    p_state.SetLabel(row.family);
-    Bench bench(1, &row);
-    const oskel::DrawRoute out(bench.node->get_canvas_item());
-    const int64_t allocs0 = alloc_counter::heap_allocations();
-    const int64_t cmds0 = kit::command_count();
-    for (auto _ : p_state) bench.frame(out);
-    report(p_state, int64_t(bench.items.size()), alloc_counter::heap_allocations() - allocs0,
-           kit::command_count() - cmds0);
-}
-BENCHMARK(BM_KitRow)->DenseRange(0, int(std::size(ROWS)) - 1);
-
 // The baseline: the same frame recorded once, replayed by DrawRec.emit.
 void BM_KitFrameReplay(benchmark::State &p_state) {
     Bench bench(int(p_state.range(0)));
@@ -785,5 +812,20 @@ void BM_KitFrameReplay(benchmark::State &p_state) {
            kit::command_count() - cmds0);
 }
 BENCHMARK(BM_KitFrameReplay)->Arg(1)->Arg(10);
+
+// One row of the frame alone, per item: range(0) indexes the rows; the label names it.
+void BM_KitRow(benchmark::State &p_state) {
+    const ItemRow &row = ROWS[p_state.range(0)];
+    Bench bench(1, &row);
+    p_state.SetLabel(row.family);
+    const oskel::DrawRoute out(bench.node->get_canvas_item());
+    const int64_t allocs0 = alloc_counter::heap_allocations();
+    const int64_t cmds0 = kit::command_count();
+    const int tri0 = bench.tri_calls;
+    for (auto _ : p_state) bench.frame(out);
+    report(p_state, int64_t(bench.items.size()), alloc_counter::heap_allocations() - allocs0,
+           kit::command_count() - cmds0, bench.tri_calls - tri0);
+}
+BENCHMARK(BM_KitRow)->DenseRange(0, int(std::size(ROWS)) - 1);
 
 } // namespace

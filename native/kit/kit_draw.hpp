@@ -67,6 +67,28 @@ struct RelicPalette {
     godot::Array source;
 };
 
+// A triangle mesh gathered from pieces: three indices per triangle into the points, one colour per point.
+// Appending keeps the vectors' capacity from call to call.
+struct CardMesh {
+    std::vector<int32_t> idx;
+    std::vector<godot::Vector2> pts;
+    std::vector<godot::Color> cols;
+
+    void clear() {
+        idx.clear();
+        pts.clear();
+        cols.clear();
+    }
+    int32_t base() const { return int32_t(pts.size()); }
+    // p_other's triangles after this mesh's, their indices moved past this mesh's points.
+    void append(const CardMesh &p_other) {
+        const int32_t offset = base();
+        for (int32_t i : p_other.idx) idx.push_back(i + offset);
+        pts.insert(pts.end(), p_other.pts.begin(), p_other.pts.end());
+        cols.insert(cols.end(), p_other.cols.begin(), p_other.cols.end());
+    }
+};
+
 class KitDraw : public godot::RefCounted {
     GDCLASS(KitDraw, godot::RefCounted)
 
@@ -333,6 +355,15 @@ public:
     godot::PackedVector2Array line_pts;
     godot::PackedColorArray poly_cols;
     godot::PackedVector2Array poly_uvs;
+
+    // Scratch of the card painters: the one colour of a polygon or polyline; the marks' ring as the ribbon
+    // builder hands it back; and the rings and the eyes of all marks, gathered over one call.
+    godot::PackedColorArray card_colour;
+    godot::PackedInt32Array mark_ring_idx;
+    godot::PackedVector2Array mark_ring_pts;
+    godot::PackedColorArray mark_ring_cols;
+    CardMesh mark_rings;
+    CardMesh mark_eyes;
 
 protected:
     static void _bind_methods();

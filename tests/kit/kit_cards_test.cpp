@@ -308,3 +308,211 @@ TEST_F(KitCards, RecordedCardLinesReplayToTheSamePicture) {
 }
 
 } // namespace
+
+namespace {
+
+using godot::Array;
+
+std::vector<const kit::CanvasCmd *> commands_named(const std::vector<kit::CanvasCmd> &p_log,
+                                                   const char *p_name) {
+    std::vector<const kit::CanvasCmd *> out;
+    for (const kit::CanvasCmd &cmd : p_log) {
+        if (cmd.name == p_name) out.push_back(&cmd);
+    }
+    return out;
+}
+
+TEST_F(KitCards, OrbsTakeTheirStyles) {
+    const Vector2 p(60, 40);
+    kit::call(kd, "card_orb", item, String("scythe"), p, Vector2(1, 0), COL, HOT, 1.0, 0.0, 0.0);
+    const auto arcs = commands_named(log(), kittest::POLYLINE);
+    ASSERT_EQ(arcs.size(), 2u);
+    const struct {
+        double half;
+        double width;
+    } expected[2] = {{1.2, 3}, {1.0, 1}};
+    for (int a = 0; a < 2; a++) {
+        const PackedVector2Array pts = arcs[a]->args[0];
+        ASSERT_EQ(pts.size(), 10);
+        EXPECT_EQ(double(arcs[a]->args[2]), expected[a].width);
+        for (int k : {0, 9}) {
+            const double angle = k == 0 ? -expected[a].half : expected[a].half;
+            EXPECT_NEAR(pts[k].x, p.x + 6 * std::cos(angle), 1e-4);
+            EXPECT_NEAR(pts[k].y, p.y + 6 * std::sin(angle), 1e-4);
+        }
+    }
+
+    kit::clear_canvas_log(ci);
+    kit::call(kd, "card_orb", item, String("glass"), p, Vector2(1, 0), COL, HOT, 1.0, 0.0, 0.0);
+    const kittest::Picture glass = picture();
+    ASSERT_EQ(glass.polygons.size(), 1u);
+    EXPECT_EQ(glass.polygons[0],
+              (std::vector<Vector2>{Vector2(60, 34), Vector2(64, 40), Vector2(60, 46), Vector2(56, 40)}));
+
+    kit::clear_canvas_log(ci);
+    kit::call(kd, "card_orb", item, String("pebble"), Vector2(60.4f, 40.6f), Vector2(1, 0), COL, HOT, 0.5,
+              0.0, 0.0);
+    const kittest::Picture plain = picture();
+    ASSERT_EQ(plain.rects.size(), 1u);
+    EXPECT_EQ(plain.rects[0], Rect2(59, 40, 3, 3));
+    EXPECT_EQ(plain.rect_colors[0], Color(1, 1, 1, 0.5f));
+    ASSERT_EQ(glows().size(), 1u);
+    EXPECT_FLOAT_EQ(glows()[0].col.a, float(double(0.45f) * 1.3));
+
+    // Without a painter the glow is left out and the rest drawn.
+    kit::call(kd, "setup", Variant(), Variant());
+    kit::clear_canvas_log(ci);
+    kit::call(kd, "card_orb", item, String("lantern"), p, Vector2(1, 0), COL, HOT, 1.0, 0.0, 0.0);
+    EXPECT_EQ(picture().rects.size(), 3u);
+    EXPECT_TRUE(picture().sprites.empty());
+}
+
+TEST_F(KitCards, OrbitBodiesAreOrbsOnTheirOwnClocks) {
+    Dictionary d = orbit(1.0, 5.0, 3, Array());
+    Dictionary o = d["o"];
+    o[String("style")] = String("candle");
+    kit::call(kd, "card_orbit_bodies", item, d, HERO, 0.0);
+    const kittest::Picture pic = picture();
+    ASSERT_EQ(pic.rects.size(), 6u) << "a candle and its flame per body";
+    for (int i = 0; i < 3; i++) {
+        const Rect2 candle = pic.rects[2 * i], flame = pic.rects[2 * i + 1];
+        EXPECT_EQ(candle.size, Vector2(3, 6));
+        // The flame stands 6 above the body, flickering with the body's clock i + age.
+        const double t = i + 1.0;
+        EXPECT_NEAR(flame.position.y - (candle.position.y + 1), -6 - std::sin(14 * t), 1.0) << i;
+    }
+}
+
+TEST_F(KitCards, TheEyeOpensWithItsIrisAndLashes) {
+    struct Case {
+        double open;
+        size_t polygons, circles;
+        float iris, pupil;
+    };
+    const Case cases[] = {{0.0, 2, 0, 0, 0}, {0.5, 2, 2, 2.475f, 1.2375f}, {1.0, 2, 2, 4.95f, 2.475f}};
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.open);
+        kit::clear_canvas_log(ci);
+        kit::call(kd, "card_eye", item, Vector2(50, 50), 10.0, c.open, 1.0, 0.0);
+        const auto polygons = commands_named(log(), kittest::POLYGON);
+        const auto circles = commands_named(log(), kittest::CIRCLE);
+        // Pinned: the stand-in's ear clipping accepts even the flat white lens of a closed eye.
+        EXPECT_EQ(polygons.size(), c.polygons);
+        ASSERT_EQ(circles.size(), c.circles);
+        if (c.circles == 2) {
+            EXPECT_FLOAT_EQ(float(double(circles[0]->args[1])), c.iris);
+            EXPECT_FLOAT_EQ(float(double(circles[1]->args[1])), c.pupil);
+        }
+        EXPECT_EQ(commands_named(log(), kittest::LINE).size(), 3u) << "the lashes";
+        const PackedVector2Array rim = polygons[0]->args[0];
+        ASSERT_EQ(rim.size(), 26);
+        EXPECT_EQ(rim[12], rim[13]) << "the corners twice";
+        EXPECT_EQ(rim[0], rim[25]);
+        EXPECT_EQ(rim[12], Vector2(62, 50)) << "rim half-width 11.5, rounded";
+    }
+    for (const auto &[hw, a] : std::vector<std::pair<double, double>>{{10, 0.01}, {0.9, 1}, {10, -1}}) {
+        kit::clear_canvas_log(ci);
+        kit::call(kd, "card_eye", item, Vector2(50, 50), hw, 1.0, a, 0.0);
+        EXPECT_TRUE(log().empty());
+    }
+}
+
+TEST_F(KitCards, TheScalesSettleFadeAndOpenTheirEye) {
+    const auto scales = [&](double p_t) {
+        kit::clear_canvas_log(ci);
+        kit::call(kd, "card_scales", item, dict({{"t", p_t}, {"life", 3.0}, {"col", COL}}), HERO, 0.0);
+        return commands_named(log(), kittest::LINE);
+    };
+    for (double t : {0.9, 1.7}) {
+        const auto lines = scales(t);
+        ASSERT_EQ(lines.size(), 6u + 3 + 4) << "spokes, post, foot, beam, strings";
+        const Vector2 a = lines[8]->args[0], b = lines[8]->args[1];
+        EXPECT_EQ(a.y, b.y) << "the beam is level from t 0.9";
+        EXPECT_NEAR(b.x - a.x, 42, 1e-4);
+    }
+    // The last 0.35 s fade as 1 - q^2: q = 0.5 leaves 0.75 of the spokes' 0.55.
+    const auto fading = scales(3.0 - 0.35 / 2);
+    EXPECT_NEAR(Color(fading[0]->args[2]).a, 0.55 * 0.75, 1e-6);
+    EXPECT_EQ(commands_named(log(), kittest::POLYLINE).size(), 2u) << "two bowls";
+
+    struct Case {
+        double t;
+        size_t circles;
+    };
+    for (const Case &c : {Case{0.05, 0}, Case{0.21, 2}}) {
+        kit::clear_canvas_log(ci);
+        kit::call(kd, "card_scales_eye", item, dict({{"t", c.t}, {"life", 3.0}}), HERO);
+        EXPECT_EQ(commands_named(log(), kittest::CIRCLE).size(), c.circles) << c.t;
+        EXPECT_EQ(commands_named(log(), kittest::LINE).size(), 3u);
+    }
+}
+
+TEST_F(KitCards, MarksAreOneMeshOverTheLiveEnemies) {
+    const auto enemy = [](bool p_dead, bool p_hidden, double p_curse) {
+        Dictionary props;
+        props["dead"] = p_dead;
+        props["hidden"] = p_hidden;
+        props["pos"] = Vector2(80, 90);
+        props["r"] = 8.0;
+        props["air"] = 0.0;
+        props["curse"] = p_curse;
+        return Variant(kit::fake(props).ptr());
+    };
+    const auto mark = [](const Variant &p_e) {
+        Dictionary m;
+        m["e"] = p_e;
+        m["t0"] = 0.0;
+        return m;
+    };
+    const Variant live = enemy(false, false, 0.0), dead = enemy(true, false, 0.0),
+                  hidden = enemy(false, true, 0.0);
+    const Variant cursed = enemy(false, false, 0.5);
+    Array marks;
+    for (const Variant &e : {live, dead, Variant(3), hidden, cursed}) marks.push_back(mark(e));
+    const double time = 1.0;
+    const Array kept = kit::call(kd, "card_marks", item, marks, time);
+    ASSERT_EQ(kept.size(), 2);
+    // The very Dictionaries of the marks, in order.
+    Dictionary first = marks[0], last = marks[4];
+    first["probe"] = 1;
+    last["probe"] = 2;
+    EXPECT_EQ(int(Dictionary(kept[0]).get("probe", 0)), 1);
+    EXPECT_EQ(int(Dictionary(kept[1]).get("probe", 0)), 2);
+
+    ASSERT_EQ(tri.calls.size(), 1u) << "one mesh for all marks";
+    const Array mesh = tri.calls[0][1];
+    const PackedInt32Array idx = mesh[0];
+    const PackedVector2Array pts = mesh[1];
+    const PackedColorArray cols = mesh[2];
+    EXPECT_EQ(pts.size(), cols.size());
+    EXPECT_EQ(idx.size() % 3, 0);
+    // Two rings of 27 points (three vertices each) come first; the eyes' points follow.
+    const int rings = 2 * 27 * 3;
+    const int eye = 26 + 26 + 17 + 11 + 3 * 4; // rim, white, iris 16 segments, pupil 10, three lashes
+    const bool blinking = 0.5 + 0.5 * std::sin(26 * time) > 0.01;
+    EXPECT_EQ(pts.size(), rings + eye * (blinking ? 2 : 1));
+    int64_t first_eye_index = -1;
+    for (int64_t i = 0; i < idx.size(); i++) {
+        EXPECT_LT(idx[i], pts.size());
+        if (first_eye_index < 0 && idx[i] >= rings) first_eye_index = i;
+    }
+    for (int64_t i = first_eye_index; i < idx.size(); i++) EXPECT_GE(idx[i], rings) << "rings before eyes";
+
+    // At a shut blink the cursed mark keeps only its glow and a transparent ring.
+    tri.calls.clear();
+    const double shut = (3 * PI / 2) / 26;
+    Array one;
+    one.push_back(mark(cursed));
+    kit::call(kd, "card_marks", item, one, shut);
+    ASSERT_EQ(tri.calls.size(), 1u);
+    const PackedColorArray ring_cols = Array(tri.calls[0][1])[2];
+    EXPECT_EQ(ring_cols.size(), 27 * 3);
+    for (int64_t i = 0; i < ring_cols.size(); i++) EXPECT_NEAR(ring_cols[i].a, 0.0f, 1e-6);
+
+    // Nothing to mark: an empty answer and no call.
+    tri.calls.clear();
+    EXPECT_EQ(Array(kit::call(kd, "card_marks", item, Array(), time)).size(), 0);
+    EXPECT_TRUE(tri.calls.empty());
+}
+
+} // namespace

@@ -1,13 +1,16 @@
 // KitDraw's card figures, one row each at five moments of the card's clock: the orbit ring with the trails
-// and glows of its four bodies (age 0, 0.1, 0.3, 1, and in its last 0.2 s), the dome, the zone ring, the
-// chain, the wings folded and open, the lobbed orb and the moths. The meshes go to the kit's synthetic
-// `tri`, which draws them as triangle arrays.
+// and glows of its four bodies and the bodies themselves, each column in another orb style (age 0, 0.1,
+// 0.3, 1, and in its last 0.2 s), the dome, the zone ring, the chain, the wings folded and open, the lobbed
+// orb, the moths, the five orb styles over their own clock, the eye opening, the scales with their eye, and
+// marks over three script enemies (curse 0, blinking at curse 0.5, one in the air) since their placing.
+// The meshes go to the kit's synthetic `tri`, which draws them as triangle arrays.
 
 #include "preview_atlas.hpp"
 #include "scene.hpp"
 
 #include "kit/art_source.hpp"
 #include "kit/call.hpp"
+#include "kit/fake.hpp"
 
 #include <godot_cpp/classes/rendering_server.hpp>
 #include <godot_cpp/classes/texture2d.hpp>
@@ -47,14 +50,18 @@ OSKEL_PREVIEW_SCENE(kit_cards) {
     UtilityFunctions::seed(5);
     const Variant ci = ctx.canvas;
 
-    const std::vector<std::string> rows = {"orbit\nage 0 / 0.1 / 0.3\n/ 1 / fading",
+    const std::vector<std::string> rows = {"orbit, bodies\nage 0 / 0.1 / 0.3\n/ 1 / fading",
                                            "dome",
                                            "zone",
                                            "chain",
                                            "wings folded",
                                            "wings open",
                                            "lob",
-                                           "moths"};
+                                           "moths",
+                                           "orbs\nscythe glass candle\nlantern default",
+                                           "eye\nopen 0 .. 1",
+                                           "scales\nt 0 0.1 0.21\n0.5 end",
+                                           "marks\nt - t0: 0 0.05\n0.1 0.4 1"};
     ctx.width = CELL_W * COLUMNS;
     ctx.height = ROW_H * int(rows.size());
     rs->canvas_item_add_rect(ctx.ci, Rect2(0, 0, float(ctx.width), float(ctx.height)),
@@ -129,11 +136,41 @@ OSKEL_PREVIEW_SCENE(kit_cards) {
                   state({{"t", 0.3 + 0.5 * c}, {"dur", 2.6}, {"hot", HOT}, {"col", COL}}),
                   cell(7, c) + Vector2(0, 30), 0.0);
     }
+    const char *styles[COLUMNS] = {"scythe", "glass", "candle", "lantern", "pebble"};
+    Dictionary props[3];
+    for (int e = 0; e < 3; e++) {
+        props[e]["dead"] = false;
+        props[e]["hidden"] = false;
+        props[e]["r"] = 7.0;
+        props[e]["air"] = e == 2 ? 14.0 : 0.0;
+        props[e]["curse"] = e == 1 ? 0.5 : 0.0;
+    }
+    for (int c = 0; c < COLUMNS; c++) {
+        for (int k = 0; k < 3; k++) {
+            kit::call(kd, "card_orb", ci, String(styles[c]), cell(8, c) + Vector2(-30.0f + 30 * k, 0),
+                      Vector2(1, 0.4f), COL, HOT, 1.0, 0.3 * k, 0.0);
+        }
+        kit::call(kd, "card_eye", ci, cell(9, c), 14.0, 0.25 * c, 1.0, 0.4);
+        const double ts[COLUMNS] = {0.0, 0.1, 0.21, 0.5, 2.9};
+        const Dictionary sd = state({{"t", ts[c]}, {"life", 3.0}, {"col", Color(1.0f, 0.8f, 0.35f)}});
+        kit::call(kd, "card_scales", ci, sd, cell(10, c) + Vector2(0, 40), 0.0);
+        kit::call(kd, "card_scales_eye", ci, sd, cell(10, c) + Vector2(0, 40));
+        const double since[COLUMNS] = {0.0, 0.05, 0.1, 0.4, 1.0};
+        Array marks;
+        for (int e = 0; e < 3; e++) {
+            props[e]["pos"] = cell(11, c) + Vector2(-34.0f + 34 * e, 32);
+            Dictionary m;
+            m["e"] = Variant(kit::fake(props[e].duplicate()).ptr());
+            m["t0"] = 5.0 - since[c];
+            marks.push_back(m);
+        }
+        kit::call(kd, "card_marks", ci, marks, 5.0);
+    }
     const char *columns[COLUMNS] = {"moment 1", "moment 2", "moment 3", "moment 4", "moment 5 (late)"};
     for (int c = 0; c < COLUMNS; c++)
         ctx.captions.columns.push_back({columns[c], c * CELL_W, (c + 1) * CELL_W});
     for (size_t r = 0; r < rows.size(); r++)
         ctx.captions.rows.push_back({rows[r], int(r) * ROW_H, int(r + 1) * ROW_H});
-    ctx.captions.title = "kit_cards: KitDraw orbit, dome, zone, chain, wings, lob, moths over their clocks";
+    ctx.captions.title = "kit_cards: KitDraw card figures over their clocks";
     ctx.save();
 }
