@@ -10,10 +10,9 @@
 //     painters (each kind alone, and their mix, and two heavy frames of long beams and of five live bolts
 //     per storm), R 40 to 120, 3 to 4 live strikes each, culling on, once
 //     with spans drawn as level-carrying quads and once as pixels (rows_px 1); beside pushing the same
-//     frame's quads, captured once, through a QuadBatch and flushing each layer. Styled records (style 22,
-//     R 30 to 120) strike once and end 3 s later, so a frame holding them keeps its clock still, their
-//     ages spread over 0 to 3 s, kind-98 bursts over 0 to 0.48 s, kind-99 wind-ups over p = 0.02 to 1.1,
-//     the last two through all 42 styles; kind 110 (style 10) shows the styled root alone, drawing nothing.
+//     frame's quads, captured once, through a QuadBatch and flushing each layer. Styled impacts (set B,
+//     R 30 to 120) strike once and end 1.9 to 3 s later, so a frame holding them keeps its clock still,
+//     their ages spread over their windows; kind 110 (style 10) shows the styled root alone, drawing nothing.
 // Counters: ns per record, heap allocations per frame in step and per drain_strikes (the array it hands to
 // the script is the one allocation a frame may make); for the effect frame ns per effect, quads per batch,
 // multimesh commands per layer and heap allocations per frame.
@@ -231,16 +230,36 @@ BENCHMARK(BM_Baseline_Step160_StreamOnce);
 
 constexpr int FRAME_EFFECTS = 50;
 // The kinds that have painters; the frame of argument MIX cycles through them.
-constexpr int PAINTED_KINDS[] = {0, 1, 2, 3, 4, 5, 6, 16, 17, 18, 40, 41, 42, 43, 44, 45, 50, 122, 98, 99};
+constexpr int PAINTED_KINDS[] = {0,  1,  2,  3,  4,   5,  6,  16,  17,  18,  40,  41,  42,
+                                 43, 44, 45, 50, 122, 98, 99, 100, 104, 119, 126, 130, 132};
 // Frames of these kinds alone are measured too.
 constexpr int FRAME_KINDS[] = {0, 1, 2, 3, 4, 5, 6, 16, 17, 18, 40, 41, 42, 43, 44, 45, 50, 122, 98, 99, 110};
 constexpr int MIX = -1;
+// The frame of argument SET_B cycles through the impacts of style set B.
+constexpr int SET_B = -2;
+constexpr int SET_B_KINDS[] = {100, 104, 119, 122, 126, 130, 132};
 constexpr int STYLED_KIND_FIRST = 98;
-constexpr float STYLED_AGE_SPAN = 3;
 // Two heavy frames: every record a kind-43 beam 600 px long and 12 px wide (the most work per step), or a
 // kind-44 storm striking every 0.05 s, so that five bolts are live at once.
 constexpr int LONG_BEAMS = -2;
 constexpr int FIVE_BOLTS = -3;
+// How long after its strike each impact of set B draws; its records' ages spread over that.
+float impact_window(int p_kind) {
+    switch (p_kind) {
+    case 104:
+        return 2.6f;
+    case 119:
+        return 2.4f;
+    case 122:
+        return 3;
+    case 126:
+        return 2.8f;
+    case 130:
+        return 2.3f;
+    default:
+        return 1.9f;
+    }
+}
 // Kind 98 bursts over 0.48 s from its start; kind 99 winds up to p = elapsed / delay = 1.1. Both take their
 // style from the palette field, so the frame runs through every style.
 constexpr int BURST_KIND = 98, WIND_UP_KIND = 99;
@@ -265,9 +284,11 @@ struct EffectFrame {
         fx->setup(pals);
         fx->set_view(Rect2(0, 0, 1920, 1080));
         Lcg lcg;
-        still = p_kind == MIX || p_kind >= STYLED_KIND_FIRST;
+        still = p_kind == MIX || p_kind == SET_B || p_kind >= STYLED_KIND_FIRST;
         for (int i = 0; i < FRAME_EFFECTS; ++i) {
-            int kind = p_kind == MIX ? PAINTED_KINDS[size_t(i) % std::size(PAINTED_KINDS)] : p_kind;
+            int kind = p_kind == MIX     ? PAINTED_KINDS[size_t(i) % std::size(PAINTED_KINDS)]
+                       : p_kind == SET_B ? SET_B_KINDS[size_t(i) % std::size(SET_B_KINDS)]
+                                         : p_kind;
             float spread = 200, param = float(2 + i % 4), interval = 0.09f;
             if (p_kind == LONG_BEAMS) {
                 kind = 43;
@@ -295,7 +316,7 @@ struct EffectFrame {
                 spread,
                 param,
                 kind == WIND_UP_KIND ? float(now) / (0.02f + lcg.next(WIND_UP_SPAN))
-                : styled             ? float(now) - lcg.next(STYLED_AGE_SPAN)
+                : styled             ? float(now) - lcg.next(impact_window(kind))
                                      : lcg.next(interval),
                 interval,
                 1e9f,
@@ -346,7 +367,7 @@ size_t total_quads(const std::array<std::vector<kit::FlatQuad>, LAYERS> &p_layer
     return n;
 }
 
-// Arguments: kind (MIX for every painted kind, or a heavy frame) and rows_px.
+// Arguments: kind (MIX for every painted kind, SET_B for set B's impacts, or a heavy frame) and rows_px.
 void BM_EffectFrame(benchmark::State &p_state) {
     QuadBatch::rows_px = int32_t(p_state.range(1));
     EffectFrame scene(int(p_state.range(0)));
@@ -405,6 +426,7 @@ void BM_Baseline_EffectFrame_PushQuads(benchmark::State &p_state) {
 void frame_args(benchmark::internal::Benchmark *p_bench) {
     for (int rows_px : {0, 1}) {
         p_bench->Args({MIX, rows_px});
+        p_bench->Args({SET_B, rows_px});
         for (int kind : FRAME_KINDS) p_bench->Args({kind, rows_px});
         p_bench->Args({LONG_BEAMS, rows_px});
         p_bench->Args({FIVE_BOLTS, rows_px});

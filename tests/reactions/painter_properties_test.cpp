@@ -345,6 +345,20 @@ const Box BURST_GROUND = {-20, -12, 21, 18}, BURST_GROUND_REACH = {-0.91f, -0.06
 const Box BURST_TOP = {-40, -40, 41, 48};
 const Box BURST_GLOW = {-9, -8, 10, 9};
 
+// A set-B impact striking 0.5 s after its start; its window ends p_end s after the strike, checked at the
+// first multiple of 1/64 s from then.
+Fields impact(float p_style, float p_seed) {
+    Fields f = style_22(p_seed);
+    f.kind = 100 + p_style;
+    return f;
+}
+double quiet_from(double p_end) {
+    return std::ceil((0.5 + p_end) * 64) / 64;
+}
+// Sparks and debris reach about 1.2 R, skulls and flakes rise above the ground, style 32's column hangs
+// 62 px over the anchor and drops from 40 px higher.
+const Box IMPACT_BOX = {-40, -110, 41, 60}, IMPACT_REACH = {-1.3f, -1.3f, 1.3f, 1.3f};
+
 const std::vector<PainterCase> &painter_cases() {
     static const std::vector<PainterCase> cases = [] {
         std::vector<PainterCase> all = {
@@ -732,6 +746,34 @@ const std::vector<PainterCase> &painter_cases() {
              style_colours(0),
              {},
              0.484375},
+            {"s0_top", impact(0, 7), 0.75, 1, IMPACT_BOX, STYLED_UNREAD, RADIUS_READ, true, style_colours(0),
+             IMPACT_REACH, quiet_from(1.9)},
+            {"s0_ground", impact(0, 11), 0.625, 0, IMPACT_BOX, STYLED_UNREAD, RADIUS_READ, true,
+             style_colours(0), IMPACT_REACH, quiet_from(1.9)},
+            {"s4_top", impact(4, 7), 1.0, 1, IMPACT_BOX, STYLED_UNREAD, RADIUS_READ, true, style_colours(4),
+             IMPACT_REACH, quiet_from(2.6)},
+            {"s4_ground", impact(4, 5), 0.75, 0, IMPACT_BOX, STYLED_UNREAD, RADIUS_READ, true,
+             style_colours(4), IMPACT_REACH, quiet_from(2.6)},
+            {"s19_ground", impact(19, 7), 0.5625, 0, IMPACT_BOX, STYLED_UNREAD, RADIUS_READ, true,
+             style_colours(19), IMPACT_REACH, quiet_from(2.4)},
+            {"s19_top", impact(19, 3), 0.875, 1, IMPACT_BOX, STYLED_UNREAD, RADIUS_READ, true,
+             style_colours(19), IMPACT_REACH, quiet_from(2.4)},
+            {"s19_glow", impact(19, 9), 0.625, 2, IMPACT_BOX, STYLED_UNREAD, RADIUS_READ, true,
+             style_colours(19), IMPACT_REACH, quiet_from(2.4)},
+            {"s26_top", impact(26, 7), 1.0, 1, IMPACT_BOX, STYLED_UNREAD, RADIUS_READ, true,
+             style_colours(26), IMPACT_REACH, quiet_from(2.8)},
+            {"s26_glow", impact(26, 2), 0.75, 2, IMPACT_BOX, STYLED_UNREAD, RADIUS_READ, true,
+             style_colours(26), IMPACT_REACH, quiet_from(2.8)},
+            {"s30_ground", impact(30, 7), 0.75, 0, IMPACT_BOX, STYLED_UNREAD, RADIUS_READ, true,
+             style_colours(30), IMPACT_REACH, quiet_from(2.3)},
+            {"s30_top", impact(30, 4), 0.875, 1, IMPACT_BOX, STYLED_UNREAD, RADIUS_READ, true,
+             style_colours(30), IMPACT_REACH, quiet_from(2.3)},
+            {"s32_top_drop", impact(32, 7), 0.4375, 1, IMPACT_BOX, STYLED_UNREAD,
+             [](Fields &f) { f.delay += 0.03125f; }, true, style_colours(32), IMPACT_REACH, quiet_from(1.9)},
+            {"s32_ground", impact(32, 5), 0.875, 0, IMPACT_BOX, STYLED_UNREAD, RADIUS_READ, true,
+             style_colours(32), IMPACT_REACH, quiet_from(1.9)},
+            {"s32_glow", impact(32, 6), 0.5625, 2, IMPACT_BOX, STYLED_UNREAD, RADIUS_READ, true,
+             style_colours(32), IMPACT_REACH, quiet_from(1.9)},
         };
         const std::vector<PainterCase> fire = fire_cases();
         all.insert(all.end(), fire.begin(), fire.end());

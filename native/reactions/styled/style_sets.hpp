@@ -8,6 +8,9 @@
 
 #include "reactions/styled/style_context.hpp"
 
+#include <godot_cpp/variant/color.hpp>
+#include <godot_cpp/variant/vector2.hpp>
+
 #include <cstddef>
 #include <cstdint>
 
@@ -25,8 +28,22 @@ void paint_kind_99(const StyleDrawContext &p_sdc, int32_t p_style);
 // The extra emblem of some styles' wind-up, at wind-up progress p_p and the indicator's alpha.
 void paint_kind_99_emblem(const StyleDrawContext &p_sdc, int32_t p_style, double p_p, double p_alpha);
 
-// The eruption of style 22.
+// Style set B's painters: the spike eruption, skull ring, cooling burn mark, eruption, frost burst, spike
+// crown and dropping column.
+void paint_style_0(const StyleDrawContext &p_sdc);
+void paint_style_4(const StyleDrawContext &p_sdc);
+void paint_style_19(const StyleDrawContext &p_sdc);
 void paint_style_22(const StyleDrawContext &p_sdc);
+void paint_style_26(const StyleDrawContext &p_sdc);
+void paint_style_30(const StyleDrawContext &p_sdc);
+void paint_style_32(const StyleDrawContext &p_sdc);
+
+// Style 32's pointed column, growing down from p_top over max(6, round(height)) rows, its lower end leaning
+// p_lean px sideways: a body (colour 1) with a lit side (2), a highlight (3) and a shade pixel (0) per row, a
+// dark band over the last two rows, a cap above the top and a foot below the lower end. Alpha held to 1;
+// a negative one draws nothing.
+void draw_tapered_column(const EffectSurface &p_surface, const godot::Color *p_ramp,
+                         const godot::Vector2 &p_top, double p_height, double p_lean, double p_alpha);
 
 // A style whose painter has not landed: draws nothing.
 void paint_style_pending(const StyleDrawContext &p_sdc);
