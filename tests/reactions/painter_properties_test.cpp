@@ -108,6 +108,39 @@ const std::vector<FieldEdit> KIND_45_UNREAD = KIND_42_UNREAD;
 // The vortex's near-black core.
 const Color KIND_45_CORE(0.02f, 0.01f, 0.04f);
 
+// Kinds 46-52 that aim along a base angle.
+Fields aimed(float p_kind, float p_angle, float p_spread, float p_palette) {
+    Fields f = kind_40s(p_kind, 7, p_palette);
+    f.base_angle = p_angle;
+    f.spread = p_spread;
+    return f;
+}
+
+const std::vector<FieldEdit> KIND_46_UNREAD = {EDIT_ANGLE, EDIT_SPREAD, EDIT_PARAM, EDIT_LIFE};
+const std::vector<FieldEdit> KIND_46_GLOW_UNREAD = {EDIT_SPREAD, EDIT_PARAM, EDIT_LIFE};
+const std::vector<FieldEdit> KIND_47_UNREAD = {EDIT_ANGLE, EDIT_SPREAD, EDIT_PARAM};
+// The slash, the wave and the disc read no strike field; the wave no seed either (palette 0 marks are
+// embers), nor the disc.
+const std::vector<FieldEdit> KIND_48_UNREAD = {EDIT_PARAM, EDIT_DELAY, EDIT_INTERVAL, EDIT_COUNT, EDIT_MODE};
+const std::vector<FieldEdit> KIND_49_UNREAD = {EDIT_SEED,     EDIT_SPREAD, EDIT_PARAM, EDIT_DELAY,
+                                               EDIT_INTERVAL, EDIT_COUNT,  EDIT_MODE};
+const std::vector<FieldEdit> KIND_51_UNREAD = {EDIT_ANGLE, EDIT_SPREAD, EDIT_PARAM, EDIT_LIFE};
+const std::vector<FieldEdit> KIND_52_UNREAD = KIND_49_UNREAD;
+
+const Box KIND_46_BOX = {-50, -40, 50, 36};
+const Box KIND_47_GROUND = {-45, -30, 45, 30};
+const Box KIND_47_TOP = {-62, -60, 62, 42};
+const Box KIND_48_GROUND = {-42, -28, 42, 28};
+const Box KIND_48_TOP = {-50, -95, 50, 45};
+const Box KIND_48_GLOW = {-56, -48, 56, 24};
+const Box KIND_49_GROUND = {-42, -27, 42, 27};
+const Box KIND_49_TOP = {-45, -95, 45, 30};
+const Box KIND_49_GLOW = {-35, -20, 70, 22};
+const Box KIND_51_BOX = {-110, -75, 110, 40};
+const Box KIND_52_GROUND = {-10, -5, 50, 22};
+const Box KIND_52_TOP = {-15, -60, 55, 25};
+const Box KIND_52_GLOW = {-16, -28, 55, 15};
+
 // Boxes from the figures: strikes within 36 x 23 px, a projectile up to 130 + 40 px above them and 26 + 18
 // px to the right, a bolt from 130 px above, a beam of 120 px at 0.5 rad, columns 15 px above the rim.
 const Box KIND_40_GROUND = {-57, -36, 57, 37};
@@ -164,6 +197,51 @@ const std::vector<PainterCase> &painter_cases() {
         {"k44_ground", kind_40s(44, 7, 0), 0.75, 0, KIND_44_GROUND, KIND_44_UNREAD, EDIT_SEED, true, {}},
         {"k44_top", kind_40s(44, 7, 1), 0.75, 1, KIND_44_TOP, KIND_44_UNREAD, EDIT_SEED, true, {}},
         {"k44_glow", kind_40s(44, 7, 1), 0.75, 2, KIND_44_GLOW, KIND_44_UNREAD, EDIT_SEED, true, {}},
+        // Kind 46 at 0.5625 s: strike 0 in flight; at 0.75 s it bursts as strike 1 leaves; the muzzle flashes
+        // until 0.58 s. Its bolts leave from the anchor, its scorches and bursts lie on the strike points.
+        {"k46_ground", kind_40s(46, 7, 0), 0.75, 0, KIND_46_BOX, KIND_46_UNREAD, EDIT_SEED, true, {}, true},
+        {"k46_top_flying", kind_40s(46, 7, 1), 0.5625, 1, KIND_46_BOX, KIND_46_UNREAD, EDIT_SEED, true, {}},
+        {"k46_top_burst", kind_40s(46, 9, 3), 0.75, 1, KIND_46_BOX, KIND_46_UNREAD, EDIT_SEED, true, {}},
+        {"k46_glow_muzzle",
+         kind_40s(46, 7, 0),
+         0.53125,
+         2,
+         KIND_46_BOX,
+         KIND_46_GLOW_UNREAD,
+         EDIT_ANGLE,
+         true,
+         {}},
+        {"k46_glow", kind_40s(46, 7, 0), 0.625, 2, KIND_46_BOX, KIND_46_GLOW_UNREAD, EDIT_SEED, true, {}},
+        // Kind 47 opens until 0.45 s; strike 0 bursts at 0.5 s.
+        {"k47_ground", kind_40s(47, 7, 0), 0.5, 0, KIND_47_GROUND, KIND_47_UNREAD, EDIT_RADIUS, true, {}},
+        {"k47_top", kind_40s(47, 7, 1), 0.75, 1, KIND_47_TOP, KIND_47_UNREAD, EDIT_SEED, true, {}},
+        {"k47_glow", kind_40s(47, 7, 0), 1, 2, KIND_47_GROUND, KIND_47_UNREAD, EDIT_RADIUS, true, {}},
+        // Kind 48 sweeps until 0.38 s.
+        {"k48_ground",
+         aimed(48, -2.4f, 2.6f, 0),
+         0.25,
+         0,
+         KIND_48_GROUND,
+         KIND_48_UNREAD,
+         EDIT_ANGLE,
+         true,
+         {}},
+        {"k48_top", aimed(48, -2.4f, 2.6f, 1), 0.25, 1, KIND_48_TOP, KIND_48_UNREAD, EDIT_SPREAD, true, {}},
+        {"k48_top_static", aimed(48, 0.5f, 2, 5), 1, 1, KIND_48_TOP, KIND_48_UNREAD, EDIT_SEED, true, {}},
+        {"k48_glow", aimed(48, -2.4f, 2.6f, 0), 0.25, 2, KIND_48_GLOW, KIND_48_UNREAD, EDIT_ANGLE, true, {}},
+        // Kind 49 reaches R at 0.55 s and fades from 0.4 s.
+        {"k49_ground", aimed(49, 0.4f, 0, 0), 0.5, 0, KIND_49_GROUND, KIND_49_UNREAD, EDIT_RADIUS, true, {}},
+        {"k49_top", aimed(49, 0.4f, 0, 0), 0.5, 1, KIND_49_TOP, KIND_49_UNREAD, EDIT_ANGLE, true, {}},
+        {"k49_glow", aimed(49, 0.4f, 0, 0), 0.25, 2, KIND_49_GLOW, KIND_49_UNREAD, EDIT_RADIUS, true, {}},
+        // Kind 51 at 0.625 s: strike 0 in flight; at 1 s it has burst and strike 1 flies.
+        {"k51_ground", kind_40s(51, 7, 0), 1, 0, KIND_51_BOX, KIND_51_UNREAD, EDIT_SEED, true, {}, true},
+        {"k51_top_flying", kind_40s(51, 7, 1), 0.625, 1, KIND_51_BOX, KIND_51_UNREAD, EDIT_SEED, true, {}},
+        {"k51_top_burst", kind_40s(51, 9, 3), 1, 1, KIND_51_BOX, KIND_51_UNREAD, EDIT_SEED, true, {}},
+        {"k51_glow", kind_40s(51, 7, 0), 0.625, 2, KIND_51_BOX, KIND_51_UNREAD, EDIT_SEED, true, {}},
+        // Kind 52 out along 0.3 rad, at its farthest at 1.45 s.
+        {"k52_ground", aimed(52, 0.3f, 0, 0), 0.5, 0, KIND_52_GROUND, KIND_52_UNREAD, EDIT_RADIUS, true, {}},
+        {"k52_top", aimed(52, 0.3f, 0, 1), 1.5, 1, KIND_52_TOP, KIND_52_UNREAD, EDIT_ANGLE, true, {}},
+        {"k52_glow", aimed(52, 0.3f, 0, 0), 0.5, 2, KIND_52_GLOW, KIND_52_UNREAD, EDIT_RADIUS, true, {}},
         // Kind 45 at full strength.
         {"k45_ground",
          kind_40s(45, 7, 0),
@@ -391,12 +469,18 @@ Fields strikes_of(float p_kind) {
 
 const std::vector<StrikeCase> &strike_cases() {
     // Kind 50 at 0.90625 s: strike 10 is the latest; 7 .. 10 are being served by the four spirits.
-    // Kinds 40 and 44 at the same time on the ground: kind 40 shows strikes 4 .. 13 (six behind the latest,
-    // three ahead, which fall), kind 44 the five latest, 6 .. 10.
+    // At 0.90625 s strike 10 is the latest. Kinds 40 and 44 on the ground: kind 40 shows strikes 4 .. 13 (six
+    // behind the latest, three ahead, which fall), kind 44 the five latest, 6 .. 10.
     static const std::vector<StrikeCase> cases = {
         {"k50_top", kind_50_strikes(), 0.90625, 1, Vector2(0, -8), 20, 1, 4},
         {"k40_ground", strikes_of(40), 0.90625, 0, Vector2(0, 0), 12, 10, 10, 3},
         {"k44_ground", strikes_of(44), 0.90625, 0, Vector2(0, 0), 12, 5, 5},
+        // Kind 46 scorches strikes 2 .. 8 (8 behind the latest; 0 and 1 would still show), kind 47 bursts 6
+        // .. 10 (0 .. 5 are under 0.8 s old too), kind 51 scorches 4 and 5 (6 behind; 0 .. 3 would still
+        // show).
+        {"k46_ground", strikes_of(46), 0.90625, 0, Vector2(0, 0), 12, 7, 7},
+        {"k47_top", strikes_of(47), 0.90625, 1, Vector2(0, 0), 12, 5, 5},
+        {"k51_ground", strikes_of(51), 0.90625, 0, Vector2(0, 0), 12, 2, 2},
     };
     return cases;
 }
