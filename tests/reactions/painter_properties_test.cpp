@@ -141,6 +141,14 @@ const Box KIND_52_GROUND = {-10, -5, 50, 22};
 const Box KIND_52_TOP = {-15, -60, 55, 25};
 const Box KIND_52_GLOW = {-16, -28, 55, 15};
 
+// Kind 29 reads no hash of its own; the scattered strike points read the seed.
+const std::vector<FieldEdit> KIND_29_UNREAD = {EDIT_ANGLE, EDIT_SPREAD, EDIT_PARAM};
+const Box KIND_29_GROUND = {-45, -30, 45, 30};
+const Box KIND_29_TOP = {-45, -250, 45, 30};
+const Box KIND_29_GLOW = {-60, -75, 60, 40};
+// The sword's white cells.
+const Color WHITE(1, 1, 1);
+
 // Boxes from the figures: strikes within 36 x 23 px, a projectile up to 130 + 40 px above them and 26 + 18
 // px to the right, a bolt from 130 px above, a beam of 120 px at 0.5 rad, columns 15 px above the rim.
 const Box KIND_40_GROUND = {-57, -36, 57, 37};
@@ -156,6 +164,29 @@ const Box KIND_45_BOX = {-45, -60, 45, 35};
 
 const std::vector<PainterCase> &painter_cases() {
     static const std::vector<PainterCase> cases = {
+        // Kind 29 at 0.625 s: strike 0 stands 0.125 s after its strike, strike 1 falls.
+        {"k29_ground", kind_40s(29, 7, 0), 0.625, 0, KIND_29_GROUND, KIND_29_UNREAD, EDIT_SEED, true, {}},
+        {"k29_top",
+         kind_40s(29, 7, 1),
+         0.625,
+         1,
+         KIND_29_TOP,
+         KIND_29_UNREAD,
+         EDIT_SEED,
+         true,
+         {WHITE},
+         true},
+        {"k29_top_late",
+         kind_40s(29, 9, 3),
+         1.5,
+         1,
+         KIND_29_TOP,
+         KIND_29_UNREAD,
+         EDIT_SEED,
+         true,
+         {WHITE},
+         true},
+        {"k29_glow", kind_40s(29, 7, 0), 0.625, 2, KIND_29_GLOW, KIND_29_UNREAD, EDIT_SEED, true, {}, true},
         // Kind 40 at 0.625 s: strike 0 burst 0.125 s ago, strike 1 falls; at 0.75 s strike 1 flashes.
         {"k40_ground",
          kind_40s(40, 7, 0),

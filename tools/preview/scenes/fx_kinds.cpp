@@ -17,6 +17,32 @@ struct KindSheet {
 // kind, token, hero, x, y, start, life, seed, palette, radius, base angle, spread, param, delay, interval,
 // count, mode
 
+// A sheet of one record; p_strikes strike points are marked.
+preview::EffectSheet sheet(const char *p_title, std::vector<float> p_record,
+                           std::vector<preview::SheetColumn> p_columns, int p_strikes = 0) {
+    preview::EffectSheet s;
+    s.title = p_title;
+    s.record = std::move(p_record);
+    s.columns = std::move(p_columns);
+    s.strike_points = p_strikes;
+    return s;
+}
+
+// Five swords 0.3 s apart from 0.6 s, in a disc of radius 50 around the anchor.
+preview::EffectSheet kind_29() {
+    preview::EffectSheet s = sheet("fx_kind_29: falling swords, a strike every 0.3 s from 0.6 s",
+                                   {29, 1, -1, 0, 50, 0, 3.0f, 7, 0, 50, 0, 0, 0, 0.6f, 0.3f, 5, 3},
+                                   {{"0.5 s: falling", 0.5},
+                                    {"0.61 s: strike 0", 0.61},
+                                    {"0.7 s: +0.1", 0.7},
+                                    {"0.9 s: +0.3", 0.9},
+                                    {"1.2 s: +0.6", 1.2},
+                                    {"2.8 s: late", 2.8}},
+                                   5);
+    s.cell = 220;
+    return s;
+}
+
 // Kinds 40-45 share one record: R 48, strikes every 0.3 s from 0.6 s, five of them along a line of 90 px
 // (mode 1), life 3 s. p_x and p_y place the anchor in the cell; the cell is p_cell px square.
 preview::EffectSheet kind_40s(float p_kind, const char *p_title, std::vector<preview::SheetColumn> p_columns,
@@ -69,18 +95,8 @@ preview::EffectSheet kind_45() {
                     {{"0.15 s", 0.15}, {"0.5 s", 0.5}, {"1.2 s", 1.2}, {"2.8 s: end", 2.8}}, 0, 20, 150);
 }
 
-// Kinds 46-52: the strike kinds shoot at six strikes 0.25 s apart from 0.4 s, placed in a disc of radius
-// p_radius (mode 3); the others sweep, roll or fly along the base angle.
-preview::EffectSheet sheet(const char *p_title, std::vector<float> p_record,
-                           std::vector<preview::SheetColumn> p_columns, int p_strikes = 0) {
-    preview::EffectSheet s;
-    s.title = p_title;
-    s.record = std::move(p_record);
-    s.columns = std::move(p_columns);
-    s.strike_points = p_strikes;
-    return s;
-}
-
+// Kinds 46, 47 and 51 shoot at six strikes 0.25 s apart from 0.4 s, placed in a disc (mode 3); the others
+// sweep, roll or fly along the base angle.
 const std::vector<preview::SheetColumn> AROUND_FIRST_STRIKE = {
     {"0.35 s: before", 0.35}, {"0.45 s: strike 0", 0.45}, {"0.6 s: after", 0.6}, {"1.2 s: later", 1.2}};
 
@@ -132,10 +148,10 @@ preview::EffectSheet kind_50() {
 }
 
 const KindSheet KIND_SHEETS[] = {
-    {"fx_kind_40", kind_40}, {"fx_kind_41", kind_41}, {"fx_kind_42", kind_42}, {"fx_kind_43", kind_43},
-    {"fx_kind_44", kind_44}, {"fx_kind_45", kind_45}, {"fx_kind_46", kind_46}, {"fx_kind_47", kind_47},
-    {"fx_kind_48", kind_48}, {"fx_kind_49", kind_49}, {"fx_kind_50", kind_50}, {"fx_kind_51", kind_51},
-    {"fx_kind_52", kind_52},
+    {"fx_kind_29", kind_29}, {"fx_kind_40", kind_40}, {"fx_kind_41", kind_41}, {"fx_kind_42", kind_42},
+    {"fx_kind_43", kind_43}, {"fx_kind_44", kind_44}, {"fx_kind_45", kind_45}, {"fx_kind_46", kind_46},
+    {"fx_kind_47", kind_47}, {"fx_kind_48", kind_48}, {"fx_kind_49", kind_49}, {"fx_kind_50", kind_50},
+    {"fx_kind_51", kind_51}, {"fx_kind_52", kind_52},
 };
 
 void draw_kind_sheet(preview::SceneContext &ctx) {
