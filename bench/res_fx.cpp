@@ -230,10 +230,11 @@ BENCHMARK(BM_Baseline_Step160_StreamOnce);
 
 constexpr int FRAME_EFFECTS = 50;
 // The kinds that have painters; the frame of argument MIX cycles through them.
-constexpr int PAINTED_KINDS[] = {0,  1,  2,  3,  4,   5,  6,  16,  17,  18,  40,  41,  42,
-                                 43, 44, 45, 50, 122, 98, 99, 100, 104, 119, 126, 130, 132};
+constexpr int PAINTED_KINDS[] = {0,  1,  2,  3,  4,  5,  6,  16,  17, 18, 29,  40,  41,  42,  43,  44, 45,
+                                 46, 47, 48, 49, 50, 51, 52, 122, 98, 99, 100, 104, 119, 126, 130, 132};
 // Frames of these kinds alone are measured too.
-constexpr int FRAME_KINDS[] = {0, 1, 2, 3, 4, 5, 6, 16, 17, 18, 40, 41, 42, 43, 44, 45, 50, 122, 98, 99, 110};
+constexpr int FRAME_KINDS[] = {0,  1,  2,  3,  4,  5,  6,  16, 17, 18, 29,  40, 41, 42,
+                               43, 44, 45, 46, 47, 48, 49, 50, 51, 52, 122, 98, 99, 110};
 constexpr int MIX = -1;
 // The frame of argument SET_B cycles through the impacts of style set B.
 constexpr int SET_B = -2;

@@ -1,6 +1,7 @@
 #include "reactions/painters_40_52.hpp"
 
 #include "core/saturate.hpp"
+#include "reactions/painter_helpers.hpp"
 #include "reactions/painter_primitives.hpp"
 #include "reactions/res_fx.hpp"
 
@@ -66,21 +67,18 @@ void draw_ground(const Circle &p_c) {
 // it serves (s mod n = j) among the latest DASH_WINDOW + 1; the last one still under way wins.
 double dash_of(const Circle &p_c, int32_t p_j, Vector2 &r_target) {
     const ResEffect &rec = *p_c.ctx.record;
-    const int32_t latest = strike_index_at(rec, p_c.e);
     double k = 0;
-    for (int32_t s = std::max(latest - DASH_WINDOW, 0); s <= latest; ++s) {
-        if (s % p_c.n != p_j) continue;
-        const double dt = p_c.e - (s * rec.interval + rec.delay);
-        if (!(dt < DASH_OUT + DASH_BACK)) continue;
-        if (dt < DASH_OUT) {
-            const double u = 1 - dt / DASH_OUT;
-            k = dt < 0 ? 0 : 1 - u * u;
+    for_latest_strikes(p_c.ctx, DASH_WINDOW, [&](int32_t p_s, double p_dt) {
+        if (p_s % p_c.n != p_j || !(p_dt < DASH_OUT + DASH_BACK)) return;
+        if (p_dt < DASH_OUT) {
+            const double u = 1 - p_dt / DASH_OUT;
+            k = p_dt < 0 ? 0 : 1 - u * u;
         } else {
-            const double v = (dt - DASH_OUT) / DASH_BACK;
+            const double v = (p_dt - DASH_OUT) / DASH_BACK;
             k = 1 - v * v;
         }
-        r_target = p_c.ctx.fx->strike_point(rec, s) - Vector2(0, DASH_LIFT);
-    }
+        r_target = p_c.ctx.fx->strike_point(rec, p_s) - Vector2(0, DASH_LIFT);
+    });
     return k;
 }
 

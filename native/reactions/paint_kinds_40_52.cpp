@@ -7,10 +7,10 @@ namespace oskel {
 
 namespace {
 
-// Kinds 40 .. 52 in order; the empty rows are kinds whose painters are not part of this version yet.
+// Kinds 40 .. 52 in order.
 constexpr EffectPainter PAINTERS_40_52[] = {
-    paint_kind_40, paint_kind_41, paint_kind_42, paint_kind_43, paint_kind_44, paint_kind_45, nullptr,
-    nullptr,       nullptr,       nullptr,       paint_kind_50, nullptr,       nullptr,
+    paint_kind_40, paint_kind_41, paint_kind_42, paint_kind_43, paint_kind_44, paint_kind_45, paint_kind_46,
+    paint_kind_47, paint_kind_48, paint_kind_49, paint_kind_50, paint_kind_51, paint_kind_52,
 };
 
 } // namespace

@@ -109,23 +109,21 @@ void paint_kind_44(const EffectDrawContext &p_ctx) {
     const ResEffect &rec = *p_ctx.record;
     const Storm st{p_ctx, *p_ctx.surface, *p_ctx.palette};
     if (p_ctx.layer == EFFECT_LAYER_GROUND) draw_shadow(st);
-    const int32_t latest = strike_index_at(rec, p_ctx.elapsed);
-    for (int32_t i = std::max(0, latest - (SHOWN - 1)); i <= latest; ++i) {
-        const double t = p_ctx.elapsed - (i * rec.interval + rec.delay);
-        if (t < 0 || t > STRIKE_TIME) continue;
-        const Vector2 p = p_ctx.fx->strike_point(rec, i);
+    for_latest_strikes(p_ctx, SHOWN - 1, [&](int32_t p_i, double p_t) {
+        if (p_t < 0 || p_t > STRIKE_TIME) return;
+        const Vector2 p = p_ctx.fx->strike_point(rec, p_i);
         switch (p_ctx.layer) {
         case EFFECT_LAYER_GROUND:
-            draw_scorch(st, p, t);
+            draw_scorch(st, p, p_t);
             break;
         case EFFECT_LAYER_TOP:
-            if (t < BOLT_TIME) draw_bolt(st, i, p, t);
+            if (p_t < BOLT_TIME) draw_bolt(st, p_i, p, p_t);
             break;
         default:
-            draw_light(st, p, t);
+            draw_light(st, p, p_t);
             break;
         }
-    }
+    });
 }
 
 } // namespace oskel

@@ -57,18 +57,14 @@ void draw_ground(const Circle &p_c) {
 }
 
 // Column k rises from the rim, tapering from about 5 px to 1 px and lightening toward its top.
+constexpr LightColumn COLUMN = {2.4, 1, 0.4, 0.2, 0.55};
+
 void draw_column(const Circle &p_c, int32_t p_k) {
     const double length = (p_k % 2 == 0 ? 15 : 7) * p_c.fade * (0.5 + 0.5 * p_c.grow);
     const int32_t rows = sat_i32(length);
-    const double alpha = std::max(0.0, p_c.fade);
-    if (rows <= 0 || !(alpha > MIN_VISIBLE_ALPHA)) return;
+    if (rows <= 0) return;
     const Vector2 foot = on_ground(p_c.a, p_c.r, 0.1 + EFFECT_TAU * p_k / COLUMNS);
-    for (int32_t j = 0; j < rows; ++j) {
-        const double w = std::max(0.4, 2.4 * (1 - j / length));
-        const int32_t entry = j <= 0.2 * length ? 1 : (j <= 0.55 * length ? 2 : 3);
-        fill_pixel_span(p_c.s, entry_colour(p_c.pal, entry, alpha), foot.x - w, foot.x + w,
-                        double(foot.y) - j);
-    }
+    draw_light_column(p_c.s, p_c.pal, foot, length, rows, COLUMN, std::max(0.0, p_c.fade));
 }
 
 void draw_top(const Circle &p_c) {

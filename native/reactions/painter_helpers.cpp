@@ -5,6 +5,7 @@
 
 #include <godot_cpp/variant/color.hpp>
 
+#include <algorithm>
 #include <cmath>
 
 namespace oskel {
@@ -47,6 +48,17 @@ Vector2 arc_path_point(const EffectDrawContext &p_ctx, uint32_t p_i, double p_t,
     const Vector2 a = s0 + (control - s0) * s;
     const Vector2 b = control + (p_target - control) * s;
     return a + (b - a) * s;
+}
+
+void draw_light_column(const EffectSurface &p_surface, const EffectPalette &p_palette, const Vector2 &p_foot,
+                       double p_length, int32_t p_rows, const LightColumn &p_shape, double p_alpha) {
+    if (!(p_alpha > MIN_VISIBLE_ALPHA)) return;
+    for (int32_t q = 0; q < p_rows; ++q) {
+        const double w = std::max(p_shape.min_half, p_shape.scale * (p_shape.top - q / p_length));
+        const int32_t entry = q <= p_shape.band_2 * p_length ? 1 : (q <= p_shape.band_3 * p_length ? 2 : 3);
+        fill_pixel_span(p_surface, entry_colour(p_palette, entry, p_alpha), p_foot.x - w, p_foot.x + w,
+                        double(p_foot.y) - q);
+    }
 }
 
 } // namespace oskel

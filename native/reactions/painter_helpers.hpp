@@ -1,10 +1,13 @@
 #pragma once
 
 // Small drawing helpers of the painters of kinds 40-52: the flash that marks an impact, the curved flight
-// from just above the anchor to a target, and the strike mark, the accent a painter puts on a strike point
-// or a moving head. None keeps state or allocates.
+// from just above the anchor to a target, a column of light, the strike mark, the accent a painter puts on
+// a strike point or a moving head, and the walk over the latest strikes. None keeps state or allocates.
 
 #include "reactions/effect_context.hpp"
+#include "reactions/res_fx.hpp"
+
+#include <algorithm>
 
 #include <godot_cpp/variant/vector2.hpp>
 
@@ -23,6 +26,17 @@ void draw_flash_glow(const EffectDrawContext &p_ctx, const godot::Vector2 &p_c, 
 godot::Vector2 arc_path_point(const EffectDrawContext &p_ctx, uint32_t p_i, double p_t,
                               const godot::Vector2 &p_target);
 
+// A column of light rising from p_foot, p_rows rows of one pixel for a length of p_length: row q spans
+// floor(foot.x - w) .. floor(foot.x + w) on row floor(foot.y - q), w = max(min_half, scale (top - q /
+// length)), in entry 1 up to band_2 of the length, entry 2 up to band_3, entry 3 above, all at p_alpha.
+struct LightColumn {
+    double scale = 1, top = 1, min_half = 0;
+    double band_2 = 0, band_3 = 0;
+};
+void draw_light_column(const EffectSurface &p_surface, const EffectPalette &p_palette,
+                       const godot::Vector2 &p_foot, double p_length, int32_t p_rows,
+                       const LightColumn &p_shape, double p_alpha);
+
 // Looks of the strike mark, chosen by the record's raw palette index; every other index is the wisp.
 enum StrikeLook : int32_t {
     STRIKE_LOOK_EMBER = 0,   // one rising, wobbling pixel
@@ -37,5 +51,15 @@ enum StrikeLook : int32_t {
 // and strength a. Its look follows the record's palette index; its colours come from the context's palette.
 void draw_strike_mark(const EffectDrawContext &p_ctx, int32_t p_i, const godot::Vector2 &p_point, double p_t,
                       double p_strength);
+
+// The latest due strike c (strike_index_at) and the p_behind before it, oldest first, as p_each(i, age);
+// none before the first strike, without a count or without an interval.
+template <typename Each>
+void for_latest_strikes(const EffectDrawContext &p_ctx, int32_t p_behind, Each &&p_each) {
+    const ResEffect &rec = *p_ctx.record;
+    const int32_t latest = strike_index_at(rec, p_ctx.elapsed);
+    for (int32_t i = std::max(0, latest - p_behind); i <= latest; ++i)
+        p_each(i, p_ctx.elapsed - (rec.delay + i * rec.interval));
+}
 
 } // namespace oskel

@@ -91,6 +91,33 @@ private:
     bool wide;             // span above half a turn
 };
 
+// A box around the sector of an arc in the normalised plane (u, v), where the outer ellipse is the unit
+// circle and the inner one the circle of p_inner: the sector's corners and the points where it crosses an
+// axis, grown by a margin. No pixel outside it can pass the angle test, so an arc only tests the pixels
+// inside it, and a short arc of a large ring tests few.
+struct SectorBox {
+    double u0 = 1, u1 = -1, v0 = 1, v1 = -1;
+
+    SectorBox(double p_a0n, double p_span, double p_inner) {
+        const double a1 = p_a0n + p_span;
+        for (const double a : {p_a0n, a1}) {
+            for (const double r : {p_inner, 1.0}) take(r * std::cos(a), r * std::sin(a));
+        }
+        // The axis directions 0, pi / 2, pi and 3 pi / 2 within the span, over two turns since a1 may pass
+        // 2 pi.
+        for (int k = 0; k < 8; ++k) {
+            const double axis = k * (EFFECT_PI / 2);
+            if (axis >= p_a0n && axis <= a1) take(std::cos(axis), std::sin(axis));
+        }
+    }
+    void take(double p_u, double p_v) {
+        u0 = std::min(u0, p_u);
+        u1 = std::max(u1, p_u);
+        v0 = std::min(v0, p_v);
+        v1 = std::max(v1, p_v);
+    }
+};
+
 // One row range xl .. xr, clipped to the window; an empty range (a negative radius) draws nothing.
 void cover_span(const EffectSurface &p_surface, const Color &p_col, int32_t p_level, int64_t p_y,
                 int64_t p_xl, int64_t p_xr) {
@@ -200,10 +227,16 @@ void cover_ring(const EffectSurface &p_surface, const Color &p_col, const Vector
     const double cx = p_c.x;
     const bool dithered = p_cover.level <= QuadBatch::MAX_LEVEL;
     const ArcTest arc(p_cover.a0n, p_cover.span);
+    // Two pixels of margin around the sector, in canvas pixels.
+    const SectorBox box(p_cover.a0n, p_cover.span, std::max(p_rx - p_thickness, 0.0) / p_rx);
+    const double v_margin = 2 / p_ry;
+    const int64_t box_left = std::clamp(sat_floor_i64(cx + box.u0 * p_rx), -WINDOW, WINDOW) - 2;
+    const int64_t box_right = std::clamp(sat_floor_i64(cx + box.u1 * p_rx), -WINDOW, WINDOW) + 2;
     walk_ring_ranges(p_c, p_rx, p_ry, p_thickness, [&](int64_t p_y, double p_dy, int64_t p_x0, int64_t p_x1) {
         const double v = p_dy / p_ry;
-        const int64_t last = std::min(p_x1, WINDOW);
-        for (int64_t x = std::max(p_x0, -WINDOW); x <= last; ++x) {
+        if (v < box.v0 - v_margin || v > box.v1 + v_margin) return;
+        const int64_t last = std::min({p_x1, WINDOW, box_right});
+        for (int64_t x = std::max({p_x0, -WINDOW, box_left}); x <= last; ++x) {
             if (!arc.covers((double(x) + 0.5 - cx) / p_rx, v)) continue;
             if (dithered && !bayer_covers(x, p_y, p_cover.level)) continue;
             push_block(p_surface, p_col, x, p_y, 1, 1);

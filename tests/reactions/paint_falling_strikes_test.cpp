@@ -86,15 +86,11 @@ TEST_F(Kind40, SparksEndJustBeforeHalfASecondWhileTheMarkGoesOn) {
     EXPECT_TRUE(fx.draw({salvo(1)}, 0.5 + 0.5, 1).empty());
 }
 
-// The ring's pixels: entry 2 on the ground.
+// The ring's pixels, entry 2 on the ground, and their alpha.
 paintkit::Box ring_box(const std::vector<Quad> &p_quads, float &r_alpha) {
-    paintkit::Box b = {1e9f, 1e9f, -1e9f, -1e9f};
-    for (const Quad &q : p_quads) {
-        if (paintkit::entry_of(q, 0) != 2) continue;
-        b = {std::min(b.x0, q.x), std::min(b.y0, q.y), std::max(b.x1, q.x + q.w), std::max(b.y1, q.y + q.h)};
-        r_alpha = q.a;
-    }
-    return b;
+    for (const Quad &q : p_quads)
+        if (paintkit::entry_of(q, 0) == 2) r_alpha = q.a;
+    return paintkit::bounds_of(p_quads, 2);
 }
 
 TEST_F(Kind40, TheRingHoldsItsFullSizeWhileItFades) {

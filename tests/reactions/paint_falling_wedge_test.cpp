@@ -66,16 +66,16 @@ TEST_F(Kind41, JustBeforeTheImpactTheWedgeTouchesDownOverAFullShadow) {
         if (q.a == 0.95f) bottom = std::max(bottom, q.y);
     EXPECT_EQ(bottom, ANCHOR - 1);
     // The shadow: 0.6 R to each side, at alpha 0.55.
-    float x0 = 1e9f, x1 = -1e9f;
-    for (const Quad &q : fx.draw({wedge(0.5)}, e, 0)) {
-        if (paintkit::entry_of(q, 0) != 0) continue;
-        EXPECT_NEAR(q.a, 0.55f, 1e-6f);
-        x0 = std::min(x0, q.x);
-        x1 = std::max(x1, q.x + q.w);
+    const std::vector<Quad> ground = fx.draw({wedge(0.5)}, e, 0);
+    for (const Quad &q : ground) {
+        if (paintkit::entry_of(q, 0) == 0) {
+            EXPECT_NEAR(q.a, 0.55f, 1e-6f);
+        }
     }
-    EXPECT_EQ(x0, ANCHOR - 0.6f * R);
-    EXPECT_GE(x1, ANCHOR + 0.6f * R);
-    EXPECT_LE(x1, ANCHOR + 0.6f * R + 1);
+    const paintkit::Box shadow = paintkit::bounds_of(ground, 0);
+    EXPECT_EQ(shadow.x0, ANCHOR - 0.6f * R);
+    EXPECT_GE(shadow.x1, ANCHOR + 0.6f * R);
+    EXPECT_LE(shadow.x1, ANCHOR + 0.6f * R + 1);
 }
 
 TEST_F(Kind41, AtTheImpactTheCracksRunBackToTheAnchorWithoutShockRings) {

@@ -31,15 +31,6 @@ size_t count_if(const std::vector<Quad> &p_quads, bool (*p_test)(const Quad &)) 
     return size_t(std::count_if(p_quads.begin(), p_quads.end(), p_test));
 }
 
-Box extent_of_entry(const std::vector<Quad> &p_quads, int p_entry) {
-    Box b = {1e9f, 1e9f, -1e9f, -1e9f};
-    for (const Quad &q : p_quads) {
-        if (paintkit::entry_of(q, 0) != p_entry) continue;
-        b = {std::min(b.x0, q.x), std::min(b.y0, q.y), std::max(b.x1, q.x + q.w), std::max(b.y1, q.y + q.h)};
-    }
-    return b;
-}
-
 class Kind42 : public ::testing::Test {
 protected:
     paintkit::PainterFx fx{1};
@@ -72,15 +63,15 @@ TEST_F(Kind42, ColumnsAreFifteenAndSevenRowsAtFullSize) {
 
 TEST_F(Kind42, ReachesItsFullSizeAt04AndLosesTheInnerRingAt05) {
     // The outer ring (entry 2) on the ground.
-    const Box full = extent_of_entry(fx.draw({circle()}, 0.4, 0), 2);
+    const Box full = paintkit::bounds_of(fx.draw({circle()}, 0.4, 0), 2);
     EXPECT_GE(full.x1 - full.x0, 80);
     EXPECT_LE(full.x1 - full.x0, 81);
     for (double e : {0.5, 1.0, 2.5}) {
-        const Box b = extent_of_entry(fx.draw({circle()}, e, 0), 2);
+        const Box b = paintkit::bounds_of(fx.draw({circle()}, e, 0), 2);
         EXPECT_EQ(b.x0, full.x0) << e;
         EXPECT_EQ(b.x1, full.x1) << e;
     }
-    const Box early = extent_of_entry(fx.draw({circle()}, 0.25, 0), 2);
+    const Box early = paintkit::bounds_of(fx.draw({circle()}, 0.25, 0), 2);
     EXPECT_LT(early.x1 - early.x0, full.x1 - full.x0);
     // The inner ring is the ground's only entry 1.
     const auto inner = [&](double p_e) {

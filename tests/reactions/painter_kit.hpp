@@ -339,6 +339,20 @@ struct Box {
     }
 };
 
+// The bounding box of the quads, or of those in entry p_entry of synthetic palette 0; inverted when none.
+inline Box bounds_of(const std::vector<Quad> &p_quads, int p_entry = -1) {
+    Box b = {1e9f, 1e9f, -1e9f, -1e9f};
+    for (const Quad &q : p_quads) {
+        if (p_entry >= 0 && entry_of(q, 0) != p_entry) continue;
+        b = {std::min(b.x0, q.x), std::min(b.y0, q.y), std::max(b.x1, q.x + q.w), std::max(b.y1, q.y + q.h)};
+    }
+    return b;
+}
+
+inline godot::Vector2 centre_of(const Box &p_box) {
+    return godot::Vector2((p_box.x0 + p_box.x1) / 2, (p_box.y0 + p_box.y1) / 2);
+}
+
 inline size_t visible_count(const std::vector<Quad> &p_quads) {
     size_t n = 0;
     for (const Quad &q : p_quads) n += q.visible();

@@ -161,8 +161,16 @@ TEST_F(Primitives, RingsAndArcsMatchThePerPixelDefinition) {
     const double radii[] = {0.9, 1, 3.7, 20.5, 60};
     // a0, a1: the closed ring, the upper-right quarter, a negative start, just below and at the full-ring
     // threshold, a span reaching past 2 pi, edges through pixel centres (half a turn, a span of 0, three
-    // quarters), and a negative span.
-    const std::pair<double, double> angles[] = {{0, 2 * PI},
+    // quarters), a negative span, and short arcs in each quadrant and across the axes (which only test
+    // the pixels in the box of their sector).
+    const std::pair<double, double> angles[] = {{0.3, 0.42},
+                                                {2, 2.12},
+                                                {3.5, 3.6},
+                                                {5, 5.3},
+                                                {-0.05, 0.05},
+                                                {1.5, 1.65},
+                                                {6.2, 6.5},
+                                                {0, 2 * PI},
                                                 {-PI / 2, 0},
                                                 {-4, 1},
                                                 {1, 1 + 6.283184307179586 - 1e-9},

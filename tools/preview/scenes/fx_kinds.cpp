@@ -41,6 +41,32 @@ preview::EffectSheet kind_3() {
     return fire_sheet(3, "fx_kind_3: bubbling pool, 9 bubbles, 6 drips, a splash per strike", 8, 170);
 }
 
+// A sheet of one record; p_strikes strike points are marked.
+preview::EffectSheet sheet(const char *p_title, std::vector<float> p_record,
+                           std::vector<preview::SheetColumn> p_columns, int p_strikes = 0) {
+    preview::EffectSheet s;
+    s.title = p_title;
+    s.record = std::move(p_record);
+    s.columns = std::move(p_columns);
+    s.strike_points = p_strikes;
+    return s;
+}
+
+// Five swords 0.3 s apart from 0.6 s, in a disc of radius 50 around the anchor.
+preview::EffectSheet kind_29() {
+    preview::EffectSheet s = sheet("fx_kind_29: falling swords, a strike every 0.3 s from 0.6 s",
+                                   {29, 1, -1, 0, 50, 0, 3.0f, 7, 0, 50, 0, 0, 0, 0.6f, 0.3f, 5, 3},
+                                   {{"0.5 s: falling", 0.5},
+                                    {"0.61 s: strike 0", 0.61},
+                                    {"0.7 s: +0.1", 0.7},
+                                    {"0.9 s: +0.3", 0.9},
+                                    {"1.2 s: +0.6", 1.2},
+                                    {"2.8 s: late", 2.8}},
+                                   5);
+    s.cell = 220;
+    return s;
+}
+
 // Kinds 40-45 share one record: R 48, strikes every 0.3 s from 0.6 s, five of them along a line of 90 px
 // (mode 1), life 3 s. p_x and p_y place the anchor in the cell; the cell is p_cell px square.
 preview::EffectSheet kind_40s(float p_kind, const char *p_title, std::vector<preview::SheetColumn> p_columns,
@@ -133,6 +159,47 @@ preview::EffectSheet kind_18() {
         10, 170);
 }
 
+// Kinds 46, 47 and 51 shoot at six strikes 0.25 s apart from 0.4 s, placed in a disc (mode 3); the others
+// sweep, roll or fly along the base angle.
+const std::vector<preview::SheetColumn> AROUND_FIRST_STRIKE = {
+    {"0.35 s: before", 0.35}, {"0.45 s: strike 0", 0.45}, {"0.6 s: after", 0.6}, {"1.2 s: later", 1.2}};
+
+preview::EffectSheet kind_46() {
+    return sheet("fx_kind_46: straight bolts with heads shooting to each strike point",
+                 {46, 1, -1, 0, 20, 0, 3.0f, 7, 0, 60, -0.6f, 0, 0, 0.4f, 0.25f, 6, 3}, AROUND_FIRST_STRIKE,
+                 6);
+}
+
+preview::EffectSheet kind_47() {
+    return sheet("fx_kind_47: six petals, spokes and knobs; bursts at the strikes",
+                 {47, 1, -1, 0, 10, 0, 3.0f, 7, 1, 48, 0, 0, 0, 0.4f, 0.25f, 6, 3}, AROUND_FIRST_STRIKE, 6);
+}
+
+preview::EffectSheet kind_48() {
+    return sheet("fx_kind_48: a crescent sweeping clockwise, its trail thinning and darkening",
+                 {48, 1, -1, 0, 15, 0, 1.2f, 7, 0, 60, -2.4f, 2.6f, 0, 0, 0, 0, 0},
+                 {{"0.1 s", 0.1}, {"0.25 s", 0.25}, {"0.38 s", 0.38}, {"1.1 s: end", 1.1}});
+}
+
+preview::EffectSheet kind_49() {
+    return sheet("fx_kind_49: three arcs and a wall of 37 columns in a fan of 1.9 rad",
+                 {49, 1, -1, -30, 10, 0, 1.5f, 7, 2, 70, 0.4f, 0, 0, 0, 0, 0, 0},
+                 {{"0.15 s", 0.15}, {"0.4 s", 0.4}, {"0.55 s", 0.55}, {"1.4 s: end", 1.4}});
+}
+
+preview::EffectSheet kind_51() {
+    return sheet(
+        "fx_kind_51: missiles arcing sideways with their seven-dot trails",
+        {51, 1, -1, 0, 20, 0, 3.0f, 7, 3, 60, 0, 0, 0, 0.4f, 0.25f, 6, 3},
+        {{"0.5 s: strike 0 flies", 0.5}, {"0.7 s: lands", 0.7}, {"0.9 s", 0.9}, {"1.6 s: later", 1.6}}, 6);
+}
+
+preview::EffectSheet kind_52() {
+    return sheet("fx_kind_52: a spinning disc out along the base angle and back, nine afterimages",
+                 {52, 1, -1, -40, 10, 0, 1.2f, 7, 4, 80, 0.3f, 0, 0, 0, 0, 0, 0},
+                 {{"0.1 s", 0.1}, {"0.55 s: farthest", 0.55}, {"1.05 s", 1.05}, {"1.15 s: back", 1.15}});
+}
+
 // Four spirits dashing to strikes placed along a line through the circle.
 preview::EffectSheet kind_50() {
     preview::EffectSheet s;
@@ -191,9 +258,11 @@ preview::EffectSheet kind_98() {
 const preview::SheetScene KIND_SHEETS[] = {
     {"fx_kind_0", kind_0},   {"fx_kind_1", kind_1},   {"fx_kind_2", kind_2},   {"fx_kind_3", kind_3},
     {"fx_kind_4", kind_4},   {"fx_kind_5", kind_5},   {"fx_kind_6", kind_6},   {"fx_kind_16", kind_16},
-    {"fx_kind_17", kind_17}, {"fx_kind_18", kind_18}, {"fx_kind_40", kind_40}, {"fx_kind_41", kind_41},
-    {"fx_kind_42", kind_42}, {"fx_kind_43", kind_43}, {"fx_kind_44", kind_44}, {"fx_kind_45", kind_45},
-    {"fx_kind_50", kind_50}, {"fx_kind_98", kind_98}, {"fx_kind_99", kind_99},
+    {"fx_kind_17", kind_17}, {"fx_kind_18", kind_18}, {"fx_kind_29", kind_29}, {"fx_kind_40", kind_40},
+    {"fx_kind_41", kind_41}, {"fx_kind_42", kind_42}, {"fx_kind_43", kind_43}, {"fx_kind_44", kind_44},
+    {"fx_kind_45", kind_45}, {"fx_kind_46", kind_46}, {"fx_kind_47", kind_47}, {"fx_kind_48", kind_48},
+    {"fx_kind_49", kind_49}, {"fx_kind_50", kind_50}, {"fx_kind_51", kind_51}, {"fx_kind_52", kind_52},
+    {"fx_kind_98", kind_98}, {"fx_kind_99", kind_99},
 };
 
 [[maybe_unused]] const bool registered = preview::register_sheet_scenes(KIND_SHEETS, std::size(KIND_SHEETS));
