@@ -159,4 +159,132 @@ TEST_F(StyleSetB, BurnMarkCools) {
     for (const Quad &q : draw(paint_style_19, 1, 0.03)) EXPECT_GE(colour(q), 4) << q;
 }
 
+TEST_F(StyleSetB, SpikeEruptionPhases) {
+    // Cracks (colour 0 outlines, 3 px) show from growth 1/7: none at 0.02 s, five segments by 0.14 s.
+    const auto outlines = [&](double p_s) {
+        size_t n = 0;
+        for (const Quad &q : draw(paint_style_0, 0, p_s)) n += q.level == 0 && colour(q) == 0;
+        return n;
+    };
+    EXPECT_EQ(outlines(0.02), 0u);
+    EXPECT_GT(outlines(0.14), 0u);
+    // The debris (ramp B squares) is gone after 0.9 s.
+    EXPECT_GT(squares(draw(paint_style_0, 1, 0.5), 4), 0u);
+    EXPECT_EQ(squares(draw(paint_style_0, 1, 0.95), 4), 0u);
+    // The glow flash: alpha 0.3 at level 6 at 0.15 s, gone at 0.3 s.
+    const std::vector<Quad> glow = draw(paint_style_0, 2, 0.15);
+    ASSERT_FALSE(glow.empty());
+    for (const Quad &q : glow) EXPECT_TRUE(q.level == 6 && q.a == 0.3f && colour(q) == 3) << q;
+    EXPECT_TRUE(draw(paint_style_0, 2, 0.3).empty());
+}
+
+TEST_F(StyleSetB, SkullRing) {
+    // Skulls are counted by their dark runs: four of entry 0 each ("11" twice in rows 3 and 4), which
+    // nothing else of the top layer draws. At 0.5 s skulls 0-9 show (10 has alpha 0, 11 is not due).
+    const auto skulls = [&](double p_s) {
+        size_t dark = 0;
+        for (const Quad &q : draw(paint_style_4, 1, p_s)) dark += q.level == 0 && colour(q) == 0;
+        return dark;
+    };
+    EXPECT_EQ(skulls(0.5) % 4, 0u);
+    EXPECT_EQ(skulls(0.5) / 4, 10u);
+    // With R 120 the four front skulls (j = 1-4) hide for their first 0.3 s.
+    setup.radius = 120;
+    const size_t hidden = skulls(0.2) / 4;
+    setup.radius = 100;
+    const size_t shown = skulls(0.2) / 4;
+    EXPECT_EQ(shown - hidden, 3u); // at 0.2 s skulls 0-3 are due; 1-3 of them hide at R 120
+    // The rune circle needs a radius of 4: at R 6 its rings and runes are gone, the cracks stay.
+    setup.radius = 6;
+    for (const Quad &q : draw(paint_style_4, 0, 1.0)) EXPECT_NE(q.level, 14) << q;
+}
+
+TEST_F(StyleSetB, FrostFlakes) {
+    // Flake 0's clock starts at 0.1 s (invisible) and is fully opaque from 0.45 s.
+    const auto centres = [&](double p_s) {
+        std::vector<Quad> out;
+        for (const Quad &q : draw(paint_style_26, 1, p_s))
+            if (colour(q) == 3 && q.w == 1 && q.h == 1) out.push_back(q);
+        return out;
+    };
+    EXPECT_TRUE(centres(0.1).empty());
+    // No flake ever stands in the column above the anchor.
+    for (uint32_t seed = 0; seed < 50; ++seed) {
+        setup.seed = seed;
+        for (const Quad &q : draw(paint_style_26, 1, 0.19)) {
+            if (colour(q) != 3) continue;
+            EXPECT_FALSE(std::abs(q.x + 0.5f - 200.5f) < 16 && q.y > 200.5f - 38 && q.y < 200.5f + 4)
+                << seed << " " << q;
+        }
+    }
+    // No crack before 0.05 s; with R = 0 the cracks collapse onto the anchor.
+    for (const Quad &q : draw(paint_style_26, 0, 0.04)) EXPECT_FALSE(q.level == 0 && colour(q) == 0) << q;
+    setup.radius = 0;
+    for (const Quad &q : draw(paint_style_26, 0, 1.0))
+        EXPECT_TRUE(!(q.level == 0 && colour(q) == 0) ||
+                    (std::abs(q.x - 200) <= 2 && std::abs(q.y - 200) <= 2))
+            << q;
+}
+
+TEST_F(StyleSetB, SpikeCrownRings) {
+    // Ring 0 (colour 2, level 11) opens from 0.1 s: not there at 0.1, fully there at 0.22.
+    const auto ring_alpha = [&](double p_s) {
+        float a = 0;
+        for (const Quad &q : draw(paint_style_30, 0, p_s))
+            if (colour(q) == 2 && q.level == 11) a = std::max(a, q.a);
+        return a;
+    };
+    EXPECT_EQ(ring_alpha(0.1), 0.0f);
+    EXPECT_EQ(ring_alpha(0.22), 0.9f);
+    // No glint before 0.1 s; the glow ring is empty at 0 and from 0.6 s.
+    for (const Quad &q : draw(paint_style_30, 1, 0.09))
+        EXPECT_FALSE(colour(q) == 3 && q.w == 1 && q.h == 1 && q.a > 0.85f) << q;
+    EXPECT_TRUE(draw(paint_style_30, 2, 0).empty());
+    EXPECT_TRUE(draw(paint_style_30, 2, 0.6).empty());
+    EXPECT_FALSE(draw(paint_style_30, 2, 0.3).empty());
+}
+
+TEST_F(StyleSetB, ColumnImpact) {
+    // The ground rings start at 0, 0.2 and 0.4 s (ramp A, B, A); the flash row is at alpha 0.9 at 0.1 s.
+    const auto ramps = [&](double p_s) {
+        std::set<int> out;
+        for (const Quad &q : draw(paint_style_32, 0, p_s)) out.insert(colour(q) / 4);
+        return out;
+    };
+    EXPECT_EQ(ramps(0.1), (std::set<int>{0}));
+    EXPECT_EQ(ramps(0.3), (std::set<int>{0, 1}));
+    bool flash = false;
+    for (const Quad &q : draw(paint_style_32, 1, 0.1)) flash |= colour(q) == 3 && q.w == 19 && q.a == 0.9f;
+    EXPECT_TRUE(flash);
+    // Debris piece k first shows at 0.05 + 0.12 k: its stem is a 1 x 6 rect of colour 7.
+    const auto stems = [&](double p_s) {
+        size_t n = 0;
+        for (const Quad &q : draw(paint_style_32, 1, p_s)) n += colour(q) == 7 && q.w == 1 && q.h == 6;
+        return n;
+    };
+    EXPECT_EQ(stems(0.05), 0u);
+    EXPECT_EQ(stems(0.06), 1u);
+    EXPECT_EQ(stems(0.17 + 0.01), 2u);
+}
+
+TEST_F(StyleSetB, BurnMarkPhases) {
+    // At the strike the mark is 1.2 R wide and the glow at 0.3; the fade is half at 1.95 s.
+    setup.radius = 40;
+    float right = 0;
+    for (const Quad &q : draw(paint_style_19, 0, 0))
+        if (colour(q) == 3) right = std::max(right, q.x + q.w - 1);
+    EXPECT_EQ(right, std::floor(200.5 + 1.2 * 40));
+    for (const Quad &q : draw(paint_style_19, 2, 0)) EXPECT_EQ(q.a, 0.3f) << q;
+    EXPECT_EQ(draw(paint_style_19, 0, 1.95).front().a, float(0.45 * 0.5));
+    // With R 4 the inner ring is skipped but rim, scar and bars remain.
+    setup.radius = 4;
+    const std::vector<Quad> small = draw(paint_style_19, 0, 0.2);
+    EXPECT_FALSE(small.empty());
+    // All six puffs rise at 1.4 s (ramp B, levels 9 and 7).
+    size_t puffs = 0;
+    setup.radius = 40;
+    for (const Quad &q : draw(paint_style_19, 1, 1.4)) puffs += q.level == 9;
+    EXPECT_GT(puffs, 0u);
+}
+
 } // namespace
