@@ -186,7 +186,8 @@ void FxDraw::tornado(Object *p_ci, const Vector2 &p_foot, double p_r, const Colo
                                         : Color(p_debris.r, p_debris.g, p_debris.b, p_col.a);
     const int32_t chips = std::clamp(sat_i32(0.4 * p_r), 3, 12);
     for (int32_t k = 0; k < chips; k++) {
-        const double q = unit_fraction(0.618 * k + p_seed) * p_grow;
+        // A funnel shrinking below nothing keeps its chips at the foot: pow of a negative height is NaN.
+        const double q = std::max(0.0, unit_fraction(0.618 * k + p_seed) * p_grow);
         const double angle = (7 - 3 * q) * p_t + 2.4 * k;
         // Chips on the front half of their orbit go with the front half of the funnel.
         if ((std::sin(angle) > 0) != p_front) continue;

@@ -242,6 +242,23 @@ TEST_F(FxShapesTest, TornadoWithANegativeSeedKeepsItsChipsOnTheirOrbits) {
     }
 }
 
+// Scripts hand a negative growth while a twister's warning runs: the chips stay at the foot, never at NaN.
+TEST_F(FxShapesTest, TornadoWithANegativeOrNaNGrowthKeepsItsChipsFinite) {
+    for (double grow : {-0.5, -1e9, std::nan("")}) {
+        clear_log();
+        for (bool front : {true, false}) {
+            kit::call(fx, "tornado", item, Vector2(100, 150), 30.0, WHITE, 0.7, front, grow,
+                      Color(-1, 0, 0, 1), 0.0, false);
+        }
+        const auto at = blit_positions(steps());
+        EXPECT_GT(at.size(), 0u) << grow;
+        for (const Vector2 &p : at) {
+            ASSERT_TRUE(finite(p)) << grow;
+            EXPECT_NEAR(p.y, 150, 0.2 * (0.55 * 30 * 0.5 + 2) + 1) << grow; // on the foot's flat orbit
+        }
+    }
+}
+
 TEST_F(FxShapesTest, SizesOfZeroOrLessDrawNothing) {
     Atlas zero;
     zero.add("tn_front_0", 4, 4).add("pool_0", 4, 4);
