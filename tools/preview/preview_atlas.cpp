@@ -103,6 +103,9 @@ std::vector<SpriteDef> sprite_defs() {
     defs.push_back({"waxdrip", 3, 5, 4, 0, Shape::VBAND, false});
     defs.push_back({"sigil", 13, 13, 4, 6, Shape::GLYPH, true});
     defs.push_back({"link", 3, 4, 2, 0, Shape::RING, false});
+    // The status marks at enemies' feet.
+    defs.push_back({"frost", 5, 7, 3, 0, Shape::CROSS, true});
+    defs.push_back({"flick", 6, 9, 4, 8, Shape::VBAND, true});
     return defs;
 }
 
