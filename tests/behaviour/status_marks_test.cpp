@@ -212,7 +212,14 @@ TEST_F(MarkDrawing, FrostShardsStandBesideTheFeetAndThePipComesAndGoes) {
     int pips = 0;
     for (const fxtest::Region &r : fxtest::regions_of(kit::canvas_log(ci))) {
         const fxtest::Atlas::Seen seen = atlas.which(r.src);
-        if (seen.name == "frost" && !seen.hot) shards.push_back(r.dst);
+        if (seen.name == "frost" && !seen.hot) {
+            shards.push_back(r.dst);
+            EXPECT_TRUE(r.col.is_equal_approx(Color(0.62f, 0.86f, 1.0f, 0.95f)));
+        }
+        if (seen.name == "frost" && seen.hot)
+            EXPECT_TRUE(r.col.is_equal_approx(Color(0.95f, 1.0f, 1.0f, 0.9f)));
+        if (seen.name == "pip" && !seen.hot)
+            EXPECT_TRUE(r.col.is_equal_approx(Color(0.85f, 0.96f, 1.0f, 1.0f)));
         pips += seen.name == "pip" && !seen.hot;
     }
     kit::clear_canvas_log(ci);
