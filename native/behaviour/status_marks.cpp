@@ -39,11 +39,21 @@ enum MarkLayer : int32_t {
     LAYER_COUNT
 };
 
+// The set is written into containers sized once for every element the call may group, then cut to what
+// was grouped, so a call allocates each result container once.
 struct MarkSet {
     Array marked;
     PackedVector2Array feet;
     PackedInt32Array layers[LAYER_COUNT];
     Array lift_ended;
+    int32_t count = 0;
+    int32_t layer_count[LAYER_COUNT] = {};
+
+    explicit MarkSet(int64_t p_capacity) {
+        marked.resize(p_capacity);
+        feet.resize(p_capacity);
+        for (PackedInt32Array &layer : layers) layer.resize(p_capacity);
+    }
 
     void group(const EnemyStore &p_store, const Variant &p_element, bool p_filter, bool p_brands,
                double p_w_time) {
@@ -59,8 +69,8 @@ struct MarkSet {
             const bool brand = p_brands && extras && branded(m);
             if (!(frozen || burning || poisoned || cursed || brand)) return;
         }
-        const int32_t k = int32_t(marked.size());
-        marked.push_back(p_element);
+        const int32_t k = count++;
+        marked[k] = p_element;
         Lift lift;
         if (extras) {
             lift = lift_of(m, p_w_time);
@@ -68,16 +78,25 @@ struct MarkSet {
         }
         const float foot = (p_store.dflags[s] & DFlags::FOOT) ? p_store.def_foot[s] : 0.0f;
         const Vector2 at = p_store.pos[s];
-        feet.push_back(Vector2(at.x, at.y + foot - p_store.air[s] - lift.height));
-        if (frozen) layers[LAYER_FROZEN].push_back(k);
+        feet.set(k, Vector2(at.x, at.y + foot - p_store.air[s] - lift.height));
+        if (frozen) add(LAYER_FROZEN, k);
         if (burning) {
-            layers[LAYER_FLAMES].push_back(k);
-            layers[LAYER_GLOW].push_back(k);
+            add(LAYER_FLAMES, k);
+            add(LAYER_GLOW, k);
         }
-        if (poisoned) layers[LAYER_POISONED].push_back(k);
-        if (cursed) layers[LAYER_CURSED].push_back(k);
-        if (p_brands) layers[LAYER_BRANDED].push_back(k);
+        if (poisoned) add(LAYER_POISONED, k);
+        if (cursed) add(LAYER_CURSED, k);
+        if (p_brands) add(LAYER_BRANDED, k);
     }
+
+    void finish() {
+        marked.resize(count);
+        feet.resize(count);
+        for (int l = 0; l < LAYER_COUNT; ++l) layers[l].resize(layer_count[l]);
+    }
+
+private:
+    void add(int p_layer, int32_t p_k) { layers[p_layer].set(layer_count[p_layer]++, p_k); }
 };
 
 // The layers draw_marks draws; the branded layer and any further one are the scripts'.
@@ -237,11 +256,12 @@ void SimEnemies::draw_swarm_status(Object *p_ci, Object *p_fx, const Array &p_li
 Array SimEnemies::group_glow_marks(const Array &p_glow_queue, const Array &p_mb_marked, bool p_brands,
                                    double p_w_time) {
     const EnemyStore &store = enemy_store();
-    MarkSet set;
     const int64_t queued = p_glow_queue.size();
-    for (int64_t i = 0; i < queued; ++i) set.group(store, p_glow_queue[i], true, p_brands, p_w_time);
     const int64_t marked = p_mb_marked.size();
+    MarkSet set(queued + marked);
+    for (int64_t i = 0; i < queued; ++i) set.group(store, p_glow_queue[i], true, p_brands, p_w_time);
     for (int64_t i = 0; i < marked; ++i) set.group(store, p_mb_marked[i], false, p_brands, p_w_time);
+    set.finish();
 
     Array by;
     for (const PackedInt32Array &layer : set.layers) by.push_back(layer);
