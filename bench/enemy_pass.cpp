@@ -37,6 +37,7 @@
 
 #include "alloc_counter.hpp"
 #include "per_item_counters.hpp"
+#include "room_crowd.hpp"
 #include "room_scene.hpp"
 
 #include "kit/host.hpp"
@@ -61,14 +62,7 @@ using namespace godot;
 using namespace oskel;
 using benchscene::DT;
 
-// The walled room of the benchmark scenes.
-Ref<CrowdCore> make_room() {
-    Ref<CrowdCore> crowd;
-    crowd.instantiate();
-    crowd->set_room(benchscene::make_room_cells(), benchscene::ROOM_COLS, benchscene::ROOM_ROWS,
-                    benchscene::ROOM_X1, benchscene::ROOM_Y1);
-    return crowd;
-}
+using benchscene::make_room;
 
 // Appends a new enemy at a random place in the room with a random radius and 100 hp; answers its slot.
 size_t add_room_enemy(Array &r_enemies, std::vector<int32_t> &r_slots, benchscene::Rng &p_rng) {

@@ -1,8 +1,8 @@
 #pragma once
 
-// The crowd the shot and weapon benchmarks query: enemies over the room of room_scene.hpp (radii 6-14,
-// every 20th with a two-circle hit shape, positions uniform over the room), with the query list built over
-// them on the room's CrowdCore.
+// The room of room_scene.hpp as a CrowdCore, and the crowd the shot and weapon benchmarks query: enemies
+// over that room (radii 6-14, every 20th with a two-circle hit shape, positions uniform over the room),
+// with the query list built over them on the room's CrowdCore.
 
 #include "room_scene.hpp"
 
@@ -16,6 +16,14 @@
 #include <godot_cpp/variant/vector2.hpp>
 
 namespace benchscene {
+
+// A CrowdCore holding the walled room of the benchmark scenes.
+inline godot::Ref<oskel::CrowdCore> make_room() {
+    godot::Ref<oskel::CrowdCore> crowd;
+    crowd.instantiate();
+    crowd->set_room(make_room_cells(), ROOM_COLS, ROOM_ROWS, ROOM_X1, ROOM_Y1);
+    return crowd;
+}
 
 // Appends p_count new enemies to r_enemies, drawn from p_rng, and builds the query list of p_room over them.
 inline void fill_room_crowd(godot::Array &r_enemies, int p_count, oskel::CrowdCore &p_room, Rng &p_rng) {

@@ -21,6 +21,7 @@
 #include "enemies/sim_enemies.hpp"
 
 #include "per_item_counters.hpp"
+#include "room_crowd.hpp"
 #include "room_scene.hpp"
 
 #include "kit/host.hpp"
@@ -47,13 +48,7 @@ using namespace godot;
 using namespace oskel;
 using benchscene::DT;
 
-Ref<CrowdCore> make_room() {
-    Ref<CrowdCore> crowd;
-    crowd.instantiate();
-    crowd->set_room(benchscene::make_room_cells(), benchscene::ROOM_COLS, benchscene::ROOM_ROWS,
-                    benchscene::ROOM_X1, benchscene::ROOM_Y1);
-    return crowd;
-}
+using benchscene::make_room;
 
 struct SwarmScene {
     PackedVector2Array pos, vel, kb, aim, spots;

@@ -9,6 +9,7 @@
 #include "behaviour/pass_context.hpp"
 #include "behaviour/pass_events.hpp"
 #include "behaviour/pass_movement.hpp"
+#include "behaviour/swarm_step.hpp"
 #include "core/engine_names.hpp"
 #include "core/packed_access.hpp"
 #include "enemies/crowd_core.hpp"
@@ -28,18 +29,11 @@ using namespace godot;
 namespace {
 
 constexpr float VELOCITY_BLEND_RATE = 7.0f;
-constexpr float SWARM_BLEND_RATE = 6.0f;
 constexpr float MIRROR_REACH = 8.0f;
 constexpr float DEPTH_STEP_MUL = 0.04f; // special kinds step faster with the run depth
 constexpr float MIN_DIST = 0.01f;
-constexpr float SWARM_AIM_MIN = 0.5f; // an offset goal nearer than this is reached
-// Separation: bodies overlap within this share of their radii and are pushed apart at this rate, at most
-// this far per call.
-constexpr float SEPARATION_REACH = 0.75f;
+// Separation pushes members apart at this rate per second.
 constexpr float SEPARATION_RATE = 21.0f;
-constexpr float SEPARATION_MAX_PX = 2.0f;
-constexpr float SEPARATION_MIN_SQ = 0.01f; // members on the same spot do not push
-constexpr float CELL_HALF_PX = 8.0f;
 // The correction error decays with this time constant and snaps in below a quarter pixel.
 constexpr float NET_ERR_TIME_S = 0.15f;
 constexpr float NET_ERR_SNAP_SQ = 0.0625f;
@@ -179,7 +173,7 @@ void swarm_move(MirrorFrame &p_frame, int32_t p_slot, const Vector2 &p_hero, flo
         // `aim` is the member's place relative to the hero.
         const Vector2 v = (p_hero + st.aim[s]) - st.pos[s];
         const float length = v.length();
-        if (length > SWARM_AIM_MIN) h = v / length;
+        if (length > SWARM_GOAL_REACHED) h = v / length;
     }
     const bool fly = (st.flags[s] & EnemyFlags::FLY) != 0;
     CrowdCore *room = p_frame.pass.room;
@@ -216,15 +210,15 @@ void separate_swarm(SimEnemies::MirrorBuffers &p_buffers, EnemyStore &p_st, Crow
         const Vector2 p = p_st.pos[s];
         const float r_s = p_st.r[s];
         const uint32_t fly = p_st.flags[s] & EnemyFlags::FLY;
-        const int64_t cx = swarm_cell(p.x - CELL_HALF_PX), cy = swarm_cell(p.y - CELL_HALF_PX);
+        const int64_t cx = swarm_cell(p.x - SWARM_CELL_HALF_PX), cy = swarm_cell(p.y - SWARM_CELL_HALF_PX);
         Vector2 push;
         const auto push_from = [&](int32_t p_member) {
             const size_t o = size_t(swarm[size_t(p_member)]);
             if (o == s || (p_st.flags[o] & EnemyFlags::FLY) != fly) return;
             const Vector2 d = p - p_st.pos[o];
             const float d_sq = d.length_squared();
-            const float reach = SEPARATION_REACH * (r_s + p_st.r[o]);
-            if (!(d_sq > SEPARATION_MIN_SQ && d_sq < reach * reach)) return;
+            const float reach = SWARM_SEPARATION_REACH * (r_s + p_st.r[o]);
+            if (!(d_sq > SWARM_SEPARATION_MIN_SQ && d_sq < reach * reach)) return;
             const float length = std::sqrt(d_sq);
             push += (d / length) * (reach - length) * rate;
         };
@@ -232,7 +226,7 @@ void separate_swarm(SimEnemies::MirrorBuffers &p_buffers, EnemyStore &p_st, Crow
             for (int64_t dx = 0; dx < 2; ++dx) cells.for_each_in(swarm_cell_key(cx + dx, cy + dy), push_from);
         }
         const float push_len = push.length();
-        if (push_len > SEPARATION_MAX_PX) push = push * SEPARATION_MAX_PX / push_len;
+        if (push_len > SWARM_SEPARATION_MAX_PX) push = push * SWARM_SEPARATION_MAX_PX / push_len;
         const Vector2 next = p + push;
         if (!fly && p_room && !p_room->walkable(next))
             p_st.pos[s] = p_room->resolve(next, BODY_RESOLVE_SHARE * r_s, false);

@@ -19,20 +19,13 @@ using namespace godot;
 namespace {
 
 constexpr int64_t LOD_THIRDS = 3;
-constexpr float BLEND_RATE = 6.0f;
 constexpr float FAR_DT_MUL = 3.0f;
-constexpr float NO_GOAL = 999.0f; // the goal distance of members that only travel
-constexpr float GOAL_REACHED = 0.5f;
+constexpr float NO_GOAL = 999.0f;       // the goal distance of members that only travel
 constexpr float STREAM_PASSED = 260.0f; // along the unnormalised `aim`
 constexpr float CONTACT_GOAL = 40.0f;   // only a chaser this near its goal touches it
 constexpr float CONTACT_Y_STRETCH = 1.25f;
-// Separation: bodies overlap within this share of their radii, push apart at this rate over three frames'
-// time (one call in three separates a member), and move at most this far per call.
-constexpr float SEP_REACH = 0.75f;
+// Separation pushes at this rate over three frames' time: one call in three separates a member.
 constexpr float SEP_RATE = 7.0f;
-constexpr float SEP_MAX_PX = 2.0f;
-constexpr float SEP_MIN_SQ = 0.01f; // members on the same spot do not push
-constexpr float CELL_HALF_PX = 8.0f;
 
 // The spot a member heads for and its index: the nearest of two or more, the first on ties.
 Vector2 target_of(const SwarmFrame &p_frame, const Vector2 &p_at, int32_t &r_spot) {
@@ -49,7 +42,7 @@ Vector2 target_of(const SwarmFrame &p_frame, const Vector2 &p_at, int32_t &r_spo
     return p_frame.spots[r_spot];
 }
 
-// The push away from the members in the four cells around p_at, cut to SEP_MAX_PX.
+// The push away from the members in the four cells around p_at, cut to SWARM_SEPARATION_MAX_PX.
 Vector2 separation_push(const SwarmColumns &p_c, const SwarmCellIndex &p_cells, size_t p_j,
                         const Vector2 &p_at, float p_ldt) {
     const size_t r = p_c.row(p_j);
@@ -63,17 +56,17 @@ Vector2 separation_push(const SwarmColumns &p_c, const SwarmCellIndex &p_cells, 
         const size_t o = p_c.row(k);
         const Vector2 d = p_at - p_c.pos[o];
         const float d_sq = d.length_squared();
-        const float reach = (rad + p_c.rad[o]) * SEP_REACH;
-        if (!(d_sq > SEP_MIN_SQ && d_sq < reach * reach)) return;
+        const float reach = (rad + p_c.rad[o]) * SWARM_SEPARATION_REACH;
+        if (!(d_sq > SWARM_SEPARATION_MIN_SQ && d_sq < reach * reach)) return;
         const float length = std::sqrt(d_sq);
         push += d / length * (reach - length) * SEP_RATE * span;
     };
-    const int64_t cx = swarm_cell(p_at.x - CELL_HALF_PX), cy = swarm_cell(p_at.y - CELL_HALF_PX);
+    const int64_t cx = swarm_cell(p_at.x - SWARM_CELL_HALF_PX), cy = swarm_cell(p_at.y - SWARM_CELL_HALF_PX);
     for (int64_t dy = 0; dy < 2; ++dy) {
         for (int64_t dx = 0; dx < 2; ++dx) p_cells.for_each_in(swarm_cell_key(cx + dx, cy + dy), push_from);
     }
     const float length = push.length();
-    if (length > SEP_MAX_PX) push *= SEP_MAX_PX / length;
+    if (length > SWARM_SEPARATION_MAX_PX) push *= SWARM_SEPARATION_MAX_PX / length;
     return push;
 }
 
@@ -128,7 +121,7 @@ void update_swarm_member(const SwarmFrame &p_frame, const SwarmColumns &p_c, con
     } else {
         const Vector2 v = aim + target - at;
         goal = v.length();
-        if (goal > GOAL_REACHED) want = v / goal;
+        if (goal > SWARM_GOAL_REACHED) want = v / goal;
     }
 
     const bool walker = !(fl & SwarmFlag::FLYER);
@@ -140,7 +133,7 @@ void update_swarm_member(const SwarmFrame &p_frame, const SwarmColumns &p_c, con
 
     const float tscale = p_c.tscale[p_j];
     Vector2 &vel = p_c.vel[r];
-    vel += (want * p_c.speed[r] * tscale - vel) * std::min(BLEND_RATE * ldt, 1.0f);
+    vel += (want * p_c.speed[r] * tscale - vel) * std::min(SWARM_BLEND_RATE * ldt, 1.0f);
     if (tscale > 0) {
         const float facing = facing_of(vel.x, 0.0f);
         if (facing != 0.0f) {

@@ -29,6 +29,18 @@ constexpr int32_t INACTIVE = 4; // not moved, not reported; still counted as vis
 constexpr int32_t DRIFTER = 8;  // travels along `aim`, never reported
 } // namespace SwarmFlag
 
+// The swarm rules every swarm mover follows (the steppers here and a client's mirrored swarm):
+// the velocity blends toward the wanted move at this rate per second, and an offset goal nearer than
+// SWARM_GOAL_REACHED is reached.
+constexpr float SWARM_BLEND_RATE = 6.0f;
+constexpr float SWARM_GOAL_REACHED = 0.5f;
+// Separation: members overlap within this share of their summed radii, do not push from the same spot, and
+// move at most SWARM_SEPARATION_MAX_PX per call; the four cells searched start half a cell up and left.
+constexpr float SWARM_SEPARATION_REACH = 0.75f;
+constexpr float SWARM_SEPARATION_MIN_SQ = 0.01f;
+constexpr float SWARM_SEPARATION_MAX_PX = 2.0f;
+constexpr float SWARM_CELL_HALF_PX = 8.0f;
+
 struct SwarmColumns {
     // Per row.
     godot::Vector2 *pos;

@@ -194,6 +194,8 @@ public:
     void setup_looks(godot::Object *p_art);
     void register_swarm_look(const godot::String &p_name, const godot::Array &p_frames, float p_fps,
                              const godot::Array &p_uvs, int64_t p_page);
+    void draw_marks(godot::Object *p_ci, godot::Object *p_fx, const godot::Array &p_marked,
+                    const godot::PackedVector2Array &p_feet, const godot::Array &p_by, double p_w_time);
     godot::Array prep_monsters(const godot::Array &p_enemies, godot::Object *p_mb_obj, int64_t p_pk_count,
                                const godot::PackedFloat32Array &p_pk_rects,
                                const godot::PackedColorArray &p_pk_mods, const godot::Array &p_pk_tex,
@@ -207,6 +209,8 @@ public:
     godot::Array get_mb_non_batch() const;
     godot::Array get_mb_flash_other() const;
     int64_t get_mb_index(int64_t p_h, int64_t p_frame_no) const;
+    void draw_swarm_status(godot::Object *p_ci, godot::Object *p_fx, const godot::Array &p_list,
+                           int64_t p_pass, double p_w_time);
     godot::Array group_glow_marks(const godot::Array &p_glow_queue, const godot::Array &p_mb_marked,
                                   bool p_brands, double p_w_time);
     static bool net_local(int64_t p_h);

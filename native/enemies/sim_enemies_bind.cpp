@@ -60,10 +60,12 @@ void SimEnemies::_bind_methods() {
     // Drawing.
     SE_BIND(setup_looks, "art");
     SE_BIND(register_swarm_look, "name", "frames", "fps", "uvs", "page");
+    SE_BIND(draw_marks, "ci", "fx", "marked", "feet", "by", "w_time");
     SE_BIND(prep_monsters, "enemies", "mb_obj", "pk_count", "pk_rects", "pk_mods", "pk_tex", "pk_keys", "pk_rim", "sh_reg", "world", "frame_no", "rims_max", "read_on", "dens_k", "cull", "vr", "brands", "w_time", "rim_offsets", "rim_col", "dying", "pk_shadows");
     SE_BIND(get_mb_non_batch);
     SE_BIND(get_mb_flash_other);
     SE_BIND(get_mb_index, "h", "frame_no");
+    SE_BIND(draw_swarm_status, "ci", "fx", "list", "pass", "w_time");
     SE_BIND(group_glow_marks, "glow_queue", "mb_marked", "brands", "w_time");
 
     // Network.

@@ -340,15 +340,33 @@ TEST_F(MirrorMove, ThinkMirroredPutsBackPhaseColumnsAndKeys) {
 }
 
 TEST_F(MirrorMove, ASpecialKindMovesByItsMirroredWant) {
-    const int32_t e = spawn({{"ai", 42}, {"pos", AT}, {"vel", Vector2(20, 0)}, {"state_t", 0.5}});
-    mirror(heroes_at({AT + Vector2(100, 0)}), DT, 3);
-    const size_t s = s_of(e);
-    // The kinds written so far stand still: the velocity blends toward (0, 0).
-    const Vector2 v = Vector2(20, 0) + (Vector2() - Vector2(20, 0)) * BLEND;
-    EXPECT_EQ(st().vel[s], v);
-    EXPECT_EQ(st().pos[s], AT + v * DT);
-    EXPECT_EQ(st().state_t[s], 0.5f);
-    EXPECT_TRUE(Dictionary(st().m[s]).has(behaviour_strings().m.init));
+    // Each kind's want comes from think_mirrored on a twin in the same state, from the same generator
+    // state; mirror_move then blends the velocity toward it and moves the enemy by it.
+    int moving = 0;
+    for (const int32_t ai : {17, 23, 28, 31, 42, 47, 55}) {
+        SCOPED_TRACE(ai);
+        reset();
+        const std::initializer_list<Column> columns = {
+            {"ai", ai}, {"pos", AT}, {"vel", Vector2(20, 0)}, {"state_t", 0.5}, {"speed", 40.0}};
+        const int32_t twin = spawn(columns);
+        const int32_t e = spawn(columns);
+        const uint64_t start = rng();
+        Vector2 want;
+        PassEvents scratch;
+        think_mirrored(twin, want, scratch);
+        set_rng(start);
+        Array list;
+        list.push_back(enemies[e]);
+        mirror_on(list, heroes_at({AT + Vector2(100, 0)}), DT, 0, Variant());
+        const size_t s = s_of(e);
+        const Vector2 v = Vector2(20, 0) + (want - Vector2(20, 0)) * BLEND;
+        EXPECT_EQ(st().vel[s], v);
+        EXPECT_EQ(st().pos[s], AT + v * DT);
+        EXPECT_EQ(st().state_t[s], 0.5f);
+        EXPECT_TRUE(Dictionary(st().m[s]).has(behaviour_strings().m.init));
+        moving += want != Vector2();
+    }
+    EXPECT_GT(moving, 0); // some of the kinds walk toward the hero
 }
 
 // ---- the swarm rule and separation ----

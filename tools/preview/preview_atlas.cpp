@@ -114,6 +114,9 @@ std::vector<SpriteDef> sprite_defs() {
     defs.push_back({"hostile_2", 12, 12, 2, 0, Shape::CROSS, false});
     defs.push_back({"hostile_3", 16, 8, 2, 0, Shape::SPECKS, false});
     defs.push_back({"orb", 8, 8, 3, 0, Shape::DISC, true});
+    // The status marks at enemies' feet.
+    defs.push_back({"frost", 5, 7, 3, 0, Shape::CROSS, true});
+    defs.push_back({"flick", 6, 9, 4, 8, Shape::VBAND, true});
     return defs;
 }
 
