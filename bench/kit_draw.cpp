@@ -1,6 +1,7 @@
 // KitDraw's per-frame cost: one mixed frame of kit items on the count-only server, built from a table of
 // item rows (family, count, argument maker). Each kit family adds its rows; these are the shared routines'
-// own: art-sheet frames drawn from cache hits and relic glyphs at coverage 0.5.
+// own: art-sheet frames drawn from cache hits and relic glyphs at coverage 0.5; and the relic ground items
+// (20 of mixed kinds, one a puddle of sz 8, two zaps, two slides), each drawn by its own relic_items call.
 //
 // Baseline, in the same program: the same frame recorded once into a DrawRec slot and replayed with emit,
 // which issues the same server commands with nothing computed. The frame also runs at 10 times its items,
@@ -15,6 +16,7 @@
 #include "kit/art_source.hpp"
 #include "kit/call.hpp"
 #include "kit/canvas.hpp"
+#include "kit/fake.hpp"
 #include "kit/host.hpp"
 
 #include <godot_cpp/classes/node2d.hpp>
@@ -45,6 +47,7 @@ struct Item {
     int32_t frame = 0;
     Vector2 pos;
     bool flip = false;
+    Array relic; // relic_items' list: one item object
 };
 
 struct Scene;
@@ -60,11 +63,13 @@ struct ItemRow {
 
 struct Scene {
     KitDraw *kit = nullptr;
+    godot::Object *target = nullptr;
+    double clock = 0.4;
 };
 
 Item art_frame_item(Rng &p_rng) {
     return Item{SHEETS[below(p_rng, 4)], below(p_rng, 12), Vector2(p_rng.range(0, 1280), p_rng.range(0, 720)),
-                below(p_rng, 2) == 1};
+                below(p_rng, 2) == 1, Array()};
 }
 void paint_art_frame(Scene &p_scene, const oskel::DrawRoute &p_out, const Item &p_item) {
     const oskel::ArtSheet *e = p_scene.kit->art_entry(p_item.key);
@@ -75,16 +80,47 @@ void paint_art_frame(Scene &p_scene, const oskel::DrawRoute &p_out, const Item &
 
 Item glyph_item(Rng &p_rng) {
     return Item{GLYPHS[below(p_rng, 3)], 0, Vector2(p_rng.range(0, 1280), p_rng.range(0, 720)),
-                below(p_rng, 2) == 1};
+                below(p_rng, 2) == 1, Array()};
 }
 void paint_glyph(Scene &p_scene, const oskel::DrawRoute &p_out, const Item &p_item) {
     p_scene.kit->paint_glyph(p_out, p_item.key, p_scene.kit->relic_palette(p_item.key), p_item.flip,
                              p_item.pos, 1.0, 0.5);
 }
 
+// The relic item kinds of a frame, in turn.
+const char *const RELIC_KINDS[] = {"puddle", "zap",   "zap",   "slide", "slide",  "ring",    "star",
+                                   "hop",    "glyph", "mark",  "shard", "column", "streaks", "ring",
+                                   "star",   "hop",   "glyph", "mark",  "shard",  "column"};
+
+Item relic_item(Rng &p_rng) {
+    static int next = 0;
+    const char *kind = RELIC_KINDS[next++ % 20];
+    const Vector2 pos(p_rng.range(0, 1280), p_rng.range(0, 720));
+    Dictionary props;
+    props["layer"] = 1;
+    props["t"] = p_rng.range(0, 0.9f);
+    props["dur"] = 1.0;
+    props["theme"] = "iron";
+    props["k"] = kind;
+    props["pos"] = pos;
+    props["p2"] = pos + Vector2(p_rng.range(-60, 60), p_rng.range(-40, 40));
+    props["f"] = 3.0;
+    props["sz"] = 8.0;
+    props["n"] = 3;
+    props["seed"] = below(p_rng, 1000);
+    props["s"] = "ember";
+    Item item;
+    item.relic.push_back(Variant(kit::fake(props)));
+    return item;
+}
+void paint_relic_items(Scene &p_scene, const oskel::DrawRoute &, const Item &p_item) {
+    p_scene.kit->relic_items(p_scene.target, p_item.relic, false, p_scene.clock, false);
+}
+
 const ItemRow ROWS[] = {
     {"art frames (cache hits)", 100, art_frame_item, paint_art_frame},
     {"glyphs at coverage 0.5", 40, glyph_item, paint_glyph},
+    {"relic ground items", 20, relic_item, paint_relic_items},
 };
 
 Array rows_of(std::initializer_list<const char *> p_rows) {
@@ -110,6 +146,7 @@ struct Bench {
         kd = kit::make("KitDraw");
         fx = kit::make("FxDraw");
         scene.kit = Object::cast_to<KitDraw>(kd);
+        scene.target = node;
         for (const char *key : SHEETS) art.sheets[key] = {12, 10, 8, 10};
         kit::call(kd, "setup", fx, Variant(art.art));
         Dictionary glyphs;

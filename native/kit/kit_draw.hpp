@@ -291,6 +291,8 @@ public:
     // hold it across a script call, which may replace the palettes.
     const RelicPalette &relic_palette(const godot::String &p_name) const;
     static double relic_hash(int64_t p_m);
+    // The ordered-dither test of a fading relic element: keeps pixel (x, y) at coverage c.
+    static bool relic_dither_keeps(double p_coverage, int64_t p_x, int64_t p_y);
     static double glyph_scale(const godot::Dictionary &p_glyphs, const godot::String &p_name, double p_x);
     static void pixel_rect(const DrawRoute &p_out, const godot::Vector2 &p_pos, const godot::Color &p_col);
     static void relic_rect(const DrawRoute &p_out, const godot::Rect2 &p_rect, const godot::Color &p_col);
@@ -301,6 +303,11 @@ public:
     void pip_row(const DrawRoute &p_out, const godot::Variant &p_counts, const godot::String &p_palette,
                  const godot::Vector2 &p_pos, double p_dy) const;
 
+    // kit_relics.cpp: one ground item of relic_items, by its kind.
+    void paint_relic_item(godot::Object *p_ci, godot::Object *p_item, bool p_crowded, double p_clk);
+
+    // Scratch of the relic zaps: the bolt's points, refilled per zap.
+    godot::PackedVector2Array relic_pts;
     // Scratch of the ribbon painters: a stroke's points, half widths and alphas, filled per stroke.
     godot::PackedVector2Array stroke_pts;
     godot::PackedFloat32Array stroke_wd;
@@ -326,5 +333,9 @@ private:
     // The palette of a relic name that neither it nor "iron" has.
     RelicPalette no_palette;
 };
+
+// The slide glyphs' second-frame names (kit_relics.cpp) are each their glyph's name + "2", and few. For
+// the tests and the call fuzzer.
+bool relic_second_frames_hold();
 
 } // namespace oskel
