@@ -6,7 +6,8 @@
 // 8-point trails drawn by both orbit painters, a dome, a zone of radius 100, 3 chains, wings, a lob, moths,
 // 3 orbs, an eye, scales with their eye, and 10 marks in one mesh), the sprite and polygon move
 // telegraphs and the ribbon ones (their `tri` does nothing: its one Array per call is the only allocation
-// allowed there), and the summons.
+// allowed there), the summons, and the relic ground items (20 of mixed kinds, one a puddle of sz 8,
+// two zaps, two slides), each drawn by its own relic_items call.
 //
 // Baseline, in the same program: the same frame recorded once into a DrawRec slot and replayed with emit,
 // which issues the same server commands with nothing computed. The frame also runs at 10 times its items,
@@ -635,6 +636,36 @@ void paint_evolution(Scene &p_scene, const oskel::DrawRoute &, const Item &p_ite
     p_scene.kit->evo_trail(p_scene.ci, dd, p_scene.clk);
 }
 
+// The relic item kinds of a frame, in turn.
+const char *const RELIC_KINDS[] = {"puddle", "zap",   "zap",   "slide", "slide",  "ring",    "star",
+                                   "hop",    "glyph", "mark",  "shard", "column", "streaks", "ring",
+                                   "star",   "hop",   "glyph", "mark",  "shard",  "column"};
+
+Item relic_item(Rng &p_rng, int) {
+    static int next = 0;
+    const char *kind = RELIC_KINDS[next++ % 20];
+    const Vector2 pos(p_rng.range(0, 1280), p_rng.range(0, 720));
+    Dictionary props;
+    props["layer"] = 1;
+    props["t"] = p_rng.range(0, 0.9f);
+    props["dur"] = 1.0;
+    props["theme"] = "iron";
+    props["k"] = kind;
+    props["pos"] = pos;
+    props["p2"] = pos + Vector2(p_rng.range(-60, 60), p_rng.range(-40, 40));
+    props["f"] = 3.0;
+    props["sz"] = 8.0;
+    props["n"] = 3;
+    props["seed"] = below(p_rng, 1000);
+    props["s"] = "ember";
+    Item item;
+    item.objects.push_back(Variant(kit::fake(props)));
+    return item;
+}
+void paint_relic_items(Scene &p_scene, const oskel::DrawRoute &, const Item &p_item) {
+    p_scene.kit->relic_items(p_scene.ci, p_item.objects, false, p_scene.clk, false);
+}
+
 const ItemRow ROWS[] = {
     {"art frames (cache hits)", 100, art_frame_item, paint_art_frame},
     {"glyphs at coverage 0.5", 40, glyph_item, paint_glyph},
@@ -677,6 +708,7 @@ const ItemRow ROWS[] = {
     {"card eye", 1, card_item, paint_card_eye},
     {"card scales and eye", 1, card_item, paint_card_scales},
     {"card marks (10 marks)", 1, card_item, paint_card_marks},
+    {"relic ground items", 20, relic_item, paint_relic_items},
 };
 
 PackedInt32Array ints(std::initializer_list<int32_t> p_values) {

@@ -27,6 +27,8 @@ public:
         }
         return *instance;
     }
+    // The group when it is made, else null; never makes it (for checks that run at any time).
+    static const Group *made() { return instance; }
 
 private:
     static void release() {

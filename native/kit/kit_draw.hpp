@@ -313,6 +313,8 @@ public:
     // hold it across a script call, which may replace the palettes.
     const RelicPalette &relic_palette(const godot::String &p_name) const;
     static double relic_hash(int64_t p_m);
+    // The ordered-dither test of a fading relic element: keeps pixel (x, y) at coverage c.
+    static bool relic_dither_keeps(double p_coverage, int64_t p_x, int64_t p_y);
     static double glyph_scale(const godot::Dictionary &p_glyphs, const godot::String &p_name, double p_x);
     static void pixel_rect(const DrawRoute &p_out, const godot::Vector2 &p_pos, const godot::Color &p_col);
     static void relic_rect(const DrawRoute &p_out, const godot::Rect2 &p_rect, const godot::Color &p_col);
@@ -343,6 +345,9 @@ public:
     // An art-sheet entry copied out of the cache by a painter that makes script calls after its lookup
     // (which may flush the cache); assigned in place, so its region list keeps its capacity.
     ArtSheet art_copy;
+
+    // kit_relics.cpp: one ground item of relic_items, by its kind.
+    void paint_relic_item(godot::Object *p_ci, godot::Object *p_item, bool p_crowded, double p_clk);
 
     // Scratch of the ribbon painters: a stroke's points, half widths and alphas, filled per stroke.
     godot::PackedVector2Array stroke_pts;
@@ -385,5 +390,9 @@ private:
     // The palette of a relic name that neither it nor "iron" has.
     RelicPalette no_palette;
 };
+
+// The slide glyphs' second-frame names (kit_relics.cpp) are each their glyph's name + "2", and few. For
+// the tests and the call fuzzer.
+bool relic_second_frames_hold();
 
 } // namespace oskel

@@ -59,6 +59,10 @@ double KitDraw::relic_hash(int64_t p_m) {
     return double((x * 1274126177u) & 0xFFFFu) / 65535.0;
 }
 
+bool KitDraw::relic_dither_keeps(double p_coverage, int64_t p_x, int64_t p_y) {
+    return dither_keeps(p_coverage, p_x, p_y);
+}
+
 // Small glyphs are doubled when the caller asks for a scale of 1 or less.
 double KitDraw::glyph_scale(const Dictionary &p_glyphs, const String &p_name, double p_x) {
     if (!p_glyphs.has(p_name) || p_x > 1) return p_x;

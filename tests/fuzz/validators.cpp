@@ -62,6 +62,7 @@ const std::vector<Validator> &validators() {
         {"enemy pass events", [] { return oskel::pass_events().validate(); }},
         {"shot store", [] { return oskel::shot_store().validate(); }},
         {"pickup store", [] { return oskel::pickup_store().validate(); }},
+        {"relic second-frame names", [] { return oskel::relic_second_frames_hold(); }},
     };
     return list;
 }
