@@ -7,7 +7,7 @@
 // 3 orbs, an eye, scales with their eye, and 10 marks in one mesh), the sprite and polygon move
 // telegraphs and the ribbon ones (their `tri` does nothing: its one Array per call is the only allocation
 // allowed there), the summons, and the relic ground items (20 of mixed kinds, one a puddle of sz 8,
-// two zaps, two slides), each drawn by its own relic_items call.
+// two zaps, two slides), each drawn by its own relic_items call, and the brand visuals.
 //
 // Baseline, in the same program: the same frame recorded once into a DrawRec slot and replayed with emit,
 // which issues the same server commands with nothing computed. The frame also runs at 10 times its items,
@@ -666,6 +666,66 @@ void paint_relic_items(Scene &p_scene, const oskel::DrawRoute &, const Item &p_i
     p_scene.kit->relic_items(p_scene.ci, p_item.objects, false, p_scene.clk, false);
 }
 
+// Brand visuals: entries of all twelve kinds (both passes), shots of the three brands, burning zones and
+// enemies with all three status marks; every brand has a four-colour ramp.
+const char *const BRAND_KINDS[] = {"pop",   "lock",   "mote",  "briar", "crown", "verdict",
+                                   "spear", "tether", "shard", "bead",  "roots", "leap"};
+const char *const SHOT_BRANDS[] = {"soulfire", "cinder", "hellfire"};
+
+Item brand_item(Rng &p_rng, int p_index) {
+    Item item{String(BRAND_KINDS[p_index % 12]), p_index, screen_point(p_rng), false, Array()};
+    const Vector2 p = item.pos;
+    item.objects.push_back(move_dd({{"br", String("cinder")},
+                                    {"t", double(p_rng.range(0.05f, 0.95f))},
+                                    {"life", 1.0},
+                                    {"k", item.key},
+                                    {"p", p},
+                                    {"q", p + Vector2(40, -20)},
+                                    {"foot", p + Vector2(0, 8)},
+                                    {"seed", 0.7},
+                                    {"a", bench_foe(p)},
+                                    {"b", bench_foe(p + Vector2(60, 20))},
+                                    {"v", Vector2(3, 1)},
+                                    {"e", bench_foe(p)}}));
+    const Ref<kit::Fake> shot = kit::fake();
+    shot->set_prop("brand", String(SHOT_BRANDS[p_index % 3]));
+    shot->set_prop("pos", p);
+    shot->set_prop("z", 6.0);
+    shot->set_prop("age", 0.3);
+    item.objects.push_back(shot);
+    const Ref<kit::Fake> zone = kit::fake();
+    zone->set_prop("life", 1.5);
+    zone->set_prop("max_life", 3.0);
+    zone->set_prop("r", 24.0);
+    zone->set_prop("pos", p);
+    item.objects.push_back(zone);
+    const Ref<kit::Fake> foe = kit::fake();
+    foe->set_prop("m", move_dd({{"chill", 0.75}, {"hem", 3}, {"acid", 0.3}}));
+    foe->set_prop("r", 8.0);
+    foe->set_prop("scale", 1.0);
+    foe->set_prop("freeze", 0.0);
+    foe->set_prop("seed", 0.4);
+    item.objects.push_back(foe);
+    Array entries;
+    entries.push_back(item.objects[0]);
+    item.objects.push_back(entries);
+    return item;
+}
+void paint_brand_entry(Scene &p_scene, const oskel::DrawRoute &, const Item &p_item) {
+    for (int pass = 0; pass < 2; pass++) {
+        p_scene.kit->brands_draw(p_scene.ci, pass, p_item.objects[4], p_scene.clk, p_item.pos);
+    }
+}
+void paint_brand_shot(Scene &p_scene, const oskel::DrawRoute &, const Item &p_item) {
+    p_scene.kit->brand_shot(p_scene.ci, p_item.frame % 2, p_item.objects[1], p_scene.clk);
+}
+void paint_brand_embers(Scene &p_scene, const oskel::DrawRoute &, const Item &p_item) {
+    p_scene.kit->brand_embers(p_scene.ci, p_item.objects[2], p_scene.clk);
+}
+void paint_brand_status(Scene &p_scene, const oskel::DrawRoute &, const Item &p_item) {
+    p_scene.kit->brand_status(p_scene.ci, p_item.objects[3], p_item.pos, 16, p_scene.clk);
+}
+
 const ItemRow ROWS[] = {
     {"art frames (cache hits)", 100, art_frame_item, paint_art_frame},
     {"glyphs at coverage 0.5", 40, glyph_item, paint_glyph},
@@ -709,6 +769,10 @@ const ItemRow ROWS[] = {
     {"card scales and eye", 1, card_item, paint_card_scales},
     {"card marks (10 marks)", 1, card_item, paint_card_marks},
     {"relic ground items", 20, relic_item, paint_relic_items},
+    {"brands: entries, two passes", 30, brand_item, paint_brand_entry},
+    {"brands: shots", 10, brand_item, paint_brand_shot},
+    {"brands: embers", 4, brand_item, paint_brand_embers},
+    {"brands: status, three marks", 10, brand_item, paint_brand_status},
 };
 
 PackedInt32Array ints(std::initializer_list<int32_t> p_values) {
@@ -727,7 +791,8 @@ void link_atlas(const Variant &p_fx) {
         "billow_l",    "rune",        "chip",        "pip",         "tongue",      "shard",
         "wisp",        "heart",       "bubble",      "thorn",       "reticle",     "gauntlet",
         "shield",      "crawler",     "tn_front_16", "tn_back_16",  "tn_skirt_14", "tn_skirt_22",
-        "tn_skirt_33", "tn_skirt_48", "tn_skirt_70", "mk_stain",    "mk_soot"};
+        "tn_skirt_33", "tn_skirt_48", "tn_skirt_70", "mk_stain",    "mk_soot",     "mk_scorch",
+        "crystal",     "waxdrip",     "sigil",       "meteor_rock"};
     double x = 0;
     for (const char *name : names) {
         Array e;
@@ -784,6 +849,16 @@ struct Bench {
         kit::call(kd, "set_helpers",
                   kit::callable([](const std::vector<Variant> &) { return Variant(); }, &tri_calls),
                   Callable());
+        Dictionary brands;
+        for (const char *b :
+             {"cinder", "soulfire", "hellfire", "fire_tornado", "glacier", "hemorrhage", "acid"}) {
+            Array codes;
+            for (const char *c : {"#401000", "#ff6000", "#ffd040", "#ffffff"}) codes.push_back(String(c));
+            Dictionary entry;
+            entry["ramp"] = codes;
+            brands[b] = entry;
+        }
+        kit::call(kd, "set_brands", brands);
         Rng rng;
         for (int s = 0; s < p_scale; s++) {
             for (const ItemRow &row : ROWS) {

@@ -288,6 +288,12 @@ public:
 
     // ---- Shared routines of the painters. ----
 
+    // kit_brands.cpp: the colours of a brand's ramp with alpha p_alpha: entry p_i clamped to the ramp, its
+    // third entry (or last), its first; white for a brand without a ramp.
+    godot::Color brand_color(const godot::String &p_brand, int64_t p_i, double p_alpha) const;
+    godot::Color brand_color_hi(const godot::String &p_brand, double p_alpha) const;
+    godot::Color brand_color_lo(const godot::String &p_brand, double p_alpha) const;
+
     // kit_draw.cpp: flushes the art cache when the art source's page_version changed (or the source is
     // gone). Every art-sheet painter calls it once, first.
     void check_art_version();
