@@ -276,16 +276,21 @@ void report(benchmark::State &p_state, int64_t p_items, int64_t p_allocations, i
         frames * double(p_items), benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
 }
 
+// Draws the bench's frame on every iteration and reports its counters.
+void run_frames(benchmark::State &p_state, Bench &p_bench) {
+    const oskel::DrawRoute out(p_bench.node->get_canvas_item());
+    const int64_t allocs0 = alloc_counter::heap_allocations();
+    const int64_t cmds0 = kit::command_count();
+    const int tri0 = p_bench.tri_calls;
+    for (auto _ : p_state) p_bench.frame(out);
+    report(p_state, int64_t(p_bench.items.size()), alloc_counter::heap_allocations() - allocs0,
+           kit::command_count() - cmds0, p_bench.tri_calls - tri0);
+}
+
 // range(0): the frame's items times this.
 void BM_KitFrame(benchmark::State &p_state) {
     Bench bench(int(p_state.range(0)));
-    const oskel::DrawRoute out(bench.node->get_canvas_item());
-    const int64_t allocs0 = alloc_counter::heap_allocations();
-    const int64_t cmds0 = kit::command_count();
-    const int tri0 = bench.tri_calls;
-    for (auto _ : p_state) bench.frame(out);
-    report(p_state, int64_t(bench.items.size()), alloc_counter::heap_allocations() - allocs0,
-           kit::command_count() - cmds0, bench.tri_calls - tri0);
+    run_frames(p_state, bench);
 }
 BENCHMARK(BM_KitFrame)->Arg(1)->Arg(10);
 
@@ -310,13 +315,7 @@ void BM_KitRow(benchmark::State &p_state) {
     const int row = int(p_state.range(0));
     Bench bench(1, row);
     p_state.SetLabel(ROWS[row].family);
-    const oskel::DrawRoute out(bench.node->get_canvas_item());
-    const int64_t allocs0 = alloc_counter::heap_allocations();
-    const int64_t cmds0 = kit::command_count();
-    const int tri0 = bench.tri_calls;
-    for (auto _ : p_state) bench.frame(out);
-    report(p_state, int64_t(bench.items.size()), alloc_counter::heap_allocations() - allocs0,
-           kit::command_count() - cmds0, bench.tri_calls - tri0);
+    run_frames(p_state, bench);
 }
 BENCHMARK(BM_KitRow)->DenseRange(0, int(std::size(ROWS)) - 1);
 
