@@ -2,7 +2,8 @@
 // item rows (family, count, argument maker). Each kit family adds its rows; these are the shared routines'
 // own: art-sheet frames drawn from cache hits and relic glyphs at coverage 0.5; and the card figures (an
 // orbit of 4 bodies with 8-point trails drawn by both orbit painters, a dome, a zone of radius 100, 3
-// chains, wings, a lob, moths, 3 orbs, an eye, scales with their eye, and 10 marks in one mesh).
+// chains, wings, a lob, moths, 3 orbs, an eye, scales with their eye, and 10 marks in one mesh); and the
+// art-sheet objects (6 in two passes, rising, sinking, as ghosts and turned) and 3 after-images.
 //
 // Baseline, in the same program: the same frame recorded once into a DrawRec slot and replayed with emit,
 // which issues the same server commands with nothing computed. The frame also runs at 10 times its items,
@@ -137,6 +138,17 @@ Dictionary card_state(Rng &p_rng) {
         marks.push_back(mark);
     }
     d["marks"] = marks;
+    d["name"] = SHEETS[below(p_rng, 4)];
+    d["alpha"] = 0.9;
+    d["sink"] = 0.3;
+    d["rise"] = 0.4;
+    d["sc"] = 1.5;
+    d["frame"] = -1;
+    d["z"] = 2.0;
+    d["tint"] = Color(1, 1, 1);
+    d["ghost"] = below(p_rng, 3) == 0;
+    d["glow"] = true;
+    d["rot"] = below(p_rng, 2) == 0 ? 0.0 : 0.3;
     return d;
 }
 Item card_item(Rng &p_rng) {
@@ -182,6 +194,12 @@ void paint_card_scales(Scene &p_scene, const oskel::DrawRoute &, const Item &p_i
 void paint_card_marks(Scene &p_scene, const oskel::DrawRoute &, const Item &p_item) {
     benchmark::DoNotOptimize(p_scene.kit->card_marks(p_scene.ci, p_item.d["marks"], 1.0));
 }
+void paint_cfx_obj(Scene &p_scene, const oskel::DrawRoute &, const Item &p_item) {
+    for (int32_t pass = 0; pass < 2; pass++) p_scene.kit->cfx_obj(p_scene.ci, p_item.d, pass);
+}
+void paint_cfx_after(Scene &p_scene, const oskel::DrawRoute &, const Item &p_item) {
+    p_scene.kit->cfx_after(p_scene.ci, p_item.d["name"], p_item.pos, p_item.frame == 0, Color(1, 1, 1, 0.5f));
+}
 void paint_card_moths(Scene &p_scene, const oskel::DrawRoute &, const Item &p_item) {
     benchmark::DoNotOptimize(p_scene.kit->card_moths(p_scene.ci, p_item.d, p_item.pos, p_scene.time));
 }
@@ -201,6 +219,8 @@ const ItemRow ROWS[] = {
     {"card eye", 1, card_item, paint_card_eye},
     {"card scales and eye", 1, card_item, paint_card_scales},
     {"card marks (10 marks)", 1, card_item, paint_card_marks},
+    {"art objects (two passes)", 6, card_item, paint_cfx_obj},
+    {"after-images", 3, card_item, paint_cfx_after},
 };
 
 Array rows_of(std::initializer_list<const char *> p_rows) {

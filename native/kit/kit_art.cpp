@@ -44,12 +44,6 @@ RID texture_rid(const Variant &p_answer) {
     return texture != nullptr ? texture->get_rid() : RID();
 }
 
-// The remainder in 0..count-1, also for negative frames.
-int64_t wrap_frame(int64_t p_frame, int64_t p_count) {
-    const int64_t r = p_frame % p_count;
-    return r < 0 ? r + p_count : r;
-}
-
 } // namespace
 
 void KitDraw::flush_art() {

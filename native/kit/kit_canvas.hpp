@@ -116,6 +116,12 @@ inline godot::Color kit_color(const godot::Color &p_rgb, double p_alpha) {
     return godot::Color(p_rgb.r, p_rgb.g, p_rgb.b, float(p_alpha > 0 ? p_alpha : 0.0));
 }
 
+// A frame number wrapped into 0..count-1, also for negative frames.
+inline int64_t wrap_frame(int64_t p_frame, int64_t p_count) {
+    const int64_t r = p_frame % p_count;
+    return r < 0 ? r + p_count : r;
+}
+
 // A position moved by an offset computed in 64 bits, made 32-bit before it is added.
 inline godot::Vector2 kit_offset(const godot::Vector2 &p_pos, double p_dx, double p_dy) {
     return p_pos + godot::Vector2(float(p_dx), float(p_dy));

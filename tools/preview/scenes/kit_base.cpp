@@ -4,6 +4,7 @@
 // calls them natively on a KitDraw made by name; the art source and the `baked` glyph texture are the
 // shared synthetic ones of the kit tests.
 
+#include "kit_pages.hpp"
 #include "preview_atlas.hpp"
 #include "scene.hpp"
 
@@ -32,40 +33,6 @@ namespace {
 constexpr int SHEET_W = 640;
 constexpr int ROW_H = 72;
 constexpr float PI_F = 3.14159265f;
-constexpr int FRAME_W = 8;
-constexpr int FRAME_H = 10;
-
-// The art pages: frame i of the one sheet is a little figure whose body colour turns with i, with i + 1
-// dark ticks along its top and an arm on its right; the glow page holds a round warm glow in the same places.
-std::vector<uint8_t> page(bool p_glow) {
-    const int w = kit::ArtSource::PAGE_W, h = kit::ArtSource::PAGE_H;
-    std::vector<uint8_t> rgba(size_t(w) * h * 4, 0);
-    for (int f = 0; f < 3; f++) {
-        const Color body = Color::from_hsv(0.55f + 0.15f * f, 0.6f, 1.0f);
-        for (int y = 0; y < FRAME_H; y++) {
-            for (int x = 0; x < FRAME_W; x++) {
-                const float u = (x + 0.5f) / FRAME_W * 2 - 1, v = (y + 0.5f) / FRAME_H * 2 - 1;
-                Color c(0, 0, 0, 0);
-                if (p_glow) {
-                    const float r = std::sqrt(u * u + v * v);
-                    if (r < 1) c = Color(1, 0.8f, 0.4f, 1 - r);
-                } else if (y == 0 && x <= f) {
-                    c = Color(0.15f, 0.1f, 0.3f, 1);
-                } else if ((std::abs(u) < 0.5f && v > -0.6f) || (u * u + (v + 0.6f) * (v + 0.6f) < 0.12f) ||
-                           (u > 0.4f && v > -0.3f && v < 0.0f)) {
-                    c = body;
-                }
-                uint8_t *px = &rgba[(size_t(y) * w + 10 * f + x) * 4];
-                px[0] = uint8_t(c.r * 255);
-                px[1] = uint8_t(c.g * 255);
-                px[2] = uint8_t(c.b * 255);
-                px[3] = uint8_t(c.a * 255);
-            }
-        }
-    }
-    return rgba;
-}
-
 Array strings(std::initializer_list<const char *> p_rows) {
     Array out;
     for (const char *row : p_rows) out.push_back(String(row));
@@ -88,8 +55,8 @@ OSKEL_PREVIEW_NATIVE_SCENE(kit_base) {
     const preview::PreviewAtlas atlas = preview::build_preview_atlas();
     const Ref<Texture2D> atlas_tex = preview::atlas_texture(atlas);
     const Variant fx = preview::atlas_fx(atlas, atlas_tex);
-    kit::ArtSource art(page(false), page(true));
-    art.sheets["hero"] = {3, 6, float(FRAME_W), float(FRAME_H)};
+    kit::ArtSource art(preview::kit_art_page(false), preview::kit_art_page(true));
+    art.sheets["hero"] = {3, 6, float(preview::KIT_FRAME_W), float(preview::KIT_FRAME_H)};
 
     Variant kd = kit::make("KitDraw");
     oskel::KitDraw *native = Object::cast_to<oskel::KitDraw>(kd);
