@@ -161,13 +161,7 @@ TEST_F(KitObjects, RecordedObjectsReplayToTheSameCommands) {
         kit::call(kd, "cfx_after", p_item, String("after"), Vector2(50, 80), true, Color(1, 1, 1, 1));
     };
     draw(item);
-    const Variant rec = kit::make("DrawRec");
-    kit::call(rec, "begin", 0);
-    Node2D *other = memnew(Node2D);
-    draw(Variant(other));
-    kit::call(rec, "end");
-    EXPECT_TRUE(kit::canvas_log(other->get_canvas_item()).empty());
-    kit::call(rec, "emit", 0, expect_node, 1.0);
+    record_and_replay(draw);
     // The replay wraps the slot in transforms of its own; the regions and their transforms are the same.
     const auto regions_of = [](const std::vector<kit::CanvasCmd> &p_log) {
         std::vector<kit::CanvasCmd> out;
@@ -178,7 +172,6 @@ TEST_F(KitObjects, RecordedObjectsReplayToTheSameCommands) {
     };
     EXPECT_EQ(regions_of(log()).size(), 3u);
     EXPECT_TRUE(kittest::same_up_to(regions_of(log()), regions_of(expected_log())));
-    memdelete(other);
 }
 
 } // namespace
