@@ -3,7 +3,9 @@
 // own: art-sheet frames drawn from cache hits and relic glyphs at coverage 0.5; and the card figures (an
 // orbit of 4 bodies with 8-point trails drawn by both orbit painters, a dome, a zone of radius 100, 3
 // chains, wings, a lob, moths, 3 orbs, an eye, scales with their eye, and 10 marks in one mesh); and the
-// art-sheet objects (6 in two passes, rising, sinking, as ghosts and turned) and 3 after-images.
+// art-sheet objects (6 in two passes, rising, sinking, as ghosts and turned) and 3 after-images; and the
+// field effects (a fire patch, a 60 px fire line, a miasma field with its cloud, a stain, 8 bolts with
+// 6-point trails, 3 sigils and 3 warp ripples).
 //
 // Baseline, in the same program: the same frame recorded once into a DrawRec slot and replayed with emit,
 // which issues the same server commands with nothing computed. The frame also runs at 10 times its items,
@@ -21,6 +23,11 @@
 #include "kit/fake.hpp"
 #include "kit/host.hpp"
 
+#include <standin/texture.hpp>
+
+#include <godot_cpp/classes/texture2d.hpp>
+#include <godot_cpp/variant/packed_vector2_array.hpp>
+
 #include <godot_cpp/classes/node2d.hpp>
 #include <godot_cpp/core/memory.hpp>
 #include <godot_cpp/variant/array.hpp>
@@ -28,6 +35,7 @@
 
 #include <benchmark/benchmark.h>
 
+#include <cmath>
 #include <iterator>
 #include <string>
 #include <vector>
@@ -67,6 +75,7 @@ struct ItemRow {
 struct Scene {
     KitDraw *kit = nullptr;
     Object *ci = nullptr;
+    Object *soft = nullptr; // the warp ripples' soft texture
     double time = 0;
 };
 
@@ -194,6 +203,67 @@ void paint_card_scales(Scene &p_scene, const oskel::DrawRoute &, const Item &p_i
 void paint_card_marks(Scene &p_scene, const oskel::DrawRoute &, const Item &p_item) {
     benchmark::DoNotOptimize(p_scene.kit->card_marks(p_scene.ci, p_item.d["marks"], 1.0));
 }
+Item field_item(Rng &p_rng) {
+    static const char *const kinds[4] = {"fire", "fireline", "miasma", "ooze"};
+    static const char *const sigils[3] = {"halo", "hunt", "cylinder"};
+    static const char *const bolts[4] = {"arrow", "fire", "wisp", "orb"};
+    static int next = 0;
+    Item item = card_item(p_rng);
+    Dictionary &d = item.d;
+    const int i = next++;
+    d["max"] = 4.0;
+    d["life"] = 2.0;
+    d["kind"] = kinds[i % 4];
+    d["pos"] = item.pos;
+    d["r"] = 30.0;
+    d["b"] = i % 4 == 0 ? Vector2(INFINITY, INFINITY) : item.pos + Vector2(60, 0);
+    d["width"] = 3.0;
+    d["in"] = 0.2;
+    d["sq"] = 0.6;
+    d["rot"] = 0.3;
+    d["spin"] = 0.5;
+    d["lit"] = 2;
+    d["k"] = "warp";
+    d["r0"] = 4.0;
+    d["r1"] = 30.0;
+    d["s"] = 0.8;
+    d["sigil"] = sigils[i % 3];
+    Array list;
+    for (int j = 0; j < 8; j++) {
+        Dictionary bolt;
+        PackedVector2Array trail;
+        for (int k = 0; k < 6; k++) trail.push_back(item.pos + Vector2(-6.0f * k, 2.0f * j));
+        bolt["trail"] = trail;
+        bolt["col"] = Color(1, 0.6f, 0.2f);
+        bolt["core"] = Color(1, 1, 0.9f);
+        bolt["width"] = 2.0;
+        bolt["pos"] = item.pos;
+        bolt["delay"] = j == 0 ? 0.3 : 0.0;
+        bolt["kind"] = bolts[j % 4];
+        bolt["vel"] = Vector2(3, 1);
+        list.push_back(bolt);
+    }
+    d["bolts"] = list;
+    Array warps;
+    warps.push_back(d);
+    d["warps"] = warps;
+    return item;
+}
+void paint_cfx_field(Scene &p_scene, const oskel::DrawRoute &, const Item &p_item) {
+    p_scene.kit->cfx_field(p_scene.ci, p_item.d, p_scene.time);
+    if (String(p_item.d["kind"]) == "miasma") p_scene.kit->cfx_miasma(p_scene.ci, p_item.d, p_scene.time);
+}
+void paint_cfx_bolts(Scene &p_scene, const oskel::DrawRoute &, const Item &p_item) {
+    p_scene.kit->cfx_bolts(p_scene.ci, p_item.d["bolts"], p_scene.time);
+}
+void paint_cfx_sigil(Scene &p_scene, const oskel::DrawRoute &, const Item &p_item) {
+    Dictionary d = p_item.d;
+    d["kind"] = d["sigil"];
+    p_scene.kit->cfx_sigil(p_scene.ci, d, p_scene.time);
+}
+void paint_cfx_warp(Scene &p_scene, const oskel::DrawRoute &, const Item &p_item) {
+    p_scene.kit->cfx_warp(p_scene.ci, p_item.d["warps"], p_scene.soft, false);
+}
 void paint_cfx_obj(Scene &p_scene, const oskel::DrawRoute &, const Item &p_item) {
     for (int32_t pass = 0; pass < 2; pass++) p_scene.kit->cfx_obj(p_scene.ci, p_item.d, pass);
 }
@@ -221,6 +291,10 @@ const ItemRow ROWS[] = {
     {"card marks (10 marks)", 1, card_item, paint_card_marks},
     {"art objects (two passes)", 6, card_item, paint_cfx_obj},
     {"after-images", 3, card_item, paint_cfx_after},
+    {"fields (patch, line, miasma and cloud, stain)", 4, field_item, paint_cfx_field},
+    {"bolts (8 per list)", 1, field_item, paint_cfx_bolts},
+    {"sigils", 3, field_item, paint_cfx_sigil},
+    {"warp ripples", 3, field_item, paint_cfx_warp},
 };
 
 Array rows_of(std::initializer_list<const char *> p_rows) {
@@ -237,6 +311,7 @@ struct Bench {
     Variant fx;
     kit::ArtSource art;
     Scene scene;
+    Ref<Texture2D> soft = standin::make_texture(32, 32);
     std::vector<std::pair<const ItemRow *, Item>> items;
     int tri_calls = 0;
 
@@ -249,6 +324,7 @@ struct Bench {
         fx = kit::make("FxDraw");
         scene.kit = Object::cast_to<KitDraw>(kd);
         scene.ci = node;
+        scene.soft = soft.ptr();
         for (const char *key : SHEETS) art.sheets[key] = {12, 10, 8, 10};
         kit::call(kd, "setup", fx, Variant(art.art));
         Dictionary glyphs;

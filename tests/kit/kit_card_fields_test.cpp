@@ -3,7 +3,10 @@
 
 #include "kit_test_kit.hpp"
 
+#include <godot_cpp/variant/packed_vector2_array.hpp>
 #include <godot_cpp/variant/transform2d.hpp>
+
+#include <limits>
 
 using namespace godot;
 using kittest::ArtSource;
@@ -172,6 +175,239 @@ TEST_F(KitObjects, RecordedObjectsReplayToTheSameCommands) {
     };
     EXPECT_EQ(regions_of(log()).size(), 3u);
     EXPECT_TRUE(kittest::same_up_to(regions_of(log()), regions_of(expected_log())));
+}
+
+} // namespace
+
+namespace {
+
+class KitFields : public KitFixture {
+protected:
+    void SetUp() override {
+        KitFixture::SetUp();
+        link();
+    }
+    size_t count(const char *p_name, bool p_hot = false) {
+        size_t n = 0;
+        for (const kittest::SeenSprite &s : picture().sprites) n += s.name == p_name && s.hot == p_hot;
+        return n;
+    }
+    size_t glows() {
+        size_t n = 0;
+        for (const kittest::SeenSprite &s : picture().sprites) n += s.name.rfind("glow_", 0) == 0 && !s.hot;
+        return n;
+    }
+    static Dictionary field(const char *p_kind, const Variant &p_b, double p_life = 2.0) {
+        Dictionary f;
+        f["max"] = 3.0;
+        f["life"] = p_life;
+        f["col"] = Color(0.6f, 0.9f, 0.3f, 1);
+        f["seed"] = 1.5;
+        f["kind"] = p_kind;
+        f["pos"] = Vector2(100, 100);
+        f["r"] = 30.0;
+        f["b"] = p_b;
+        f["width"] = 3.0;
+        return f;
+    }
+};
+
+TEST_F(KitFields, FieldsBurnFadeAndStain) {
+    const double inf = std::numeric_limits<double>::infinity();
+    struct Case {
+        const char *what;
+        Dictionary f;
+        size_t tongues, scorches, stains;
+    };
+    const Case cases[] = {
+        {"a fire patch", field("fire", Vector2(float(inf), float(inf))), 9, 1, 0},
+        {"a fire line 60 px long", field("fire", Vector2(160, 100)), 11, 6, 0},
+        {"a fire line of no length", field("fireline", Vector2(100, 100)), 3, 2, 0},
+        {"a far fire line stops at the cap", field("fireline", Vector2(1e9f, 100)), 4097, 2049, 0},
+        {"miasma ground", field("miasma", Vector2()), 0, 0, 1},
+        {"a stain", field("ooze", Vector2()), 0, 0, 1},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        kit::clear_canvas_log(ci);
+        kit::call(kd, "cfx_field", item, c.f, 0.0);
+        EXPECT_EQ(count("tongue"), c.tongues);
+        EXPECT_GE(count("mk_scorch"), c.scorches);
+        EXPECT_LE(count("mk_scorch"), c.scorches == 1 ? 32u : c.scorches) << "a large mark scatters copies";
+        EXPECT_GE(count("mk_stain"), c.stains);
+    }
+    // The miasma's stain has no hot strip; the plain stain's colour fades with the field.
+    struct Fade {
+        double life;
+        float alpha;
+    };
+    for (const Fade &f :
+         {Fade{3.0, 0.0f}, Fade{2.9, 0.5f * 0.45f}, Fade{0.25, 0.5f * 0.45f}, Fade{1.5, 0.45f}}) {
+        kit::clear_canvas_log(ci);
+        kit::call(kd, "cfx_field", item, field("ooze", Vector2(), f.life), 0.0);
+        const kittest::Picture pic = picture();
+        if (f.alpha == 0.0f) {
+            for (const kittest::SeenSprite &s : pic.sprites) EXPECT_EQ(s.col.a, 0.0f);
+            continue;
+        }
+        ASSERT_FALSE(pic.sprites.empty()) << f.life;
+        EXPECT_NEAR(pic.sprites[0].col.a, f.alpha, 1e-6) << f.life;
+    }
+    kit::clear_canvas_log(ci);
+    kit::call(kd, "cfx_field", item, field("miasma", Vector2()), 0.0);
+    EXPECT_EQ(count("mk_stain", true), 0u);
+    kit::clear_canvas_log(ci);
+    kit::call(kd, "cfx_miasma", item, field("miasma", Vector2()), 0.0);
+    EXPECT_EQ(count("billow_s") + count("billow_m") + count("billow_l"), 7u);
+}
+
+TEST_F(KitFields, BoltsChargeThenFlyWithTheirHeads) {
+    const auto bolt = [](const char *p_kind, double p_delay, const Vector2 &p_vel) {
+        Dictionary b;
+        PackedVector2Array trail;
+        for (int i = 0; i < 6; i++) trail.push_back(Vector2(100.0f - 6 * i, 100));
+        b["trail"] = trail;
+        b["col"] = Color(1, 0.6f, 0.2f);
+        b["core"] = Color(1, 1, 0.9f);
+        b["width"] = 2.0;
+        b["pos"] = Vector2(100, 100);
+        b["delay"] = p_delay;
+        b["kind"] = p_kind;
+        b["vel"] = p_vel;
+        Array list;
+        list.push_back(b);
+        return list;
+    };
+    for (const char *kind : {"arrow", "fire", "wisp"}) {
+        kit::clear_canvas_log(ci);
+        kit::call(kd, "cfx_bolts", item, bolt(kind, 0.5, Vector2(1, 0)), 0.0);
+        EXPECT_EQ(count("tracer"), 0u) << kind << ": no trail while charging";
+        EXPECT_EQ(glows(), 1u);
+        EXPECT_EQ(count("star_8") + count("star_16"), 1u);
+    }
+    struct Case {
+        const char *kind;
+        size_t tracers, glows, tongues, wisps;
+    };
+    for (const Case &c : {Case{"arrow", 6, 1, 0, 0}, Case{"fire", 5, 1, 1, 0}, Case{"spirit", 5, 0, 0, 1},
+                          Case{"orb", 5, 1, 0, 0}}) {
+        kit::clear_canvas_log(ci);
+        kit::call(kd, "cfx_bolts", item, bolt(c.kind, 0.0, Vector2(3, 0)), 0.0);
+        EXPECT_EQ(count("tracer"), c.tracers) << c.kind;
+        EXPECT_EQ(glows(), c.glows) << c.kind;
+        EXPECT_EQ(count("tongue"), c.tongues) << c.kind;
+        EXPECT_EQ(count("wisp"), c.wisps) << c.kind;
+    }
+    // No velocity: the arrow's head collapses onto pos, too short for a tracer.
+    kit::clear_canvas_log(ci);
+    kit::call(kd, "cfx_bolts", item, bolt("arrow", 0.0, Vector2()), 0.0);
+    EXPECT_EQ(count("tracer"), 5u);
+    EXPECT_EQ(glows(), 1u);
+}
+
+TEST_F(KitFields, SigilsAddTheirDecorations) {
+    const auto sigil = [](const char *p_kind, double p_r, int p_lit = 0) {
+        Dictionary d;
+        d["t"] = 1.0;
+        d["in"] = 0.2;
+        d["life"] = 4.0;
+        d["r"] = p_r;
+        d["col"] = Color(0.5f, 0.8f, 1.0f);
+        d["c"] = Vector2(120, 100);
+        d["sq"] = 0.6;
+        d["rot"] = 0.3;
+        d["spin"] = 0.5;
+        d["kind"] = p_kind;
+        d["lit"] = p_lit;
+        d["hot"] = Color(1, 0.5f, 0.2f);
+        return d;
+    };
+    kit::call(kd, "cfx_sigil", item, sigil("plain", 30), 0.0);
+    const kittest::Picture common = picture();
+    const size_t base = common.sprites.size();
+    const auto added = [&](const char *p_kind, const char *p_name, int p_lit = 0) {
+        kit::clear_canvas_log(ci);
+        kit::call(kd, "cfx_sigil", item, sigil(p_kind, 30, p_lit), 0.0);
+        return p_name == nullptr ? picture().sprites.size() - base : count(p_name);
+    };
+    EXPECT_EQ(added("halo", "tongue"), 12u);
+    EXPECT_EQ(added("hunt", "star_dir"), 4u);
+    EXPECT_EQ(added("target", "star_dir"), 4u);
+    EXPECT_EQ(added("sight", "star_dir"), 3u);
+    EXPECT_EQ(added("rose", "smear_s"), 8u) << "petals of 0.5 R = 15 take the small smear";
+    EXPECT_EQ(added("wheel", "tracer"), 8u);
+    EXPECT_EQ(added("brand", "tracer"), 5u);
+    EXPECT_GE(added("grave", "rune"), 9u);
+    EXPECT_GT(added("ledger", "rune"), added("plain", "rune"));
+    EXPECT_GT(added("bell", nullptr), 0u);
+    // The cylinder: lit slots glow in hot, the others are rings.
+    kit::clear_canvas_log(ci);
+    kit::call(kd, "cfx_sigil", item, sigil("cylinder", 30, 2), 0.0);
+    size_t hot_glows = 0;
+    for (const kittest::SeenSprite &s : picture().sprites) {
+        hot_glows += s.name.rfind("glow_", 0) == 0 && !s.hot && s.col.r == 1.0f && s.col.g == 0.5f;
+    }
+    EXPECT_EQ(hot_glows, 2u);
+    // The hunt's pointers scale with the radius within 0.6 .. 1.6; its centre star is at least 3 across.
+    for (const auto &[r, scale] :
+         std::vector<std::pair<double, float>>{{11, 0.6f}, {30, 30 / 22.0f}, {44, 1.6f}}) {
+        kit::clear_canvas_log(ci);
+        kit::call(kd, "cfx_sigil", item, sigil("hunt", r), 0.0);
+        Transform2D xf;
+        size_t pointers = 0;
+        for (const kit::CanvasCmd &cmd : log()) {
+            if (cmd.name == fxtest::XFORM) xf = cmd.args[0];
+            if (cmd.name != fxtest::REGION || atlas.which(cmd.args[2]).name != "star_dir") continue;
+            EXPECT_NEAR(xf.get_scale().x, scale, 1e-5) << r;
+            pointers++;
+        }
+        EXPECT_EQ(pointers, 4u);
+    }
+
+    // A sigil of no life is not drawn.
+    kit::clear_canvas_log(ci);
+    Dictionary dead = sigil("halo", 30);
+    dead["life"] = 0.0;
+    kit::call(kd, "cfx_sigil", item, dead, 0.0);
+    EXPECT_TRUE(log().empty());
+}
+
+TEST_F(KitFields, WarpQuadsCarryTheRippleInTheirModulate) {
+    const Ref<Texture2D> soft = standin::make_texture(32, 32);
+    Array items;
+    Dictionary it;
+    it["k"] = "warp";
+    it["t"] = 0.5;
+    it["life"] = 1.0;
+    it["r0"] = 4.0;
+    it["r1"] = 20.0;
+    it["s"] = 0.8;
+    it["c"] = Vector2(50, 60);
+    it["sq"] = 0.5;
+    items.push_back(it);
+    items.push_back(Dictionary()); // no "k": skipped
+    for (bool reduced : {false, true}) {
+        kit::clear_canvas_log(ci);
+        kit::call(kd, "cfx_warp", item, items, Variant(soft.ptr()), reduced);
+        ASSERT_EQ(log().size(), 3u);
+        EXPECT_EQ(Transform2D(log()[0].args[0]),
+                  Transform2D(Vector2(1, 0), Vector2(0, 0.5f), Vector2(50, 60)));
+        const double r = 4 + 16 * 0.75, h = 6 + 1.35 * r;
+        EXPECT_EQ(Rect2(log()[1].args[0]), Rect2(-float(h), -float(h), float(2 * h), float(2 * h)));
+        const Color mod = log()[1].args[3];
+        EXPECT_FLOAT_EQ(mod.r, float(r / h));
+        EXPECT_FLOAT_EQ(mod.g, float(0.12 + 0.1 * 0.5));
+        EXPECT_FLOAT_EQ(mod.b, float(0.8 * 0.5 * (reduced ? 0.4 : 1.0)));
+        EXPECT_EQ(mod.a, 1.0f);
+        EXPECT_EQ(Transform2D(log()[2].args[0]), Transform2D());
+    }
+    kit::clear_canvas_log(ci);
+    kit::call(kd, "cfx_warp", item, items, Variant(), false);
+    kit::call(kd, "setup", Variant(), Variant());
+    kit::call(kd, "cfx_warp", item, items, Variant(kit::make("DrawRec")), false);
+    EXPECT_TRUE(log().empty());
+    kit::call(kd, "cfx_warp", item, items, Variant(soft.ptr()), false);
+    EXPECT_EQ(log().size(), 3u) << "no painter needed";
 }
 
 } // namespace
