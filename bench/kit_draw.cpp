@@ -7,7 +7,10 @@
 // 3 orbs, an eye, scales with their eye, and 10 marks in one mesh), the sprite and polygon move
 // telegraphs and the ribbon ones (their `tri` does nothing: its one Array per call is the only allocation
 // allowed there), the summons, and the relic ground items (20 of mixed kinds, one a puddle of sz 8,
-// two zaps, two slides), each drawn by its own relic_items call, and the brand visuals.
+// two zaps, two slides), each drawn by its own relic_items call, the brand visuals, the art-sheet objects (6
+// in two passes, rising, sinking, as ghosts and turned), 3 after-images and the field effects (a fire patch,
+// a 60 px fire line, a miasma field with its cloud, a stain, 8 bolts with 6-point trails, 3 sigils and 3 warp
+// ripples).
 //
 // Baseline, in the same program: the same frame recorded once into a DrawRec slot and replayed with emit,
 // which issues the same server commands with nothing computed. The frame also runs at 10 times its items,
@@ -26,6 +29,10 @@
 #include "kit/host.hpp"
 
 #include "kit/fake.hpp"
+#include <standin/texture.hpp>
+
+#include <godot_cpp/classes/texture2d.hpp>
+#include <godot_cpp/variant/packed_vector2_array.hpp>
 
 #include <godot_cpp/classes/node2d.hpp>
 #include <godot_cpp/core/memory.hpp>
@@ -35,6 +42,7 @@
 
 #include <benchmark/benchmark.h>
 
+#include <cmath>
 #include <iterator>
 #include <string>
 #include <utility>
@@ -77,7 +85,8 @@ struct Scene {
     KitDraw *kit = nullptr;
     Object *ci = nullptr;
     double clk = 0;
-    Array none; // the empty lists of the rows that fill only one
+    Array none;             // the empty lists of the rows that fill only one
+    Object *soft = nullptr; // the warp ripples' soft texture
 };
 
 Item art_frame_item(Rng &p_rng, int) {
@@ -397,6 +406,17 @@ Dictionary card_state(Rng &p_rng) {
         marks.push_back(mark);
     }
     d["marks"] = marks;
+    d["name"] = SHEETS[below(p_rng, 4)];
+    d["alpha"] = 0.9;
+    d["sink"] = 0.3;
+    d["rise"] = 0.4;
+    d["sc"] = 1.5;
+    d["frame"] = -1;
+    d["z"] = 2.0;
+    d["tint"] = Color(1, 1, 1);
+    d["ghost"] = below(p_rng, 3) == 0;
+    d["glow"] = true;
+    d["rot"] = below(p_rng, 2) == 0 ? 0.0 : 0.3;
     return d;
 }
 Item card_item(Rng &p_rng, int) {
@@ -441,6 +461,73 @@ void paint_card_scales(Scene &p_scene, const oskel::DrawRoute &, const Item &p_i
 }
 void paint_card_marks(Scene &p_scene, const oskel::DrawRoute &, const Item &p_item) {
     benchmark::DoNotOptimize(p_scene.kit->card_marks(p_scene.ci, p_item.d["marks"], 1.0));
+}
+Item field_item(Rng &p_rng, int) {
+    static const char *const kinds[4] = {"fire", "fireline", "miasma", "ooze"};
+    static const char *const sigils[3] = {"halo", "hunt", "cylinder"};
+    static const char *const bolts[4] = {"arrow", "fire", "wisp", "orb"};
+    static int next = 0;
+    Item item = card_item(p_rng, 0);
+    Dictionary &d = item.d;
+    const int i = next++;
+    d["max"] = 4.0;
+    d["life"] = 2.0;
+    d["kind"] = kinds[i % 4];
+    d["pos"] = item.pos;
+    d["r"] = 30.0;
+    d["b"] = i % 4 == 0 ? Vector2(INFINITY, INFINITY) : item.pos + Vector2(60, 0);
+    d["width"] = 3.0;
+    d["in"] = 0.2;
+    d["sq"] = 0.6;
+    d["rot"] = 0.3;
+    d["spin"] = 0.5;
+    d["lit"] = 2;
+    d["k"] = "warp";
+    d["r0"] = 4.0;
+    d["r1"] = 30.0;
+    d["s"] = 0.8;
+    d["sigil"] = sigils[i % 3];
+    Array list;
+    for (int j = 0; j < 8; j++) {
+        Dictionary bolt;
+        PackedVector2Array trail;
+        for (int k = 0; k < 6; k++) trail.push_back(item.pos + Vector2(-6.0f * k, 2.0f * j));
+        bolt["trail"] = trail;
+        bolt["col"] = Color(1, 0.6f, 0.2f);
+        bolt["core"] = Color(1, 1, 0.9f);
+        bolt["width"] = 2.0;
+        bolt["pos"] = item.pos;
+        bolt["delay"] = j == 0 ? 0.3 : 0.0;
+        bolt["kind"] = bolts[j % 4];
+        bolt["vel"] = Vector2(3, 1);
+        list.push_back(bolt);
+    }
+    d["bolts"] = list;
+    Array warps;
+    warps.push_back(d);
+    d["warps"] = warps;
+    return item;
+}
+void paint_cfx_field(Scene &p_scene, const oskel::DrawRoute &, const Item &p_item) {
+    p_scene.kit->cfx_field(p_scene.ci, p_item.d, p_scene.clk);
+    if (String(p_item.d["kind"]) == "miasma") p_scene.kit->cfx_miasma(p_scene.ci, p_item.d, p_scene.clk);
+}
+void paint_cfx_bolts(Scene &p_scene, const oskel::DrawRoute &, const Item &p_item) {
+    p_scene.kit->cfx_bolts(p_scene.ci, p_item.d["bolts"], p_scene.clk);
+}
+void paint_cfx_sigil(Scene &p_scene, const oskel::DrawRoute &, const Item &p_item) {
+    Dictionary d = p_item.d;
+    d["kind"] = d["sigil"];
+    p_scene.kit->cfx_sigil(p_scene.ci, d, p_scene.clk);
+}
+void paint_cfx_warp(Scene &p_scene, const oskel::DrawRoute &, const Item &p_item) {
+    p_scene.kit->cfx_warp(p_scene.ci, p_item.d["warps"], p_scene.soft, false);
+}
+void paint_cfx_obj(Scene &p_scene, const oskel::DrawRoute &, const Item &p_item) {
+    for (int32_t pass = 0; pass < 2; pass++) p_scene.kit->cfx_obj(p_scene.ci, p_item.d, pass);
+}
+void paint_cfx_after(Scene &p_scene, const oskel::DrawRoute &, const Item &p_item) {
+    p_scene.kit->cfx_after(p_scene.ci, p_item.d["name"], p_item.pos, p_item.frame == 0, Color(1, 1, 1, 0.5f));
 }
 void paint_card_moths(Scene &p_scene, const oskel::DrawRoute &, const Item &p_item) {
     benchmark::DoNotOptimize(p_scene.kit->card_moths(p_scene.ci, p_item.d, p_item.pos, p_scene.clk));
@@ -773,6 +860,12 @@ const ItemRow ROWS[] = {
     {"brands: shots", 10, brand_item, paint_brand_shot},
     {"brands: embers", 4, brand_item, paint_brand_embers},
     {"brands: status, three marks", 10, brand_item, paint_brand_status},
+    {"art objects (two passes)", 6, card_item, paint_cfx_obj},
+    {"after-images", 3, card_item, paint_cfx_after},
+    {"fields (patch, line, miasma and cloud, stain)", 4, field_item, paint_cfx_field},
+    {"bolts (8 per list)", 1, field_item, paint_cfx_bolts},
+    {"sigils", 3, field_item, paint_cfx_sigil},
+    {"warp ripples", 3, field_item, paint_cfx_warp},
 };
 
 PackedInt32Array ints(std::initializer_list<int32_t> p_values) {
@@ -818,6 +911,7 @@ struct Bench {
     Variant fx;
     kit::ArtSource art;
     Scene scene;
+    Ref<Texture2D> soft = standin::make_texture(32, 32);
     std::vector<std::pair<const ItemRow *, Item>> items;
     int tri_calls = 0;
 
@@ -830,6 +924,7 @@ struct Bench {
         link_atlas(fx);
         scene.kit = Object::cast_to<KitDraw>(kd);
         scene.ci = node;
+        scene.soft = soft.ptr();
         for (const char *key : SHEETS) art.sheets[key] = {12, 10, 8, 10};
         for (const char *key : ORDNANCE_SHEETS) art.sheets[key] = {4, 10, 8, 10};
         scene.ci = node;
@@ -891,16 +986,21 @@ void report(benchmark::State &p_state, int64_t p_items, int64_t p_allocations, i
         frames * double(p_items), benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
 }
 
+// Draws the bench's frame on every iteration and reports its counters.
+void run_frames(benchmark::State &p_state, Bench &p_bench) {
+    const oskel::DrawRoute out(p_bench.node->get_canvas_item());
+    const int64_t allocs0 = alloc_counter::heap_allocations();
+    const int64_t cmds0 = kit::command_count();
+    const int tri0 = p_bench.tri_calls;
+    for (auto _ : p_state) p_bench.frame(out);
+    report(p_state, int64_t(p_bench.items.size()), alloc_counter::heap_allocations() - allocs0,
+           kit::command_count() - cmds0, p_bench.tri_calls - tri0);
+}
+
 // range(0): the frame's items times this.
 void BM_KitFrame(benchmark::State &p_state) {
     Bench bench(int(p_state.range(0)));
-    const oskel::DrawRoute out(bench.node->get_canvas_item());
-    const int64_t allocs0 = alloc_counter::heap_allocations();
-    const int64_t cmds0 = kit::command_count();
-    const int tri0 = bench.tri_calls;
-    for (auto _ : p_state) bench.frame(out);
-    report(p_state, int64_t(bench.items.size()), alloc_counter::heap_allocations() - allocs0,
-           kit::command_count() - cmds0, bench.tri_calls - tri0);
+    run_frames(p_state, bench);
 }
 BENCHMARK(BM_KitFrame)->Arg(1)->Arg(10);
 

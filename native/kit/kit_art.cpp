@@ -44,12 +44,6 @@ RID texture_rid(const Variant &p_answer) {
     return texture != nullptr ? texture->get_rid() : RID();
 }
 
-// The remainder in 0..count-1, also for negative frames.
-int64_t wrap_frame(int64_t p_frame, int64_t p_count) {
-    const int64_t r = p_frame % p_count;
-    return r < 0 ? r + p_count : r;
-}
-
 } // namespace
 
 void KitDraw::flush_art() {
@@ -124,7 +118,7 @@ void KitDraw::draw_art_frame(const DrawRoute &p_out, const ArtSheet &p_entry, co
                              int32_t p_frame, const Vector2 &p_foot, const Vector2 &p_scale,
                              const Color &p_mod, bool p_flip) const {
     if (p_entry.regions.empty() || !kit_finite(p_foot) || !kit_finite(p_scale) || !kit_finite(p_mod)) return;
-    const Rect2 r = p_entry.regions[size_t(wrap_frame(p_frame, int64_t(p_entry.regions.size())))];
+    const Rect2 r = p_entry.regions[size_t(wrap_index(p_frame, int64_t(p_entry.regions.size())))];
     const float w = r.size.x * p_scale.x;
     const float h = r.size.y * p_scale.y;
     const float width = std::round(w);

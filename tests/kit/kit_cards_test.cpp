@@ -296,15 +296,8 @@ TEST_F(KitCards, RecordedCardLinesReplayToTheSamePicture) {
                         {"hot", HOT}}));
     };
     draw(item);
-    const Variant rec = kit::make("DrawRec");
-    kit::call(rec, "begin", 0);
-    Node2D *other = memnew(Node2D);
-    draw(Variant(other));
-    kit::call(rec, "end");
-    EXPECT_TRUE(kit::canvas_log(other->get_canvas_item()).empty());
-    kit::call(rec, "emit", 0, expect_node, 1.0);
+    record_and_replay(draw);
     EXPECT_TRUE(kittest::same_up_to(log(), expected_log()));
-    memdelete(other);
 }
 
 } // namespace

@@ -97,4 +97,15 @@ KitFixture::expect_fx(const std::function<void(oskel::FxDraw &, Object *)> &p_dr
     return expected_log();
 }
 
+void KitFixture::record_and_replay(const std::function<void(const Variant &)> &p_draw) {
+    const Variant rec = kit::make("DrawRec");
+    kit::call(rec, "begin", 0);
+    Node2D *other = memnew(Node2D);
+    p_draw(Variant(other));
+    kit::call(rec, "end");
+    EXPECT_TRUE(kit::canvas_log(other->get_canvas_item()).empty()) << "drawn past the recorder";
+    kit::call(rec, "emit", 0, expect_node, 1.0);
+    memdelete(other);
+}
+
 } // namespace kittest

@@ -171,6 +171,9 @@ protected:
     const std::vector<kit::CanvasCmd> &
     expect_fx(const std::function<void(oskel::FxDraw &, godot::Object *)> &p_draw);
     oskel::DrawRoute route() const { return oskel::DrawRoute(ci); }
+    // Draws p_draw into a recorder (the target it is handed must stay empty) and replays the recording into
+    // the second canvas item.
+    void record_and_replay(const std::function<void(const godot::Variant &)> &p_draw);
 };
 
 } // namespace kittest

@@ -67,9 +67,8 @@ OSKEL_PREVIEW_SCENE(kit_relics) {
     glyphs["bud2"] = rows({".22.", "2112", "2112", ".22."});
     kit::call(kd, "set_relic", glyphs, pals, kit::glyph_baker());
 
-    ctx.width = CELL_W * COLUMNS;
-    ctx.height = CELL_H * ROWS;
-    ctx.draw_cell_grid(CELL_W, CELL_H);
+    preview::cell_grid(ctx, COLUMNS, ROWS, CELL_W, CELL_H, Color(0.07f, 0.08f, 0.11f),
+                       Color(0.2f, 0.22f, 0.3f));
     Array items;
     for (int row = 0; row < ROWS; row++) {
         const std::string kind = KINDS[row];
