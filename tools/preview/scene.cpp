@@ -2,6 +2,11 @@
 
 #include "kit/raster.hpp"
 
+#include <godot_cpp/classes/rendering_server.hpp>
+#include <godot_cpp/variant/color.hpp>
+#include <godot_cpp/variant/rect2.hpp>
+#include <godot_cpp/variant/transform2d.hpp>
+
 #include <algorithm>
 #include <unordered_map>
 
@@ -50,6 +55,17 @@ bool SceneContext::save(const kit::Image &p_picture) {
     if (!kit::write_png(captioned(p_picture, captions), out_dir + "/" + name + ".png")) return false;
     drawn_pixels = drawn;
     return true;
+}
+
+void draw_sheet_ground(SceneContext &ctx, float p_w, float p_h, float p_zoom, float p_cell, int p_columns) {
+    using namespace godot;
+    ctx.width = int(p_w * p_zoom);
+    ctx.height = int(p_h * p_zoom);
+    RenderingServer *rs = RenderingServer::get_singleton();
+    rs->canvas_item_add_set_transform(ctx.ci, Transform2D(0, Size2(p_zoom, p_zoom), 0, Vector2()));
+    rs->canvas_item_add_rect(ctx.ci, Rect2(0, 0, p_w, p_h), Color(0.33f, 0.38f, 0.3f, 1), false);
+    for (int c = 1; c < p_columns; c++)
+        rs->canvas_item_add_rect(ctx.ci, Rect2(p_cell * c, 0, 1, p_h), Color(0.28f, 0.32f, 0.25f, 1), false);
 }
 
 } // namespace preview
