@@ -3,7 +3,9 @@
 #include "kit/raster.hpp"
 
 #include <godot_cpp/classes/rendering_server.hpp>
+#include <godot_cpp/variant/color.hpp>
 #include <godot_cpp/variant/rect2.hpp>
+#include <godot_cpp/variant/transform2d.hpp>
 
 #include <algorithm>
 #include <unordered_map>
@@ -77,6 +79,17 @@ void cell_grid(SceneContext &ctx, int p_columns, int p_rows, int p_cell_w, int p
         rs->canvas_item_add_rect(ctx.ci, godot::Rect2(float(k * p_cell_w), 0, 1, float(ctx.height)), p_lines);
     for (int k = 1; k < p_rows; k++)
         rs->canvas_item_add_rect(ctx.ci, godot::Rect2(0, float(k * p_cell_h), float(ctx.width), 1), p_lines);
+}
+
+void draw_sheet_ground(SceneContext &ctx, float p_w, float p_h, float p_zoom, float p_cell, int p_columns) {
+    using namespace godot;
+    ctx.width = int(p_w * p_zoom);
+    ctx.height = int(p_h * p_zoom);
+    RenderingServer *rs = RenderingServer::get_singleton();
+    rs->canvas_item_add_set_transform(ctx.ci, Transform2D(0, Size2(p_zoom, p_zoom), 0, Vector2()));
+    rs->canvas_item_add_rect(ctx.ci, Rect2(0, 0, p_w, p_h), Color(0.33f, 0.38f, 0.3f, 1), false);
+    for (int c = 1; c < p_columns; c++)
+        rs->canvas_item_add_rect(ctx.ci, Rect2(p_cell * c, 0, 1, p_h), Color(0.28f, 0.32f, 0.25f, 1), false);
 }
 
 } // namespace preview

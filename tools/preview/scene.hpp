@@ -74,6 +74,11 @@ struct Scene {
 // Registered scenes, sorted by name.
 std::vector<Scene> scenes();
 
+// The ground of a contact sheet of sprites drawn at p_zoom: sizes the picture, sets the zoom transform on
+// the canvas item and fills the p_w x p_h sheet (sheet pixels) with a green ground, a darker line between
+// its p_columns columns of p_cell.
+void draw_sheet_ground(SceneContext &ctx, float p_w, float p_h, float p_zoom, float p_cell, int p_columns);
+
 } // namespace preview
 
 #define OSKEL_PREVIEW_SCENE(m_name)                                                                          \

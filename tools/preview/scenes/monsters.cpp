@@ -206,13 +206,8 @@ void prepare_and_draw(const Variant &p_se, const Variant &p_batch, const Variant
 } // namespace
 
 OSKEL_PREVIEW_SCENE(monsters) {
-    ctx.width = int(WIDTH * ZOOM);
-    ctx.height = int(HEIGHT * ZOOM);
+    preview::draw_sheet_ground(ctx, WIDTH, HEIGHT, ZOOM, CELL, COLUMNS);
     RenderingServer *rs = RenderingServer::get_singleton();
-    rs->canvas_item_add_set_transform(ctx.ci, Transform2D(0, Size2(ZOOM, ZOOM), 0, Vector2()));
-    rs->canvas_item_add_rect(ctx.ci, Rect2(0, 0, WIDTH, HEIGHT), Color(0.33f, 0.38f, 0.3f, 1), false);
-    for (int c = 1; c < COLUMNS; c++)
-        rs->canvas_item_add_rect(ctx.ci, Rect2(CELL * c, 0, 1, HEIGHT), Color(0.28f, 0.32f, 0.25f, 1), false);
     rs->canvas_item_add_rect(ctx.ci, Rect2(CROWD_X, CELL, CROWD_W, CROWD_H), Color(0.38f, 0.43f, 0.33f, 1),
                              false);
 
