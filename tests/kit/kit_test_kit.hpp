@@ -171,6 +171,24 @@ protected:
     const std::vector<kit::CanvasCmd> &
     expect_fx(const std::function<void(oskel::FxDraw &, godot::Object *)> &p_draw);
     oskel::DrawRoute route() const { return oskel::DrawRoute(ci); }
+    // The painter drew something, and the same commands as p_expect draws directly; then clears the log.
+    void check_fx(const std::function<void(oskel::FxDraw &, godot::Object *)> &p_expect) {
+        EXPECT_FALSE(log().empty());
+        EXPECT_TRUE(same_up_to(log(), expect_fx(p_expect)));
+        kit::clear_canvas_log(ci);
+    }
+};
+
+// The fixture with FxDraw linked and `tri` capturing every mesh it is handed.
+class KitTriFixture : public KitFixture {
+protected:
+    Capture tri;
+
+    void SetUp() override {
+        KitFixture::SetUp();
+        link();
+        kit::call(kd, "set_helpers", tri.callable(), godot::Callable());
+    }
 };
 
 } // namespace kittest
