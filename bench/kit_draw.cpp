@@ -535,11 +535,6 @@ void paint_card_moths(Scene &p_scene, const oskel::DrawRoute &, const Item &p_it
 
 // The move telegraphs, one each by the item's index (the rose, the heaviest, also alone): the move
 // Dictionary and the colour Arrays are made once, the clock lies inside each wind-up.
-Dictionary move_dd(std::initializer_list<std::pair<const char *, Variant>> p_entries) {
-    Dictionary d;
-    for (const auto &e : p_entries) d[String(e.first)] = e.second;
-    return d;
-}
 Item move_item(Rng &p_rng, int p_index) {
     Item item{String(), p_index % 10, screen_point(p_rng), false, Array()};
     const Vector2 c = item.pos;
@@ -547,22 +542,22 @@ Item move_item(Rng &p_rng, int p_index) {
     for (int i = 0; i < 3; i++) blind.push_back(bench_foe(c + Vector2(float(20 * i), 0)));
     for (int i = 0; i < 4; i++) jewels.push_back(Color(0.2f * float(i), 0.5f, 0.8f));
     const Ref<kit::Fake> mover = kit::fake();
-    mover->set_prop("data", move_dd({{"blind", blind}}));
-    item.objects.push_back(move_dd({{"t", 0.8},
-                                    {"wind", 1.0},
-                                    {"from", 0.0},
-                                    {"to", 2.0},
-                                    {"c", c},
-                                    {"r", 40.0},
-                                    {"a", 0.5},
-                                    {"end", 3.0},
-                                    {"dur", 1.2},
-                                    {"half", 0.9},
-                                    {"r0", 10.0},
-                                    {"r1", 70.0},
-                                    {"dir", Vector2(0.6f, 0.8f)},
-                                    {"sweep", 1.0},
-                                    {"m", mover}}));
+    mover->set_prop("data", kit::dict({{"blind", blind}}));
+    item.objects.push_back(kit::dict({{"t", 0.8},
+                                      {"wind", 1.0},
+                                      {"from", 0.0},
+                                      {"to", 2.0},
+                                      {"c", c},
+                                      {"r", 40.0},
+                                      {"a", 0.5},
+                                      {"end", 3.0},
+                                      {"dur", 1.2},
+                                      {"half", 0.9},
+                                      {"r0", 10.0},
+                                      {"r1", 70.0},
+                                      {"dir", Vector2(0.6f, 0.8f)},
+                                      {"sweep", 1.0},
+                                      {"m", mover}}));
     item.objects.push_back(jewels);
     return item;
 }
@@ -613,20 +608,20 @@ Item ribbon_item(Rng &p_rng, int p_index) {
         paths.push_back(path);
     }
     const Ref<kit::Fake> mover = kit::fake();
-    mover->set_prop("data", move_dd({{"marks", marks}, {"paths", paths}}));
+    mover->set_prop("data", kit::dict({{"marks", marks}, {"paths", paths}}));
     mover->set_prop("t", 0.95);
-    item.objects.push_back(move_dd({{"t", 0.3},
-                                    {"wind", 1.0},
-                                    {"c", c},
-                                    {"r", 40.0},
-                                    {"a", 0.0},
-                                    {"b", c + Vector2(80, 20)},
-                                    {"bend", 10.0},
-                                    {"fall", 1.0},
-                                    {"sweep", 1.0},
-                                    {"arm", 40.0},
-                                    {"a0", 0.2},
-                                    {"m", mover}}));
+    item.objects.push_back(kit::dict({{"t", 0.3},
+                                      {"wind", 1.0},
+                                      {"c", c},
+                                      {"r", 40.0},
+                                      {"a", 0.0},
+                                      {"b", c + Vector2(80, 20)},
+                                      {"bend", 10.0},
+                                      {"fall", 1.0},
+                                      {"sweep", 1.0},
+                                      {"arm", 40.0},
+                                      {"a0", 0.2},
+                                      {"m", mover}}));
     Array panes;
     for (int i = 0; i < 4; i++) panes.push_back(Color(0.3f, 0.2f * float(i), 0.9f));
     item.objects.push_back(panes);
@@ -678,13 +673,13 @@ Item summon_item(Rng &p_rng, int p_index, const char *p_key) {
     al->set_prop("state", String("go"));
     item.objects.push_back(al);
     Array bombs;
-    bombs.push_back(move_dd({{"t", 0.2}, {"pos", item.pos}, {"z", 6.0}}));
+    bombs.push_back(kit::dict({{"t", 0.2}, {"pos", item.pos}, {"z", 6.0}}));
     item.objects.push_back(bombs);
-    item.objects.push_back(move_dd({{"t", 0.2},
-                                    {"fly", move_dd({{"a", item.pos},
-                                                     {"icon", String("o_orb")},
-                                                     {"col", Color(1, 0.8f, 0.3f)},
-                                                     {"hot", Color(1, 1, 0.8f)}})}}));
+    item.objects.push_back(kit::dict({{"t", 0.2},
+                                      {"fly", kit::dict({{"a", item.pos},
+                                                         {"icon", String("o_orb")},
+                                                         {"col", Color(1, 0.8f, 0.3f)},
+                                                         {"hot", Color(1, 1, 0.8f)}})}}));
     return item;
 }
 Item twister_item(Rng &p_rng, int p_index) {
@@ -762,18 +757,18 @@ const char *const SHOT_BRANDS[] = {"soulfire", "cinder", "hellfire"};
 Item brand_item(Rng &p_rng, int p_index) {
     Item item{String(BRAND_KINDS[p_index % 12]), p_index, screen_point(p_rng), false, Array()};
     const Vector2 p = item.pos;
-    item.objects.push_back(move_dd({{"br", String("cinder")},
-                                    {"t", double(p_rng.range(0.05f, 0.95f))},
-                                    {"life", 1.0},
-                                    {"k", item.key},
-                                    {"p", p},
-                                    {"q", p + Vector2(40, -20)},
-                                    {"foot", p + Vector2(0, 8)},
-                                    {"seed", 0.7},
-                                    {"a", bench_foe(p)},
-                                    {"b", bench_foe(p + Vector2(60, 20))},
-                                    {"v", Vector2(3, 1)},
-                                    {"e", bench_foe(p)}}));
+    item.objects.push_back(kit::dict({{"br", String("cinder")},
+                                      {"t", double(p_rng.range(0.05f, 0.95f))},
+                                      {"life", 1.0},
+                                      {"k", item.key},
+                                      {"p", p},
+                                      {"q", p + Vector2(40, -20)},
+                                      {"foot", p + Vector2(0, 8)},
+                                      {"seed", 0.7},
+                                      {"a", bench_foe(p)},
+                                      {"b", bench_foe(p + Vector2(60, 20))},
+                                      {"v", Vector2(3, 1)},
+                                      {"e", bench_foe(p)}}));
     const Ref<kit::Fake> shot = kit::fake();
     shot->set_prop("brand", String(SHOT_BRANDS[p_index % 3]));
     shot->set_prop("pos", p);
@@ -787,7 +782,7 @@ Item brand_item(Rng &p_rng, int p_index) {
     zone->set_prop("pos", p);
     item.objects.push_back(zone);
     const Ref<kit::Fake> foe = kit::fake();
-    foe->set_prop("m", move_dd({{"chill", 0.75}, {"hem", 3}, {"acid", 0.3}}));
+    foe->set_prop("m", kit::dict({{"chill", 0.75}, {"hem", 3}, {"acid", 0.3}}));
     foe->set_prop("r", 8.0);
     foe->set_prop("scale", 1.0);
     foe->set_prop("freeze", 0.0);

@@ -128,6 +128,12 @@ void Fake::_dynamic_property_list(godot::Array &r_list) const {
     }
 }
 
+godot::Dictionary dict(std::initializer_list<std::pair<const char *, godot::Variant>> p_entries) {
+    godot::Dictionary out;
+    for (const auto &entry : p_entries) out[godot::String(entry.first)] = entry.second;
+    return out;
+}
+
 godot::Ref<Fake> fake(godot::Dictionary p_props) {
     if (!godot::ClassDB::class_exists(Fake::get_class_static()))
         godot::ClassDB::_register_engine_class<Fake>();

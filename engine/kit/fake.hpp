@@ -10,8 +10,10 @@
 #include <godot_cpp/variant/variant.hpp>
 
 #include <functional>
+#include <initializer_list>
 #include <map>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace kit {
@@ -55,6 +57,9 @@ public:
 };
 
 godot::Ref<Fake> fake(godot::Dictionary p_props = godot::Dictionary());
+
+// A Dictionary of String keys, as the scripts write one inline: dict({{"t", 0.5}, {"pos", Vector2()}}).
+godot::Dictionary dict(std::initializer_list<std::pair<const char *, godot::Variant>> p_entries);
 
 // A Callable over a C++ function, counting its calls through the shared counter.
 godot::Callable callable(FakeMethod p_function, int *r_calls = nullptr);

@@ -1,5 +1,6 @@
 #include "kit/kit_canvas.hpp"
 
+#include "core/engine_names.hpp"
 #include "core/packed_access.hpp"
 #include "draw/fx_draw.hpp"
 #include "kit/kit_draw.hpp"
@@ -12,6 +13,26 @@ using namespace godot;
 
 DrawRoute kit_route(Object *p_ci) {
     return DrawRoute(RenderingServer::get_singleton(), FxDraw::canvas_target(p_ci));
+}
+
+namespace {
+
+struct MoverNames {
+    Variant m = String("m");
+    StringName data = StringName("data");
+};
+
+} // namespace
+
+const Object *kit_mover_list(const Dictionary &p_dd, const Variant &p_list, Variant &r_mover, Array &r_list) {
+    const MoverNames &n = engine_names<MoverNames>();
+    r_mover = kit_get(p_dd, n.m);
+    const Object *mover = r_mover;
+    r_list = Array();
+    if (mover == nullptr) return nullptr;
+    const Dictionary data = mover->get(n.data);
+    r_list = kit_get(data, p_list, Array());
+    return mover;
 }
 
 namespace {

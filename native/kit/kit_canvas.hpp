@@ -70,6 +70,11 @@ inline int32_t kit_count(double p_value) {
     return std::min(sat_i32(p_value), MAX_SCRIPT_COUNT);
 }
 
+// The mover of a move Dictionary ("m", kept alive in r_mover) and its list p_list from the mover's "data",
+// read with an empty Array as default; null, with an empty list, when the move has no mover.
+const godot::Object *kit_mover_list(const godot::Dictionary &p_dd, const godot::Variant &p_list,
+                                    godot::Variant &r_mover, godot::Array &r_list);
+
 // ---- Numbers ----
 
 inline bool kit_finite(double p_x) {

@@ -33,7 +33,6 @@ struct RibbonKeys {
     Variant r = String("r");
     Variant a = String("a");
     Variant b = String("b");
-    Variant m = String("m");
     Variant wind = String("wind");
     Variant bend = String("bend");
     Variant fall = String("fall");
@@ -44,7 +43,6 @@ struct RibbonKeys {
     Variant k = String("k");
     Variant marks = String("marks");
     Variant paths = String("paths");
-    StringName data = StringName("data");
     StringName dead = StringName("dead");
     StringName pos = StringName("pos");
     StringName radius = StringName("r");
@@ -103,11 +101,9 @@ void stroke_passes(KitDraw &p_kd, Object *p_ci, const Pass *p_passes, int p_coun
 void KitDraw::mv_sights(Object *p_ci, const Dictionary &p_dd, const Vector2 &p_chest, double p_time,
                         const Color &p_blood) {
     const RibbonKeys &k = keys();
-    const Variant mover_v = kit_get(p_dd, k.m);
-    const Object *mover = mover_v;
-    if (mover == nullptr) return;
-    const Dictionary data = mover->get(k.data);
-    const Array marks = kit_get(data, k.marks, Array());
+    Variant mover_v;
+    Array marks;
+    if (kit_mover_list(p_dd, k.marks, mover_v, marks) == nullptr) return;
     const double t = kit_get(p_dd, k.t);
     const double progress = clamp01(t / 0.55);
     const Pass body{1, p_blood, 0.5};
@@ -162,11 +158,10 @@ void KitDraw::mv_writing(Object *p_ci, const Dictionary &p_dd, const Color &p_co
 void KitDraw::mv_volley(Object *p_ci, const Dictionary &p_dd, const Color &p_col, const Color &p_hot,
                         const Color &p_deep) {
     const RibbonKeys &k = keys();
-    const Variant mover_v = kit_get(p_dd, k.m);
-    const Object *mover = mover_v;
+    Variant mover_v;
+    Array paths;
+    const Object *mover = kit_mover_list(p_dd, k.paths, mover_v, paths);
     if (mover == nullptr) return;
-    const Dictionary data = mover->get(k.data);
-    const Array paths = kit_get(data, k.paths, Array());
     const double t = mover->get(k.mover_t);
     const Pass passes[] = {
         {2, with_alpha(p_deep, 0.5), 0}, {1, with_alpha(p_col, 0.9), 0.2}, {0.4, p_hot, 0.4}};

@@ -44,9 +44,7 @@ struct MoveKeys {
     Variant dir = String("dir");
     Variant hold = String("hold");
     Variant sweep = String("sweep");
-    Variant m = String("m");
     Variant blind = String("blind");
-    StringName data = StringName("data");
     StringName dead = StringName("dead");
     StringName pos = StringName("pos");
     StringName radius = StringName("r");
@@ -429,14 +427,12 @@ void KitDraw::mv_lantern(Object *p_ci, const Dictionary &p_dd) {
 void KitDraw::mv_dazzle(Object *p_ci, const Dictionary &p_dd, double p_blind) {
     if (fx == nullptr) return;
     const MoveKeys &k = keys();
-    const Variant mover_v = kit_get(p_dd, k.m);
-    const Object *mover = mover_v;
-    if (mover == nullptr) return;
+    Variant mover_v;
+    Array targets;
+    if (kit_mover_list(p_dd, k.blind, mover_v, targets) == nullptr) return;
     const double t = num(p_dd, k.t);
     if (!kit_finite_all(t, p_blind)) return;
     const Color star = with_alpha(DAZZLE, fade_out(t, p_blind, 0.1));
-    const Dictionary data = mover->get(k.data);
-    const Array targets = kit_get(data, k.blind, Array());
     // The star changes frame every 0.1 s and swaps its plain and diagonal sprite every 0.2 s.
     const int32_t frame = int32_t(sat_i64(10 * t) % 2);
     const bool diagonal = sat_i64(5 * t) % 2 == 0;

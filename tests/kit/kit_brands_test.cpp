@@ -21,16 +21,10 @@ namespace {
 
 const Color AUTO(-1, 0, 0, 1);
 
-Dictionary dict(std::initializer_list<std::pair<const char *, Variant>> p_entries) {
-    Dictionary d;
-    for (const auto &e : p_entries) d[String(e.first)] = e.second;
-    return d;
-}
-
 Dictionary ramp(std::initializer_list<const char *> p_codes) {
     Array codes;
     for (const char *c : p_codes) codes.push_back(String(c));
-    return dict({{"ramp", codes}});
+    return kit::dict({{"ramp", codes}});
 }
 
 // Ramp colours of the brand "b": red, green, blue, yellow, cyan.
@@ -53,11 +47,6 @@ protected:
         kit::call(kd, "set_brands", all);
     }
     void reset() { kit::clear_canvas_log(ci); }
-    void check(const std::function<void(FxDraw &, Object *)> &p_expect) {
-        EXPECT_FALSE(log().empty());
-        EXPECT_TRUE(kittest::same_up_to(log(), expect_fx(p_expect)));
-        reset();
-    }
 };
 
 TEST_F(KitBrands, RampColourRoutines) {
@@ -74,20 +63,20 @@ TEST_F(KitBrands, RampColourRoutines) {
 
 // An entry of every kind for the brand "b" at progress f, with the keys each kind reads.
 Dictionary entry(const char *p_kind, double p_f, const Vector2 &p_p = Vector2(100, 100)) {
-    const Ref<kit::Fake> a = kit::fake(dict({{"pos", Vector2(60, 120)}, {"r", 6.0}, {"air", 0.0}}));
-    const Ref<kit::Fake> b = kit::fake(dict({{"pos", Vector2(140, 110)}, {"r", 4.0}, {"air", 2.0}}));
-    return dict({{"br", String("b")},
-                 {"t", p_f},
-                 {"life", 1.0},
-                 {"k", String(p_kind)},
-                 {"p", p_p},
-                 {"q", p_p + Vector2(40, -20)},
-                 {"foot", p_p + Vector2(0, 8)},
-                 {"seed", 0.7},
-                 {"a", a},
-                 {"b", b},
-                 {"v", Vector2(3, 1)},
-                 {"e", Variant()}});
+    const Ref<kit::Fake> a = kit::fake(kit::dict({{"pos", Vector2(60, 120)}, {"r", 6.0}, {"air", 0.0}}));
+    const Ref<kit::Fake> b = kit::fake(kit::dict({{"pos", Vector2(140, 110)}, {"r", 4.0}, {"air", 2.0}}));
+    return kit::dict({{"br", String("b")},
+                      {"t", p_f},
+                      {"life", 1.0},
+                      {"k", String(p_kind)},
+                      {"p", p_p},
+                      {"q", p_p + Vector2(40, -20)},
+                      {"foot", p_p + Vector2(0, 8)},
+                      {"seed", 0.7},
+                      {"a", a},
+                      {"b", b},
+                      {"v", Vector2(3, 1)},
+                      {"e", Variant()}});
 }
 
 TEST_F(KitBrands, KindsByPass) {
@@ -131,18 +120,18 @@ TEST_F(KitBrands, PopSpearAndRoots) {
     };
     // "pop" at f 0.2 in pass 1: ring radius 10.8, star frame 1, glow radius 6.4; at f 0.5 no star.
     draw("pop", 0.2, 1);
-    check([&](FxDraw &fx, Object *o) {
+    check_fx([&](FxDraw &fx, Object *o) {
         fx.ring(o, p + Vector2(0, 6), 10.8, 0.6, Color(R2, 1 - 0.12f), 0.2, Color(R0, 1));
         fx.star(o, p, 8, Color(R1, 1), 1, true, Vector2());
         fx.glow(o, p, 6.4, 6.4, Color(R2, 0.6f), 1.0);
     });
     draw("pop", 0.5, 1);
-    check([&](FxDraw &fx, Object *o) {
+    check_fx([&](FxDraw &fx, Object *o) {
         fx.ring(o, p + Vector2(0, 6), 16.2, 0.6, Color(R2, 0.7f), 0.5, Color(R0, 1));
         fx.glow(o, p, 4, 4, Color(R2, 0.6f), 1.0);
     });
     draw("pop", 0.5, 0);
-    check([&](FxDraw &fx, Object *o) {
+    check_fx([&](FxDraw &fx, Object *o) {
         fx.mark(o, "mk_scorch", p + Vector2(0, 8), 9, 4.5, Color(R4, 0.3f), Color(R2, 0.25f), 100);
     });
     // "spear": 60 high at f 0.1, 120 from f 0.2; the star while f < 0.3.
@@ -153,7 +142,7 @@ TEST_F(KitBrands, PopSpearAndRoots) {
     for (const Spear &s : {Spear{0.1, 60, true}, Spear{0.2, 120, true}, Spear{0.3, 120, false}}) {
         SCOPED_TRACE(s.f);
         draw("spear", s.f, 1);
-        check([&](FxDraw &fx, Object *o) {
+        check_fx([&](FxDraw &fx, Object *o) {
             fx.pillar(o, p, s.h, (1 - 0.7 * s.f) * 4, Color(R1, float(1 - 0.5 * s.f)), 1.0, Color(R0, 1),
                       true);
             if (s.star) fx.star(o, p + Vector2(0, -4), 9, Color(R0, 1), int(10 * s.f), true, Vector2());
@@ -162,7 +151,7 @@ TEST_F(KitBrands, PopSpearAndRoots) {
     // "roots" at f 0.1 grows to half length, at f 0.9 withdraws to half length again.
     draw("roots", 0.1, 0);
     const std::vector<kit::CanvasCmd> early = log();
-    check([&](FxDraw &fx, Object *o) {
+    check_fx([&](FxDraw &fx, Object *o) {
         for (const int side : {-1, 1}) {
             PackedVector2Array pts;
             for (int k = 0; k < 5; k++) {
@@ -190,7 +179,7 @@ TEST_F(KitBrands, TetherBetweenTwoObjects) {
         const double w = std::sin(Math_PI * u) * std::sin(Math_TAU * u) * 4;
         pts.push_back(a + (b - a) * float(u) + Vector2(float(nrm.x * w), float(nrm.y * w)));
     }
-    check([&](FxDraw &fx, Object *o) {
+    check_fx([&](FxDraw &fx, Object *o) {
         fx.tendril(o, pts, Color(R2, 0.8f), Color(R0, 0.9f), 1, false);
         fx.glow(o, (a + b) * 0.5f, 7, 5, Color(R1, 0.55f), 0.0);
         for (const Vector2 &end : {a, b}) {
@@ -214,8 +203,8 @@ TEST_F(KitBrands, TetherBetweenTwoObjects) {
 
 TEST_F(KitBrands, ShotsOfTheThreeBrands) {
     const auto shot = [](const char *p_brand) {
-        return kit::fake(
-            dict({{"brand", String(p_brand)}, {"pos", Vector2(50.4f, 80.6f)}, {"z", 10.0}, {"age", 0.2}}));
+        return kit::fake(kit::dict(
+            {{"brand", String(p_brand)}, {"pos", Vector2(50.4f, 80.6f)}, {"z", 10.0}, {"age", 0.2}}));
     };
     Dictionary all;
     for (const char *b : {"soulfire", "cinder", "hellfire"})
@@ -246,7 +235,7 @@ TEST_F(KitBrands, ShotsOfTheThreeBrands) {
     // The centre: pos lifted by z and rounded; the cinder's rock in pass 0.
     reset();
     kit::call(kd, "brand_shot", item, 0, Variant(shot("cinder")), 1.0);
-    check([&](FxDraw &fx, Object *o) {
+    check_fx([&](FxDraw &fx, Object *o) {
         fx.draw(o, "meteor_rock", fx.frame_at(fx.find_sprite("meteor_rock"), 1.2), Vector2(50, 71),
                 Color(1, 0.85f, 0.6f, 1), AUTO, 0, Vector2(1, 1));
     });
@@ -257,7 +246,8 @@ TEST_F(KitBrands, ShotsOfTheThreeBrands) {
     all["hellfire"] = ramp({"#000000", "#ffffff"});
     kit::call(kd, "set_brands", all);
     kit::call(kd, "brand_shot", item, 1, Variant(shot("hellfire")), 1.0);
-    check([&](FxDraw &fx, Object *o) { fx.glow(o, Vector2(50, 71), 4.5, 4.5, Color(1, 1, 1, 0.55f), 1.2); });
+    check_fx(
+        [&](FxDraw &fx, Object *o) { fx.glow(o, Vector2(50, 71), 4.5, 4.5, Color(1, 1, 1, 0.55f), 1.2); });
     EXPECT_FALSE(kittest::same_up_to(before, expect_fx([&](FxDraw &fx, Object *o) {
                                          fx.glow(o, Vector2(50, 71), 4.5, 4.5, Color(1, 1, 1, 0.55f), 1.2);
                                      })));
@@ -265,11 +255,11 @@ TEST_F(KitBrands, ShotsOfTheThreeBrands) {
 
 TEST_F(KitBrands, EmbersOfABurningZone) {
     const Ref<kit::Fake> zone =
-        kit::fake(dict({{"life", 2.0}, {"max_life", 4.0}, {"r", 20.0}, {"pos", Vector2(100, 90)}}));
+        kit::fake(kit::dict({{"life", 2.0}, {"max_life", 4.0}, {"r", 20.0}, {"pos", Vector2(100, 90)}}));
     kit::call(kd, "brand_embers", item, Variant(zone), 0.5);
     // f 0.5: the scorch at alpha 0.55, tongues scaled (0.7, 0.75); hi is the ramp's third colour.
     const Color hi = Color::html("#ffd040"), lo = Color::html("#401000");
-    check([&](FxDraw &fx, Object *o) {
+    check_fx([&](FxDraw &fx, Object *o) {
         fx.mark(o, "mk_scorch", Vector2(100, 90), 20, 9, Color(0.2f, 0.08f, 0.04f, 0.55f), Color(hi, 0.3f),
                 4100);
         for (int j = 0; j < 2; j++) {
@@ -287,7 +277,7 @@ TEST_F(KitBrands, StatusMarksOnAnEnemy) {
     const Vector2 foot(100, 120);
     const auto foe = [](Dictionary p_m, double p_freeze) {
         return kit::fake(
-            dict({{"m", p_m}, {"r", 10.0}, {"scale", 1.0}, {"freeze", p_freeze}, {"seed", 0.3}}));
+            kit::dict({{"m", p_m}, {"r", 10.0}, {"scale", 1.0}, {"freeze", p_freeze}, {"seed", 0.3}}));
     };
     const auto crystals = [&]() {
         std::vector<float> xs;
@@ -296,17 +286,17 @@ TEST_F(KitBrands, StatusMarksOnAnEnemy) {
         }
         return xs;
     };
-    kit::call(kd, "brand_status", item, Variant(foe(dict({{"chill", 0.5}}), 0.0)), foot, 20.0, 0.0);
+    kit::call(kd, "brand_status", item, Variant(foe(kit::dict({{"chill", 0.5}}), 0.0)), foot, 20.0, 0.0);
     const std::vector<float> xs = crystals();
     ASSERT_EQ(xs.size(), 2u);
     EXPECT_NEAR(xs[0], 98, 1);
     EXPECT_NEAR(xs[1], 102, 1);
     reset();
-    kit::call(kd, "brand_status", item, Variant(foe(dict({{"chill", 0.5}}), 1.0)), foot, 20.0, 0.0);
+    kit::call(kd, "brand_status", item, Variant(foe(kit::dict({{"chill", 0.5}}), 1.0)), foot, 20.0, 0.0);
     EXPECT_TRUE(log().empty()) << "frozen: no crystals";
     // Three pips on a ring of horizontal radius 0.7 * wid * 0.55, centred r * scale above the foot.
-    kit::call(kd, "brand_status", item, Variant(foe(dict({{"hem", 3}}), 0.0)), foot, 20.0, 0.0);
-    check([&](FxDraw &fx, Object *o) {
+    kit::call(kd, "brand_status", item, Variant(foe(kit::dict({{"hem", 3}}), 0.0)), foot, 20.0, 0.0);
+    check_fx([&](FxDraw &fx, Object *o) {
         for (int i = 0; i < 3; i++) {
             const double a = i * Math_TAU / 3;
             fx.draw(o, "pip", 0,
@@ -314,13 +304,13 @@ TEST_F(KitBrands, StatusMarksOnAnEnemy) {
                     Color::html("#ff2020"), AUTO, 0, Vector2(1, 1));
         }
     });
-    kit::call(kd, "brand_status", item, Variant(foe(dict({{"acid", 0.25}}), 0.0)), foot, 20.0, 0.0);
+    kit::call(kd, "brand_status", item, Variant(foe(kit::dict({{"acid", 0.25}}), 0.0)), foot, 20.0, 0.0);
     int chips = 0;
     for (const kittest::SeenSprite &s : picture().sprites) chips += s.name == "chip" && !s.hot;
     EXPECT_EQ(chips, 2);
     // Script counts are capped.
     reset();
-    kit::call(kd, "brand_status", item, Variant(foe(dict({{"hem", int64_t(1) << 40}}), 0.0)), foot, 20.0,
+    kit::call(kd, "brand_status", item, Variant(foe(kit::dict({{"hem", int64_t(1) << 40}}), 0.0)), foot, 20.0,
               0.0);
     EXPECT_LE(log().size(), size_t(2 * 4096));
 }
@@ -329,10 +319,11 @@ TEST_F(KitFixture, BrandPaintersDrawNothingWithoutFxDraw) {
     Array list;
     list.push_back(entry("pop", 0.2));
     const Ref<kit::Fake> shot =
-        kit::fake(dict({{"brand", String("cinder")}, {"pos", Vector2()}, {"z", 0.0}, {"age", 0.0}}));
+        kit::fake(kit::dict({{"brand", String("cinder")}, {"pos", Vector2()}, {"z", 0.0}, {"age", 0.0}}));
     const Ref<kit::Fake> zone =
-        kit::fake(dict({{"life", 2.0}, {"max_life", 4.0}, {"r", 20.0}, {"pos", Vector2()}}));
-    const Ref<kit::Fake> foe = kit::fake(dict({{"m", dict({{"hem", 2}})}, {"r", 5.0}, {"scale", 1.0}}));
+        kit::fake(kit::dict({{"life", 2.0}, {"max_life", 4.0}, {"r", 20.0}, {"pos", Vector2()}}));
+    const Ref<kit::Fake> foe =
+        kit::fake(kit::dict({{"m", kit::dict({{"hem", 2}})}, {"r", 5.0}, {"scale", 1.0}}));
     kit::call(kd, "brands_draw", item, 1, list, 0.0, Vector2());
     EXPECT_FALSE(bool(kit::call(kd, "brand_shot", item, 1, Variant(shot), 0.0)));
     kit::call(kd, "brand_embers", item, Variant(zone), 0.0);

@@ -25,16 +25,7 @@ PackedFloat32Array floats(std::initializer_list<float> p_values) {
     return out;
 }
 
-class KitRibbon : public KitFixture {
-protected:
-    kittest::Capture tri;
-
-    void SetUp() override {
-        KitFixture::SetUp();
-        link();
-        kit::call(kd, "set_helpers", tri.callable(), Callable());
-    }
-};
+class KitRibbon : public kittest::KitTriFixture {};
 
 TEST_F(KitRibbon, HandsTriTheCanvasItemAndTheMesh) {
     const PackedVector2Array pts = points({{0, 0}, {10, 0}, {20, 5}});

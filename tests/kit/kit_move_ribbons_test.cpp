@@ -18,12 +18,6 @@ using kittest::KitFixture;
 
 namespace {
 
-Dictionary dict(std::initializer_list<std::pair<const char *, Variant>> p_entries) {
-    Dictionary d;
-    for (const auto &e : p_entries) d[String(e.first)] = e.second;
-    return d;
-}
-
 struct Stroke {
     std::vector<Vector2> centre;
     std::vector<float> half;
@@ -49,15 +43,8 @@ Vector2 ground(const Vector2 &p_c, double p_angle, double p_r, double p_squash) 
     return p_c + Vector2(float(p_r * std::cos(p_angle)), float(p_squash * p_r * std::sin(p_angle)));
 }
 
-class KitRibbons : public KitFixture {
+class KitRibbons : public kittest::KitTriFixture {
 protected:
-    kittest::Capture tri;
-
-    void SetUp() override {
-        KitFixture::SetUp();
-        link();
-        kit::call(kd, "set_helpers", tri.callable(), Callable());
-    }
     std::vector<Stroke> strokes() const {
         std::vector<Stroke> out;
         for (const auto &call : tri.calls) out.push_back(decode(call));
@@ -80,8 +67,8 @@ TEST_F(KitRibbons, CrossTurnsAQuarterWithEchoes) {
     const auto cross = [&](double p_t) {
         reset();
         kit::call(kd, "mv_cross", item,
-                  dict({{"t", p_t}, {"sweep", 1.0}, {"c", c}, {"arm", 40.0}, {"a0", 0.3}}), Color(1, 1, 0.8f),
-                  four_panes());
+                  kit::dict({{"t", p_t}, {"sweep", 1.0}, {"c", c}, {"arm", 40.0}, {"a0", 0.3}}),
+                  Color(1, 1, 0.8f), four_panes());
         return strokes();
     };
     // t 0: the leading copy at a0, full fade, no echo: 4 arms x 3 passes.
@@ -117,8 +104,8 @@ TEST_F(KitRibbons, HaloFallsWithDrips) {
     const auto halo = [&](double p_t) {
         reset();
         kit::call(kd, "mv_halo_fall", item,
-                  dict({{"t", p_t}, {"fall", 1.0}, {"c", c}, {"a", 0.0}, {"r", 40.0}}), Color(1, 0.6f, 0.2f),
-                  Color(1, 0.95f, 0.7f), 1.2);
+                  kit::dict({{"t", p_t}, {"fall", 1.0}, {"c", c}, {"a", 0.0}, {"r", 40.0}}),
+                  Color(1, 0.6f, 0.2f), Color(1, 0.95f, 0.7f), 1.2);
         return strokes();
     };
     std::vector<Stroke> s = halo(0);
@@ -143,18 +130,18 @@ TEST_F(KitRibbons, HaloFallsWithDrips) {
 TEST_F(KitRibbons, SightsKeepTheirListIndex) {
     Array marks;
     const auto target = [](float p_x, bool p_dead) {
-        return kit::fake(dict({{"pos", Vector2(p_x, 50)}, {"r", 6.0}, {"dead", p_dead}}));
+        return kit::fake(kit::dict({{"pos", Vector2(p_x, 50)}, {"r", 6.0}, {"dead", p_dead}}));
     };
     marks.push_back(target(10, false));
     marks.push_back(target(20, true)); // dead
     marks.push_back(Variant());        // null
     marks.push_back(target(40, false));
     marks.push_back(target(50, false));
-    const Ref<kit::Fake> mover = kit::fake(dict({{"data", dict({{"marks", marks}})}}));
+    const Ref<kit::Fake> mover = kit::fake(kit::dict({{"data", kit::dict({{"marks", marks}})}}));
     const Vector2 chest(100, 100);
     const auto sights = [&](double p_t) {
         reset();
-        kit::call(kd, "mv_sights", item, dict({{"m", mover}, {"t", p_t}}), chest, 0.0,
+        kit::call(kd, "mv_sights", item, kit::dict({{"m", mover}, {"t", p_t}}), chest, 0.0,
                   Color(1, 0.2f, 0.2f, 0.8f));
         std::vector<float> tips;
         for (const Stroke &s : strokes()) tips.push_back(s.centre[2].x);
@@ -165,7 +152,7 @@ TEST_F(KitRibbons, SightsKeepTheirListIndex) {
     EXPECT_EQ(sights(0.77), (std::vector<float>{50})) << "index 3 goes once t exceeds 0.76";
     // Widths 0.6, 1.0, 1.4 (raised to 0.8 where thinner), alphas 0.3, 0.7 and 1 of A (blood's alpha 0.8).
     reset();
-    kit::call(kd, "mv_sights", item, dict({{"m", mover}, {"t", 0.55}}), chest, 0.0,
+    kit::call(kd, "mv_sights", item, kit::dict({{"m", mover}, {"t", 0.55}}), chest, 0.0,
               Color(1, 0.2f, 0.2f, 0.8f));
     const Stroke s = strokes().front();
     const float a = float(1.0 * 0.7);
@@ -187,7 +174,7 @@ TEST_F(KitRibbons, VolleyStrokesRaceAlongTheirCurves) {
     Array paths;
     paths.push_back(path);
     paths.push_back(short_path); // fewer than four elements: skipped
-    const Ref<kit::Fake> mover = kit::fake(dict({{"data", dict({{"paths", paths}})}, {"t", 0.0}}));
+    const Ref<kit::Fake> mover = kit::fake(kit::dict({{"data", kit::dict({{"paths", paths}})}, {"t", 0.0}}));
     const auto on_curve = [&](double p_u) {
         const float u = float(p_u);
         const Vector2 a = p1 + (p2 - p1) * u, b = p2 + (p3 - p2) * u;
@@ -202,8 +189,8 @@ TEST_F(KitRibbons, VolleyStrokesRaceAlongTheirCurves) {
         SCOPED_TRACE(c.e);
         reset();
         mover->set_prop("t", 0.8 + 0.2 * c.e);
-        kit::call(kd, "mv_volley", item, dict({{"m", mover}}), Color(1, 0.5f, 0.2f), Color(1, 1, 0.9f, 0.7f),
-                  Color(0.3f, 0.1f, 0.05f));
+        kit::call(kd, "mv_volley", item, kit::dict({{"m", mover}}), Color(1, 0.5f, 0.2f),
+                  Color(1, 1, 0.9f, 0.7f), Color(0.3f, 0.1f, 0.05f));
         const std::vector<Stroke> s = strokes();
         ASSERT_EQ(s.size(), 3u);
         EXPECT_TRUE(s[1].centre[0].is_equal_approx(on_curve(c.u0)));
@@ -224,7 +211,7 @@ TEST_F(KitRibbons, WingsFadeOverTheirLife) {
         kit::call(kd, "mv_wings", item, p_dd, Color(0.9f, 0.9f, 1), Color(1, 1, 1), 0.0);
         return strokes();
     };
-    std::vector<Stroke> s = wings(dict({{"t", 0.1}}));
+    std::vector<Stroke> s = wings(kit::dict({{"t", 0.1}}));
     ASSERT_EQ(s.size(), 12u) << "2 sides x 3 feathers x 2 passes";
     EXPECT_NEAR(s[1].alpha[1], 0.9 * (1 - 0.1 / 0.35), 1e-6);
     // Six glows, one per feather, at their control points; the only canvas commands.
@@ -236,10 +223,10 @@ TEST_F(KitRibbons, WingsFadeOverTheirLife) {
                                             Color(1, 1, 1, float(std::min(1.0, 1.3 * (1 - 0.1 / 0.35)))), 0);
                                 }
                             })));
-    s = wings(dict({{"t", 100.0}, {"life", 60.0}}));
+    s = wings(kit::dict({{"t", 100.0}, {"life", 60.0}}));
     EXPECT_NEAR(s[1].alpha[1], 0.9, 1e-6) << "never fades";
     // Past its life the alphas are 0, and the strokes still come.
-    s = wings(dict({{"t", 1.0}}));
+    s = wings(kit::dict({{"t", 1.0}}));
     ASSERT_EQ(s.size(), 12u);
     for (const Stroke &st : s) {
         for (float a : st.alpha) EXPECT_EQ(a, 0.0f);
@@ -249,7 +236,8 @@ TEST_F(KitRibbons, WingsFadeOverTheirLife) {
 TEST_F(KitRibbons, LashUnrollsAndFades) {
     const auto lash = [&](double p_t, const Vector2 &p_b) {
         reset();
-        kit::call(kd, "mv_lash", item, dict({{"t", p_t}, {"a", Vector2(10, 10)}, {"b", p_b}, {"bend", 12.0}}),
+        kit::call(kd, "mv_lash", item,
+                  kit::dict({{"t", p_t}, {"a", Vector2(10, 10)}, {"b", p_b}, {"bend", 12.0}}),
                   Color(0.8f, 0.3f, 0.2f), Color(1, 0.9f, 0.8f));
         return strokes();
     };
@@ -271,7 +259,7 @@ TEST_F(KitRibbons, WritingGrowsClockwiseFromTheTop) {
     const Vector2 c(100, 100);
     const auto writing = [&](double p_t) {
         reset();
-        kit::call(kd, "mv_writing", item, dict({{"wind", 1.0}, {"t", p_t}, {"r", 30.0}, {"c", c}}),
+        kit::call(kd, "mv_writing", item, kit::dict({{"wind", 1.0}, {"t", p_t}, {"r", 30.0}, {"c", c}}),
                   Color(0.5f, 0.6f, 1), Color(0.8f, 0.9f, 1), 0.0);
         return strokes();
     };
@@ -293,29 +281,31 @@ TEST_F(KitRibbons, WritingGrowsClockwiseFromTheTop) {
 // Every ribbon telegraph with every position input moved by p_shift.
 void paint_all(const Variant &p_kd, const Variant &p_ci, const Vector2 &p_shift) {
     Array marks, paths, path;
-    marks.push_back(kit::fake(dict({{"pos", Vector2(30, 60) + p_shift}, {"r", 5.0}, {"dead", false}})));
+    marks.push_back(kit::fake(kit::dict({{"pos", Vector2(30, 60) + p_shift}, {"r", 5.0}, {"dead", false}})));
     path.push_back(1.0);
     for (const Vector2 &p : {Vector2(20, 100), Vector2(80, 20), Vector2(140, 100)})
         path.push_back(p + p_shift);
     paths.push_back(path);
     const Ref<kit::Fake> mover =
-        kit::fake(dict({{"data", dict({{"marks", marks}, {"paths", paths}})}, {"t", 0.9}}));
+        kit::fake(kit::dict({{"data", kit::dict({{"marks", marks}, {"paths", paths}})}, {"t", 0.9}}));
     const Vector2 c = Vector2(100, 100) + p_shift;
     const Color col(0.8f, 0.5f, 0.3f), hot(1, 0.9f, 0.7f);
-    kit::call(p_kd, "mv_sights", p_ci, dict({{"m", mover}, {"t", 0.3}}), Vector2(60, 40) + p_shift, 0.2, col);
-    kit::call(p_kd, "mv_volley", p_ci, dict({{"m", mover}}), col, hot, col);
-    kit::call(p_kd, "mv_wings", p_ci, dict({{"t", 0.1}, {"c", c}}), col, hot, 0.3);
+    kit::call(p_kd, "mv_sights", p_ci, kit::dict({{"m", mover}, {"t", 0.3}}), Vector2(60, 40) + p_shift, 0.2,
+              col);
+    kit::call(p_kd, "mv_volley", p_ci, kit::dict({{"m", mover}}), col, hot, col);
+    kit::call(p_kd, "mv_wings", p_ci, kit::dict({{"t", 0.1}, {"c", c}}), col, hot, 0.3);
     kit::call(
         p_kd, "mv_lash", p_ci,
-        dict(
+        kit::dict(
             {{"t", 0.05}, {"a", Vector2(10, 10) + p_shift}, {"b", Vector2(70, 30) + p_shift}, {"bend", 8.0}}),
         col, hot);
     kit::call(p_kd, "mv_cross", p_ci,
-              dict({{"t", 0.5}, {"sweep", 1.0}, {"c", c}, {"arm", 30.0}, {"a0", 0.2}}), hot, four_panes());
+              kit::dict({{"t", 0.5}, {"sweep", 1.0}, {"c", c}, {"arm", 30.0}, {"a0", 0.2}}), hot,
+              four_panes());
     kit::call(p_kd, "mv_halo_fall", p_ci,
-              dict({{"t", 0.5}, {"fall", 1.0}, {"c", c}, {"a", 0.0}, {"r", 30.0}}), col, hot, 1.0);
-    kit::call(p_kd, "mv_writing", p_ci, dict({{"wind", 1.0}, {"t", 0.5}, {"r", 30.0}, {"c", c}}), col, hot,
-              0.4);
+              kit::dict({{"t", 0.5}, {"fall", 1.0}, {"c", c}, {"a", 0.0}, {"r", 30.0}}), col, hot, 1.0);
+    kit::call(p_kd, "mv_writing", p_ci, kit::dict({{"wind", 1.0}, {"t", 0.5}, {"r", 30.0}, {"c", c}}), col,
+              hot, 0.4);
 }
 
 TEST_F(KitRibbons, EveryPositionInputMovesEveryPoint) {
@@ -346,21 +336,22 @@ TEST_F(KitFixture, RibbonTelegraphsCallNothingWithoutFxDraw) {
 
 TEST_F(KitRibbons, ZeroDurationsAndShortPanes) {
     // sweep 0: the unclamped progress is not finite: nothing.
-    kit::call(kd, "mv_cross", item, dict({{"t", 0.0}, {"sweep", 0.0}, {"c", Vector2()}, {"arm", 30.0}}),
+    kit::call(kd, "mv_cross", item, kit::dict({{"t", 0.0}, {"sweep", 0.0}, {"c", Vector2()}, {"arm", 30.0}}),
               Color(1, 1, 1), Array());
     EXPECT_TRUE(tri.calls.empty());
     // Missing panes read black; fall and wind of 0 clamp their progress.
-    kit::call(kd, "mv_cross", item, dict({{"t", 0.0}, {"sweep", 1.0}, {"c", Vector2()}, {"arm", 30.0}}),
+    kit::call(kd, "mv_cross", item, kit::dict({{"t", 0.0}, {"sweep", 1.0}, {"c", Vector2()}, {"arm", 30.0}}),
               Color(1, 1, 1), Array());
     ASSERT_EQ(tri.calls.size(), 12u);
     const PackedColorArray under = Array(tri.calls[0][1])[2];
     EXPECT_EQ(Color(under[1].r, under[1].g, under[1].b), Color(0, 0, 0));
     reset();
     kit::call(kd, "mv_halo_fall", item,
-              dict({{"t", 0.0}, {"fall", 0.0}, {"c", Vector2(50, 50)}, {"r", 20.0}}), Color(1, 1, 1),
+              kit::dict({{"t", 0.0}, {"fall", 0.0}, {"c", Vector2(50, 50)}, {"r", 20.0}}), Color(1, 1, 1),
               Color(1, 1, 1), 1.0);
-    kit::call(kd, "mv_writing", item, dict({{"t", 0.0}, {"wind", 0.0}, {"c", Vector2(50, 50)}, {"r", 20.0}}),
-              Color(1, 1, 1), Color(1, 1, 1), 0.0);
+    kit::call(kd, "mv_writing", item,
+              kit::dict({{"t", 0.0}, {"wind", 0.0}, {"c", Vector2(50, 50)}, {"r", 20.0}}), Color(1, 1, 1),
+              Color(1, 1, 1), 0.0);
     EXPECT_EQ(tri.calls.size(), 16u);
     for (const Stroke &s : strokes()) {
         for (float a : s.alpha) EXPECT_TRUE(std::isfinite(a));

@@ -23,12 +23,6 @@ namespace {
 
 const Color AUTO(-1, 0, 0, 1);
 
-Dictionary dict(std::initializer_list<std::pair<const char *, Variant>> p_entries) {
-    Dictionary d;
-    for (const auto &e : p_entries) d[String(e.first)] = e.second;
-    return d;
-}
-
 Vector2 ground(const Vector2 &p_c, double p_angle, double p_r, double p_squash) {
     return p_c + Vector2(float(p_r * std::cos(p_angle)), float(p_squash * p_r * std::sin(p_angle)));
 }
@@ -69,7 +63,8 @@ TEST_F(KitMoves, FallWarningDashesMarchAlongTheArc) {
     const auto call = [&](double p_t) {
         reset();
         kit::call(kd, "mv_fall_warning", item,
-                  dict({{"from", 10.0}, {"to", 12.0}, {"t", p_t}, {"c", c}, {"a", 0.5}, {"r", 40.0}}), 0.8);
+                  kit::dict({{"from", 10.0}, {"to", 12.0}, {"t", p_t}, {"c", c}, {"a", 0.5}, {"r", 40.0}}),
+                  0.8);
         return log();
     };
     EXPECT_TRUE(call(0.2).empty()) << "inside the first quarter second";
@@ -104,7 +99,7 @@ TEST_F(KitMoves, FallWarningDashesMarchAlongTheArc) {
 
 TEST_F(KitMoves, DazzleStarsOverLivingTargets) {
     const auto target = [](const Vector2 &p_pos, bool p_dead) {
-        return kit::fake(dict({{"pos", p_pos}, {"r", 7.0}, {"dead", p_dead}}));
+        return kit::fake(kit::dict({{"pos", p_pos}, {"r", 7.0}, {"dead", p_dead}}));
     };
     const Ref<kit::Fake> a = target(Vector2(50, 60), false), dead = target(Vector2(90, 60), true),
                          b = target(Vector2(130.4f, 60.5f), false);
@@ -113,13 +108,13 @@ TEST_F(KitMoves, DazzleStarsOverLivingTargets) {
     blind.push_back(dead);
     blind.push_back(Variant());
     blind.push_back(b);
-    const Ref<kit::Fake> mover = kit::fake(dict({{"data", dict({{"blind", blind}})}}));
+    const Ref<kit::Fake> mover = kit::fake(kit::dict({{"data", kit::dict({{"blind", blind}})}}));
     // The stand-in's reference-counted ids carry bit 63: as signed integers their remainders are negative.
     EXPECT_LT(int64_t(a->get_instance_id()) % 7, 0);
     for (const double t : {0.25, 0.5}) {
         SCOPED_TRACE(t);
         reset();
-        kit::call(kd, "mv_dazzle", item, dict({{"m", mover}, {"t", t}}), 0.5);
+        kit::call(kd, "mv_dazzle", item, kit::dict({{"m", mover}, {"t", t}}), 0.5);
         EXPECT_TRUE(kittest::same_up_to(
             log(), expect_fx([&](FxDraw &fx, Object *o) {
                 for (const Ref<kit::Fake> &f : {a, b}) {
@@ -131,31 +126,32 @@ TEST_F(KitMoves, DazzleStarsOverLivingTargets) {
             })));
     }
     reset();
-    kit::call(kd, "mv_dazzle", item, dict({{"m", mover}, {"t", 0.61}}), 0.5);
+    kit::call(kd, "mv_dazzle", item, kit::dict({{"m", mover}, {"t", 0.61}}), 0.5);
     EXPECT_TRUE(log().empty()) << "gone 0.1 s after blind";
-    kit::call(kd, "mv_dazzle", item, dict({{"m", kit::fake(dict({{"data", Dictionary()}}))}, {"t", 0.1}}),
-              0.5);
-    kit::call(kd, "mv_dazzle", item, dict({{"t", 0.1}}), 0.5);
+    kit::call(kd, "mv_dazzle", item,
+              kit::dict({{"m", kit::fake(kit::dict({{"data", Dictionary()}}))}, {"t", 0.1}}), 0.5);
+    kit::call(kd, "mv_dazzle", item, kit::dict({{"t", 0.1}}), 0.5);
     EXPECT_TRUE(log().empty()) << "no blind list, no mover";
 }
 
 TEST_F(KitMoves, PullRingsAndStreaksByProgress) {
-    const Dictionary at_start = dict({{"t", 0.0}, {"c", Vector2(80, 80)}, {"r", 50.0}});
+    const Dictionary at_start = kit::dict({{"t", 0.0}, {"c", Vector2(80, 80)}, {"r", 50.0}});
     kit::call(kd, "mv_pull", item, at_start, 1.0, Color(0.8f, 0.5f, 0.2f), Color(1, 0.9f, 0.6f));
     EXPECT_TRUE(log().empty());
-    kit::call(kd, "mv_pull", item, dict({{"t", 1.0}, {"c", Vector2(80, 80)}, {"r", 50.0}}), 1.0,
+    kit::call(kd, "mv_pull", item, kit::dict({{"t", 1.0}, {"c", Vector2(80, 80)}, {"r", 50.0}}), 1.0,
               Color(0.8f, 0.5f, 0.2f), Color(1, 0.9f, 0.6f));
     const kittest::Picture pic = picture();
     EXPECT_FALSE(pic.sprites.empty());
     for (const kittest::SeenSprite &s : pic.sprites) EXPECT_EQ(s.name, "tracer") << "only streaks at k 1";
     reset();
-    kit::call(kd, "mv_names", item, dict({{"t", 0.0}, {"c", Vector2(80, 80)}, {"r", 30.0}}), Color(1, 1, 1));
+    kit::call(kd, "mv_names", item, kit::dict({{"t", 0.0}, {"c", Vector2(80, 80)}, {"r", 30.0}}),
+              Color(1, 1, 1));
     EXPECT_TRUE(log().empty()) << "names at t 0 have alpha 0";
 }
 
 TEST_F(KitMoves, LaneEdgesAndChevrons) {
     kit::call(kd, "mv_lane", item,
-              dict({{"wind", 1.0}, {"t", 1.0}, {"dir", Vector2(1, 0)}, {"c", Vector2()}}),
+              kit::dict({{"wind", 1.0}, {"t", 1.0}, {"dir", Vector2(1, 0)}, {"c", Vector2()}}),
               Color(0.4f, 0.8f, 1), Color(1, 1, 0.7f), 50.0, 2.0, 10.0);
     const double alpha = (0.8 + 0.2 * std::sin(50.0)) * 0.95;
     int chevrons = 0;
@@ -178,8 +174,8 @@ TEST_F(KitMoves, LaneEdgesAndChevrons) {
     // A reach from huge script values stops at the step cap instead of looping on.
     reset();
     kit::call(kd, "mv_lane", item,
-              dict({{"wind", 1.0}, {"t", 1.0}, {"dir", Vector2(1, 0)}, {"c", Vector2()}}), Color(1, 1, 1),
-              Color(1, 1, 1), 1e300, 1.0, 10.0);
+              kit::dict({{"wind", 1.0}, {"t", 1.0}, {"dir", Vector2(1, 0)}, {"c", Vector2()}}),
+              Color(1, 1, 1), Color(1, 1, 1), 1e300, 1.0, 10.0);
     EXPECT_LE(log().size(), size_t(3 * 4096 * 4));
 }
 
@@ -192,7 +188,7 @@ TEST_F(KitMoves, LanternFadesOutBeforeItsEnd) {
         SCOPED_TRACE(c.t);
         reset();
         kit::call(kd, "mv_lantern", item,
-                  dict({{"t", c.t}, {"wind", 1.0}, {"end", 3.0}, {"c", Vector2(60, 90)}}));
+                  kit::dict({{"t", c.t}, {"wind", 1.0}, {"end", 3.0}, {"c", Vector2(60, 90)}}));
         if (c.fade == 0) {
             EXPECT_TRUE(log().empty());
             continue;
@@ -218,13 +214,13 @@ TEST_F(KitMoves, WaveUsesFiveToNineteenPoints) {
         const Vector2 centre(200, 200);
         const Color hot(1, 0.95f, 0.7f, 0.8f);
         kit::call(kd, "mv_wave", item,
-                  dict({{"t", 0.1},
-                        {"dur", 1.0},
-                        {"c", centre},
-                        {"a", 0.3},
-                        {"half", c.half},
-                        {"r0", c.r0},
-                        {"r1", c.r1}}),
+                  kit::dict({{"t", 0.1},
+                             {"dur", 1.0},
+                             {"c", centre},
+                             {"a", 0.3},
+                             {"half", c.half},
+                             {"r0", c.r0},
+                             {"r1", c.r1}}),
                   hot);
         // k 0.1: only the leading copy (the echoes start 0.12 behind).
         EXPECT_TRUE(kittest::same_up_to(
@@ -260,7 +256,7 @@ std::set<std::pair<int, int>> crescent_pixels(const kittest::Picture &p_pic, con
 TEST_F(KitMoves, MoonIsADiscMinusABite) {
     // t = wind: e 1; the moon centre is round(c) + (34, -158).
     kit::call(kd, "mv_moon", item,
-              dict({{"wind", 1.0}, {"t", 1.0}, {"end", 5.0}, {"c", Vector2(100.4f, 250.6f)}}));
+              kit::dict({{"wind", 1.0}, {"t", 1.0}, {"end", 5.0}, {"c", Vector2(100.4f, 250.6f)}}));
     const Vector2 m(134, 93);
     const Color body(0.58f, 0.7f, 0.93f, 0.95f), rim(0.8f, 0.9f, 1.0f, 0.95f);
     const kittest::Picture pic = picture();
@@ -300,7 +296,7 @@ TEST_F(KitMoves, RoseHasTwentyFourPetalPolygonsAndItsJewels) {
         jewels.push_back(Color(0.1f + 0.2f * i, 0.3f, 0.5f));
         lights.push_back(Color(0.9f, 0.2f + 0.2f * i, 0.4f));
     }
-    const Dictionary dd = dict({{"wind", 1.0}, {"t", 1.0}, {"c", Vector2(120, 120)}, {"r", 40.0}});
+    const Dictionary dd = kit::dict({{"wind", 1.0}, {"t", 1.0}, {"c", Vector2(120, 120)}, {"r", 40.0}});
     kit::call(kd, "mv_rose", item, dd, jewels, lights);
     const std::vector<kit::CanvasCmd> painted = log();
     const std::vector<kit::CanvasCmd> polys = polygons_of(painted);
@@ -378,7 +374,7 @@ protected:
         reset();
         kit::call(
             kd, "mv_glass", item,
-            dict({{"t", p_t}, {"wind", 1.0}, {"sweep", p_sweep}, {"c", Vector2(100, 100)}, {"r", 40.0}}),
+            kit::dict({{"t", p_t}, {"wind", 1.0}, {"sweep", p_sweep}, {"c", Vector2(100, 100)}, {"r", 40.0}}),
             Color(0.7f, 0.9f, 1), panes, 2.0);
     }
 };
@@ -442,8 +438,9 @@ TEST_F(KitGlass, FirstPaneAxisAndUntexturedPanes) {
     }
     // A zero wind: t 0 grows nothing, t > 0 is fully grown; no NaN alpha.
     reset();
-    kit::call(kd, "mv_glass", item, dict({{"t", 0.0}, {"wind", 0.0}, {"c", Vector2(50, 50)}, {"r", 20.0}}),
-              Color(1, 1, 1), Array(), 0.0);
+    kit::call(kd, "mv_glass", item,
+              kit::dict({{"t", 0.0}, {"wind", 0.0}, {"c", Vector2(50, 50)}, {"r", 20.0}}), Color(1, 1, 1),
+              Array(), 0.0);
     EXPECT_TRUE(polygons_of(log()).empty());
     for (const Color &col : colors_in(log())) EXPECT_FALSE(std::isnan(col.a));
 }
@@ -469,28 +466,30 @@ void paint_all(const Variant &p_kd, const Variant &p_ci, const Vector2 &p_shift)
     Array jewels, panes;
     for (int i = 0; i < 4; i++) jewels.push_back(Color(0.2f * i, 0.5f, 0.7f));
     const Ref<kit::Fake> target =
-        kit::fake(dict({{"pos", Vector2(90, 120) + p_shift}, {"r", 6.0}, {"dead", false}}));
+        kit::fake(kit::dict({{"pos", Vector2(90, 120) + p_shift}, {"r", 6.0}, {"dead", false}}));
     Array blind;
     blind.push_back(target);
-    const Ref<kit::Fake> mover = kit::fake(dict({{"data", dict({{"blind", blind}})}}));
+    const Ref<kit::Fake> mover = kit::fake(kit::dict({{"data", kit::dict({{"blind", blind}})}}));
     kit::call(p_kd, "mv_fall_warning", p_ci,
-              dict({{"from", 0.0}, {"to", 2.0}, {"t", 1.0}, {"c", c}, {"a", 0.0}, {"r", 40.0}}), 0.8);
-    kit::call(p_kd, "mv_dazzle", p_ci, dict({{"m", mover}, {"t", 0.2}}), 1.0);
-    kit::call(p_kd, "mv_pull", p_ci, dict({{"t", 0.5}, {"c", c}, {"r", 40.0}}), 1.0, col, hot);
-    kit::call(p_kd, "mv_names", p_ci, dict({{"t", 0.4}, {"c", c}, {"r", 30.0}}), col);
+              kit::dict({{"from", 0.0}, {"to", 2.0}, {"t", 1.0}, {"c", c}, {"a", 0.0}, {"r", 40.0}}), 0.8);
+    kit::call(p_kd, "mv_dazzle", p_ci, kit::dict({{"m", mover}, {"t", 0.2}}), 1.0);
+    kit::call(p_kd, "mv_pull", p_ci, kit::dict({{"t", 0.5}, {"c", c}, {"r", 40.0}}), 1.0, col, hot);
+    kit::call(p_kd, "mv_names", p_ci, kit::dict({{"t", 0.4}, {"c", c}, {"r", 30.0}}), col);
     kit::call(p_kd, "mv_lane", p_ci,
-              dict({{"wind", 1.0}, {"t", 0.6}, {"dir", Vector2(0.6f, 0.8f)}, {"c", c}}), col, hot, 60.0, 1.5,
-              12.0);
-    kit::call(p_kd, "mv_lantern", p_ci, dict({{"t", 1.4}, {"wind", 1.0}, {"end", 3.0}, {"c", c}}));
+              kit::dict({{"wind", 1.0}, {"t", 0.6}, {"dir", Vector2(0.6f, 0.8f)}, {"c", c}}), col, hot, 60.0,
+              1.5, 12.0);
+    kit::call(p_kd, "mv_lantern", p_ci, kit::dict({{"t", 1.4}, {"wind", 1.0}, {"end", 3.0}, {"c", c}}));
     kit::call(
         p_kd, "mv_wave", p_ci,
-        dict({{"t", 0.4}, {"dur", 1.0}, {"c", c}, {"a", 1.0}, {"half", 0.8}, {"r0", 10.0}, {"r1", 60.0}}),
+        kit::dict(
+            {{"t", 0.4}, {"dur", 1.0}, {"c", c}, {"a", 1.0}, {"half", 0.8}, {"r0", 10.0}, {"r1", 60.0}}),
         hot);
-    kit::call(p_kd, "mv_moon", p_ci, dict({{"wind", 1.0}, {"t", 0.7}, {"end", 3.0}, {"c", c}}));
-    kit::call(p_kd, "mv_rose", p_ci, dict({{"wind", 1.0}, {"t", 0.8}, {"c", c}, {"r", 30.0}}), jewels,
+    kit::call(p_kd, "mv_moon", p_ci, kit::dict({{"wind", 1.0}, {"t", 0.7}, {"end", 3.0}, {"c", c}}));
+    kit::call(p_kd, "mv_rose", p_ci, kit::dict({{"wind", 1.0}, {"t", 0.8}, {"c", c}, {"r", 30.0}}), jewels,
               jewels);
     kit::call(p_kd, "mv_glass", p_ci,
-              dict({{"t", 0.8}, {"wind", 1.0}, {"sweep", 1.0}, {"c", c}, {"r", 30.0}}), col, jewels, 1.0);
+              kit::dict({{"t", 0.8}, {"wind", 1.0}, {"sweep", 1.0}, {"c", c}, {"r", 30.0}}), col, jewels,
+              1.0);
 }
 
 TEST_F(KitMoves, RecordedAndMovedTelegraphs) {

@@ -21,12 +21,6 @@ namespace {
 
 const Color AUTO(-1, 0, 0, 1);
 
-Dictionary dict(std::initializer_list<std::pair<const char *, Variant>> p_entries) {
-    Dictionary d;
-    for (const auto &e : p_entries) d[String(e.first)] = e.second;
-    return d;
-}
-
 std::vector<kit::CanvasCmd> named(const std::vector<kit::CanvasCmd> &p_log, const char *p_name) {
     std::vector<kit::CanvasCmd> out;
     for (const kit::CanvasCmd &c : p_log) {
@@ -58,12 +52,6 @@ protected:
                   PackedInt32Array());
     }
     void reset() { kit::clear_canvas_log(ci); }
-    // The painter's log against the expected calls, which draw something.
-    void check(const std::function<void(FxDraw &, Object *)> &p_expect) {
-        EXPECT_FALSE(log().empty());
-        EXPECT_TRUE(kittest::same_up_to(log(), expect_fx(p_expect)));
-        reset();
-    }
 };
 
 TEST_F(KitSummons, TwisterSkirtAndGrowth) {
@@ -72,7 +60,7 @@ TEST_F(KitSummons, TwisterSkirtAndGrowth) {
     for (const auto &[life, alpha] :
          {std::pair<double, float>{0.1, 0.255f}, std::pair<double, float>{1.0, 0.85f}}) {
         kit::call(kd, "twister_skirt", item, pos, 20.0, rim, life, 3.0, 1.0);
-        check([&, alpha = alpha](FxDraw &fx, Object *o) {
+        check_fx([&, alpha = alpha](FxDraw &fx, Object *o) {
             fx.skirt(o, pos, 20, Color(0.39999998f * rim.r, 0.39999998f * rim.g, 0.39999998f * rim.b, alpha),
                      4.0);
         });
@@ -91,7 +79,7 @@ TEST_F(KitSummons, TwisterSkirtAndGrowth) {
     for (const Case &c : {Case{0.3, 0.15, 1.0, 0.5}, Case{2.0, 0.5, 0.1, 0.1 / 0.35}}) {
         SCOPED_TRACE(c.t);
         kit::call(kd, "twister_draw", item, 0, pos, 20.0, rim, String("ice"), c.t, c.warn, c.life, 3.0, 1.0);
-        check([&](FxDraw &fx, Object *o) { lower(fx, o, c.grow); });
+        check_fx([&](FxDraw &fx, Object *o) { lower(fx, o, c.grow); });
     }
     // Before the warning has passed the growth handed on is negative (-1 here): no funnel layer, only the
     // chips, as the direct call draws them.
@@ -111,12 +99,12 @@ TEST_F(KitSummons, TwisterTypesByPass) {
     reset();
     // "ice" in pass 1: only the funnel.
     kit::call(kd, "twister_draw", item, 1, pos, 20.0, rim, String("ice"), 2.0, 0.5, 1.0, 3.0, 1.0);
-    check([&](FxDraw &fx, Object *o) {
+    check_fx([&](FxDraw &fx, Object *o) {
         fx.tornado(o, pos, 15, Color(1, 0.5f, 0.2f, 0.55f), 4.0, true, 1.0, rim, 3.0, false);
     });
     // "fire" and "spore" in pass 1: the funnel, then three tongues or four sparkles.
     kit::call(kd, "twister_draw", item, 1, pos, 20.0, rim, String("fire"), 2.0, 0.5, 1.0, 3.0, 1.0);
-    check([&](FxDraw &fx, Object *o) {
+    check_fx([&](FxDraw &fx, Object *o) {
         fx.tornado(o, pos, 15, Color(1, 0.5f, 0.2f, 0.55f), 4.0, true, 1.0, rim, 3.0, false);
         for (int j = 0; j < 3; j++) {
             const double v = std::fmod(0.37 * j + 2.4, 1.0);
@@ -184,9 +172,9 @@ TEST_F(KitSummons, ArsenalZoneKinds) {
 
 TEST_F(KitSummons, BombsByPass) {
     Array bombs;
-    bombs.push_back(dict({{"t", -1.0}, {"pos", Vector2(10, 10)}, {"z", 0.0}}));
-    bombs.push_back(dict({{"t", 0.5}, {"pos", Vector2(40.5f, 60.25f)}, {"z", 0.0}}));
-    bombs.push_back(dict({{"t", 0.5}, {"pos", Vector2(80, 60)}, {"z", 12.0}}));
+    bombs.push_back(kit::dict({{"t", -1.0}, {"pos", Vector2(10, 10)}, {"z", 0.0}}));
+    bombs.push_back(kit::dict({{"t", 0.5}, {"pos", Vector2(40.5f, 60.25f)}, {"z", 0.0}}));
+    bombs.push_back(kit::dict({{"t", 0.5}, {"pos", Vector2(80, 60)}, {"z", 12.0}}));
     kit::call(kd, "fam_bombs", item, 0, bombs);
     EXPECT_TRUE(
         kittest::same_up_to(log(), expect_fx([&](FxDraw &fx, Object *o) {
@@ -217,10 +205,10 @@ TEST_F(KitSummons, BombsByPass) {
 
 TEST_F(KitSummons, EvolutionTrailDrawsTheRandomAnswer) {
     const Dictionary fly =
-        dict({{"p", Vector2(50, 40)}, {"col", Color(1, 0.8f, 0.3f)}, {"hot", Color(1, 1, 0.8f)}});
+        kit::dict({{"p", Vector2(50, 40)}, {"col", Color(1, 0.8f, 0.3f)}, {"hot", Color(1, 1, 0.8f)}});
     // Nothing drawn and no random number taken: t past 0.42, a flight without "p".
     for (const Dictionary &dd :
-         {dict({{"t", 0.5}, {"fly", fly}}), dict({{"t", 0.1}, {"fly", Dictionary()}})}) {
+         {kit::dict({{"t", 0.5}, {"fly", fly}}), kit::dict({{"t", 0.1}, {"fly", Dictionary()}})}) {
         UtilityFunctions::seed(7);
         EXPECT_FALSE(bool(kit::call(kd, "evo_trail", item, dd, 1.0)));
         const double next = UtilityFunctions::randf();
@@ -231,7 +219,7 @@ TEST_F(KitSummons, EvolutionTrailDrawsTheRandomAnswer) {
     for (const int64_t seed : {1, 2, 3, 4, 5, 6, 7, 8}) {
         reset();
         UtilityFunctions::seed(seed);
-        const bool answer = kit::call(kd, "evo_trail", item, dict({{"t", 0.42}, {"fly", fly}}), 1.0);
+        const bool answer = kit::call(kd, "evo_trail", item, kit::dict({{"t", 0.42}, {"fly", fly}}), 1.0);
         UtilityFunctions::seed(seed);
         EXPECT_EQ(answer, UtilityFunctions::randf() < 0.9) << seed;
         EXPECT_TRUE(kittest::same_up_to(
@@ -243,9 +231,9 @@ TEST_F(KitSummons, EvolutionTrailDrawsTheRandomAnswer) {
 }
 
 TEST_F(KitFixture, EvolutionTrailWithoutFxDrawTakesNoRandomNumber) {
-    const Dictionary fly = dict({{"p", Vector2(50, 40)}});
+    const Dictionary fly = kit::dict({{"p", Vector2(50, 40)}});
     UtilityFunctions::seed(9);
-    EXPECT_FALSE(bool(kit::call(kd, "evo_trail", item, dict({{"t", 0.1}, {"fly", fly}}), 1.0)));
+    EXPECT_FALSE(bool(kit::call(kd, "evo_trail", item, kit::dict({{"t", 0.1}, {"fly", fly}}), 1.0)));
     const double next = UtilityFunctions::randf();
     UtilityFunctions::seed(9);
     EXPECT_EQ(next, UtilityFunctions::randf());
@@ -254,7 +242,7 @@ TEST_F(KitFixture, EvolutionTrailWithoutFxDrawTakesNoRandomNumber) {
 
 TEST_F(KitSummons, EvolutionFlightCases) {
     const Vector2 a(20, 200), hero(120, 114); // b = (120, 100)
-    Dictionary fly = dict({{"a", a}, {"icon", String("icon")}});
+    Dictionary fly = kit::dict({{"a", a}, {"icon", String("icon")}});
     const Rect2 icon = art.region("icon", 0);
     struct Case {
         double t;
@@ -271,7 +259,7 @@ TEST_F(KitSummons, EvolutionFlightCases) {
     for (const Case &c : cases) {
         SCOPED_TRACE(c.t);
         reset();
-        kit::call(kd, "evo_fly", item, dict({{"t", c.t}, {"fly", fly}}), hero);
+        kit::call(kd, "evo_fly", item, kit::dict({{"t", c.t}, {"fly", fly}}), hero);
         const Vector2 p = fly["p"]; // the script's own Dictionary sees it
         const std::vector<kit::CanvasCmd> regions = named(log(), fxtest::REGION);
         ASSERT_EQ(regions.size(), 1u);
@@ -287,15 +275,15 @@ TEST_F(KitSummons, EvolutionFlightCases) {
     // Past 0.45 s: nothing drawn, "p" keeps its value.
     reset();
     fly["p"] = Vector2(1, 2);
-    kit::call(kd, "evo_fly", item, dict({{"t", 0.46}, {"fly", fly}}), hero);
+    kit::call(kd, "evo_fly", item, kit::dict({{"t", 0.46}, {"fly", fly}}), hero);
     EXPECT_TRUE(log().empty());
     EXPECT_EQ(Vector2(fly["p"]), Vector2(1, 2));
     // A non-finite clock: nothing, and no NaN written.
-    kit::call(kd, "evo_fly", item, dict({{"t", NAN}, {"fly", fly}}), hero);
+    kit::call(kd, "evo_fly", item, kit::dict({{"t", NAN}, {"fly", fly}}), hero);
     EXPECT_EQ(Vector2(fly["p"]), Vector2(1, 2));
     // An empty icon writes "p" and draws nothing.
-    Dictionary bare = dict({{"a", a}, {"icon", String()}});
-    kit::call(kd, "evo_fly", item, dict({{"t", 0.0}, {"fly", bare}}), hero);
+    Dictionary bare = kit::dict({{"a", a}, {"icon", String()}});
+    kit::call(kd, "evo_fly", item, kit::dict({{"t", 0.0}, {"fly", bare}}), hero);
     EXPECT_EQ(Vector2(bare["p"]), a);
     EXPECT_TRUE(log().empty());
 }
@@ -303,8 +291,8 @@ TEST_F(KitSummons, EvolutionFlightCases) {
 TEST_F(KitSummons, EvolutionFlightIconPlacement) {
     // A 10 x 10 icon at (100.3, 50.7) and scale 2.4: top-left (88, 39), size 24 x 24. At t 0 the icon is at
     // a.
-    Dictionary fly = dict({{"a", Vector2(100.3f, 50.7f)}, {"icon", String("icon")}});
-    kit::call(kd, "evo_fly", item, dict({{"t", 0.0}, {"fly", fly}}), Vector2(0, 0));
+    Dictionary fly = kit::dict({{"a", Vector2(100.3f, 50.7f)}, {"icon", String("icon")}});
+    kit::call(kd, "evo_fly", item, kit::dict({{"t", 0.0}, {"fly", fly}}), Vector2(0, 0));
     const std::vector<kit::CanvasCmd> regions = named(log(), fxtest::REGION);
     ASSERT_EQ(regions.size(), 1u);
     EXPECT_EQ(Rect2(regions[0].args[0]), Rect2(88, 39, 24, 24));
@@ -312,18 +300,18 @@ TEST_F(KitSummons, EvolutionFlightIconPlacement) {
 }
 
 TEST_F(KitFixture, EvolutionFlightNeedsNoFxDraw) {
-    Dictionary fly = dict({{"a", Vector2(5, 5)}});
-    kit::call(kd, "evo_fly", item, dict({{"t", 0.1}, {"fly", fly}}), Vector2(50, 50));
+    Dictionary fly = kit::dict({{"a", Vector2(5, 5)}});
+    kit::call(kd, "evo_fly", item, kit::dict({{"t", 0.1}, {"fly", fly}}), Vector2(50, 50));
     EXPECT_TRUE(fly.has("p"));
 }
 
 Ref<kit::Fake> familiar(const char *p_src, const Vector2 &p_pos, const Vector2 &p_vel, double p_t) {
-    return kit::fake(dict({{"src", String(p_src)},
-                           {"pos", p_pos},
-                           {"vel", p_vel},
-                           {"t", p_t},
-                           {"face", 1.0},
-                           {"state", String("idle")}}));
+    return kit::fake(kit::dict({{"src", String(p_src)},
+                                {"pos", p_pos},
+                                {"vel", p_vel},
+                                {"t", p_t},
+                                {"face", 1.0},
+                                {"state", String("idle")}}));
 }
 
 class KitFamiliars : public KitSummons {
@@ -443,7 +431,7 @@ TEST_F(KitFamiliars, PassByKindTable) {
 
 TEST_F(KitFixture, SummonPaintersDrawNothingWithoutFxDraw) {
     Array bombs;
-    bombs.push_back(dict({{"t", 0.5}, {"pos", Vector2(40, 60)}, {"z", 0.0}}));
+    bombs.push_back(kit::dict({{"t", 0.5}, {"pos", Vector2(40, 60)}, {"z", 0.0}}));
     const Ref<kit::Fake> al = familiar("wisp", Vector2(50, 50), Vector2(), 0);
     kit::call(kd, "twister_skirt", item, Vector2(10, 10), 20.0, Color(1, 1, 1), 1.0, 3.0, 0.0);
     kit::call(kd, "twister_draw", item, 1, Vector2(10, 10), 20.0, Color(1, 1, 1), String("fire"), 2.0, 0.5,

@@ -174,6 +174,24 @@ protected:
     // Draws p_draw into a recorder (the target it is handed must stay empty) and replays the recording into
     // the second canvas item.
     void record_and_replay(const std::function<void(const godot::Variant &)> &p_draw);
+    // The painter drew something, and the same commands as p_expect draws directly; then clears the log.
+    void check_fx(const std::function<void(oskel::FxDraw &, godot::Object *)> &p_expect) {
+        EXPECT_FALSE(log().empty());
+        EXPECT_TRUE(same_up_to(log(), expect_fx(p_expect)));
+        kit::clear_canvas_log(ci);
+    }
+};
+
+// The fixture with FxDraw linked and `tri` capturing every mesh it is handed.
+class KitTriFixture : public KitFixture {
+protected:
+    Capture tri;
+
+    void SetUp() override {
+        KitFixture::SetUp();
+        link();
+        kit::call(kd, "set_helpers", tri.callable(), godot::Callable());
+    }
 };
 
 } // namespace kittest

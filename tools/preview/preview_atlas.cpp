@@ -255,4 +255,14 @@ Variant atlas_fx(const PreviewAtlas &p_atlas, const Ref<Texture2D> &p_texture) {
     return fx;
 }
 
+KitPainter kit_painter(const Variant &p_art) {
+    KitPainter out;
+    out.atlas = build_preview_atlas();
+    out.texture = atlas_texture(out.atlas);
+    out.fx = atlas_fx(out.atlas, out.texture);
+    out.kd = kit::make("KitDraw");
+    kit::call(out.kd, "setup", out.fx, p_art);
+    return out;
+}
+
 } // namespace preview

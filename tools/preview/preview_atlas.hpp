@@ -29,4 +29,14 @@ PreviewAtlas build_preview_atlas();
 godot::Ref<godot::Texture2D> atlas_texture(const PreviewAtlas &p_atlas);
 godot::Variant atlas_fx(const PreviewAtlas &p_atlas, const godot::Ref<godot::Texture2D> &p_texture);
 
+// A KitDraw made by name and set up with an FxDraw on the preview atlas and the art source p_art, with the
+// atlas and texture that keep the FxDraw's sprites alive.
+struct KitPainter {
+    PreviewAtlas atlas;
+    godot::Ref<godot::Texture2D> texture;
+    godot::Variant fx;
+    godot::Variant kd;
+};
+KitPainter kit_painter(const godot::Variant &p_art = godot::Variant());
+
 } // namespace preview

@@ -42,6 +42,25 @@ std::vector<Scene> scenes() {
     return list;
 }
 
+std::vector<int> draw_sheet(SceneContext &ctx, int p_cell_w, int p_columns,
+                            const std::vector<int> &p_row_heights) {
+    std::vector<int> tops{0};
+    for (int h : p_row_heights) tops.push_back(tops.back() + h);
+    ctx.width = p_cell_w * p_columns;
+    ctx.height = tops.back();
+    godot::RenderingServer *rs = godot::RenderingServer::get_singleton();
+    const float w = float(ctx.width), h = float(ctx.height);
+    rs->canvas_item_add_rect(ctx.ci, godot::Rect2(0, 0, w, h), godot::Color(0.08f, 0.09f, 0.12f));
+    const godot::Color line(0.2f, 0.22f, 0.3f);
+    for (size_t r = 1; r + 1 < tops.size(); r++) {
+        rs->canvas_item_add_rect(ctx.ci, godot::Rect2(0, float(tops[r]), w, 1), line);
+    }
+    for (int c = 1; c < p_columns; c++) {
+        rs->canvas_item_add_rect(ctx.ci, godot::Rect2(float(c * p_cell_w), 0, 1, h), line);
+    }
+    return tops;
+}
+
 bool SceneContext::save() {
     return save(kit::rasterize(ci, width, height));
 }

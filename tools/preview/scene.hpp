@@ -59,6 +59,11 @@ struct SceneContext {
 void cell_grid(SceneContext &ctx, int p_columns, int p_rows, int p_cell_w, int p_cell_h,
                const godot::Color &p_ground, const godot::Color &p_lines);
 
+// A contact sheet: sizes the picture to p_columns cells of p_cell_w and the given row heights, paints its
+// background and the lines between rows and columns, and answers the top of each row (and the bottom).
+std::vector<int> draw_sheet(SceneContext &ctx, int p_cell_w, int p_columns,
+                            const std::vector<int> &p_row_heights);
+
 using SceneFunction = void (*)(SceneContext &ctx);
 
 struct SceneRegistrar {

@@ -28,16 +28,10 @@ constexpr int COLUMNS = 5;
 constexpr int CELL_W = 110;
 constexpr int ROW_H = 84;
 
-Dictionary dict(std::initializer_list<std::pair<const char *, Variant>> p_entries) {
-    Dictionary d;
-    for (const auto &e : p_entries) d[String(e.first)] = e.second;
-    return d;
-}
-
 Dictionary ramp(std::initializer_list<const char *> p_codes) {
     Array codes;
     for (const char *c : p_codes) codes.push_back(String(c));
-    return dict({{"ramp", codes}});
+    return kit::dict({{"ramp", codes}});
 }
 
 } // namespace
@@ -46,24 +40,9 @@ OSKEL_PREVIEW_SCENE(kit_brands) {
     const char *const kinds[] = {"pop",   "lock",   "mote",  "briar", "crown", "verdict",
                                  "spear", "tether", "shard", "bead",  "roots", "leap"};
     const int row_count = 12 + 3 + 1 + 3;
-    RenderingServer *rs = RenderingServer::get_singleton();
-    ctx.width = CELL_W * COLUMNS;
-    ctx.height = ROW_H * row_count;
-    rs->canvas_item_add_rect(ctx.ci, Rect2(0, 0, float(ctx.width), float(ctx.height)),
-                             Color(0.08f, 0.09f, 0.12f));
-    const Color grid(0.2f, 0.22f, 0.3f);
-    for (int r = 1; r < row_count; r++) {
-        rs->canvas_item_add_rect(ctx.ci, Rect2(0, float(r * ROW_H), float(ctx.width), 1), grid);
-    }
-    for (int c = 1; c < COLUMNS; c++) {
-        rs->canvas_item_add_rect(ctx.ci, Rect2(float(c * CELL_W), 0, 1, float(ctx.height)), grid);
-    }
-
-    const preview::PreviewAtlas atlas = preview::build_preview_atlas();
-    const Ref<Texture2D> atlas_tex = preview::atlas_texture(atlas);
-    const Variant fx = preview::atlas_fx(atlas, atlas_tex);
-    Variant kd = kit::make("KitDraw");
-    kit::call(kd, "setup", fx, Variant());
+    preview::draw_sheet(ctx, CELL_W, COLUMNS, std::vector<int>(size_t(row_count), ROW_H));
+    const preview::KitPainter painter = preview::kit_painter();
+    const Variant &kd = painter.kd;
     Dictionary brands;
     brands["ember"] = ramp({"#5a1408", "#e0501c", "#ffb040", "#fff0b0"});
     brands["soulfire"] = ramp({"#201850", "#5a48d8", "#a8a0ff", "#f0f0ff"});
@@ -83,22 +62,22 @@ OSKEL_PREVIEW_SCENE(kit_brands) {
         for (int c = 0; c < COLUMNS; c++) {
             const Vector2 p(float(c * CELL_W + 40), float(row * ROW_H + 56));
             const Ref<kit::Fake> a =
-                kit::fake(dict({{"pos", p + Vector2(-20, 10)}, {"r", 5.0}, {"air", 0.0}}));
+                kit::fake(kit::dict({{"pos", p + Vector2(-20, 10)}, {"r", 5.0}, {"air", 0.0}}));
             const Ref<kit::Fake> b =
-                kit::fake(dict({{"pos", p + Vector2(50, -6)}, {"r", 5.0}, {"air", 4.0}}));
+                kit::fake(kit::dict({{"pos", p + Vector2(50, -6)}, {"r", 5.0}, {"air", 4.0}}));
             Array list;
-            list.push_back(dict({{"br", String("ember")},
-                                 {"t", f_steps[c]},
-                                 {"life", 1.0},
-                                 {"k", String(kind)},
-                                 {"p", p},
-                                 {"q", p + Vector2(50, -30)},
-                                 {"foot", p + Vector2(0, 10)},
-                                 {"seed", 0.4 * c},
-                                 {"a", a},
-                                 {"b", b},
-                                 {"v", Vector2(2, -1)},
-                                 {"e", Variant()}}));
+            list.push_back(kit::dict({{"br", String("ember")},
+                                      {"t", f_steps[c]},
+                                      {"life", 1.0},
+                                      {"k", String(kind)},
+                                      {"p", p},
+                                      {"q", p + Vector2(50, -30)},
+                                      {"foot", p + Vector2(0, 10)},
+                                      {"seed", 0.4 * c},
+                                      {"a", a},
+                                      {"b", b},
+                                      {"v", Vector2(2, -1)},
+                                      {"e", Variant()}}));
             for (int pass = 0; pass < 2; pass++) {
                 kit::call(kd, "brands_draw", ci, pass, list, 0.3 * c, p + Vector2(40, 10));
             }
@@ -109,10 +88,10 @@ OSKEL_PREVIEW_SCENE(kit_brands) {
     for (const char *brand : {"soulfire", "cinder", "hellfire"}) {
         for (int c = 0; c < COLUMNS; c++) {
             const Ref<kit::Fake> shot =
-                kit::fake(dict({{"brand", String(brand)},
-                                {"pos", Vector2(float(c * CELL_W + 55), float(row * ROW_H + 60))},
-                                {"z", 12.0},
-                                {"age", 0.1 * c}}));
+                kit::fake(kit::dict({{"brand", String(brand)},
+                                     {"pos", Vector2(float(c * CELL_W + 55), float(row * ROW_H + 60))},
+                                     {"z", 12.0},
+                                     {"age", 0.1 * c}}));
             for (int pass = 0; pass < 2; pass++)
                 kit::call(kd, "brand_shot", ci, pass, Variant(shot), 0.25 * c);
         }
@@ -121,10 +100,10 @@ OSKEL_PREVIEW_SCENE(kit_brands) {
     }
     for (int c = 0; c < COLUMNS; c++) {
         const Ref<kit::Fake> zone =
-            kit::fake(dict({{"life", 4 * (1 - f_steps[c])},
-                            {"max_life", 4.0},
-                            {"r", 30.0},
-                            {"pos", Vector2(float(c * CELL_W + 55), float(row * ROW_H + 56))}}));
+            kit::fake(kit::dict({{"life", 4 * (1 - f_steps[c])},
+                                 {"max_life", 4.0},
+                                 {"r", 30.0},
+                                 {"pos", Vector2(float(c * CELL_W + 55), float(row * ROW_H + 56))}}));
         kit::call(kd, "brand_embers", ci, Variant(zone), 0.3 * c);
     }
     rows.push_back("brand_embers\nf .95 .75 .5 .25 .05");
@@ -141,12 +120,12 @@ OSKEL_PREVIEW_SCENE(kit_brands) {
         for (int c = 0; c < COLUMNS; c++) {
             Dictionary m;
             m[mk.key] = std::string(mk.key) == "hem" ? Variant(int64_t(mk.values[c])) : Variant(mk.values[c]);
-            const Ref<kit::Fake> foe =
-                kit::fake(dict({{"m", m}, {"r", 12.0}, {"scale", 2.0}, {"freeze", 0.0}, {"seed", 0.3 * c}}));
+            const Ref<kit::Fake> foe = kit::fake(
+                kit::dict({{"m", m}, {"r", 12.0}, {"scale", 2.0}, {"freeze", 0.0}, {"seed", 0.3 * c}}));
             const Vector2 foot(float(c * CELL_W + 55), float(row * ROW_H + 70));
             // A stand-in body, so the marks show against where the enemy is.
-            rs->canvas_item_add_rect(ctx.ci, Rect2(foot.x - 8, foot.y - 24, 16, 24),
-                                     Color(0.22f, 0.22f, 0.28f));
+            RenderingServer::get_singleton()->canvas_item_add_rect(
+                ctx.ci, Rect2(foot.x - 8, foot.y - 24, 16, 24), Color(0.22f, 0.22f, 0.28f));
             kit::call(kd, "brand_status", ci, Variant(foe), foot, 20.0, 0.2 * c);
         }
         rows.push_back(mk.caption);

@@ -32,12 +32,6 @@ namespace {
 constexpr int COLUMNS = 5;
 constexpr int CELL_W = 170;
 
-Dictionary dict(std::initializer_list<std::pair<const char *, Variant>> p_entries) {
-    Dictionary d;
-    for (const auto &e : p_entries) d[String(e.first)] = e.second;
-    return d;
-}
-
 // White where bayer4 is below the level, clear elsewhere.
 Ref<Texture2D> dither_texture(int p_level) {
     std::vector<uint8_t> rgba(4 * 4 * 4, 0);
@@ -75,22 +69,11 @@ OSKEL_PREVIEW_SCENE(kit_moves) {
         {"mv_rose\nwind 1, hold 1", 100, {0.1, 0.5, 1.0, 1.5, 2.1}},
         {"mv_glass\nwind 1, sweep 1", 100, {0.1, 0.5, 1.0, 1.5, 2.3}},
     };
-    RenderingServer *rs = RenderingServer::get_singleton();
-    ctx.width = CELL_W * COLUMNS;
-    ctx.height = 0;
-    for (const Row &r : rows) ctx.height += r.height;
-    rs->canvas_item_add_rect(ctx.ci, Rect2(0, 0, float(ctx.width), float(ctx.height)),
-                             Color(0.08f, 0.09f, 0.12f));
-    const Color grid(0.2f, 0.22f, 0.3f);
-    for (int c = 1; c < COLUMNS; c++) {
-        rs->canvas_item_add_rect(ctx.ci, Rect2(float(c * CELL_W), 0, 1, float(ctx.height)), grid);
-    }
-
-    const preview::PreviewAtlas atlas = preview::build_preview_atlas();
-    const Ref<Texture2D> atlas_tex = preview::atlas_texture(atlas);
-    const Variant fx = preview::atlas_fx(atlas, atlas_tex);
-    Variant kd = kit::make("KitDraw");
-    kit::call(kd, "setup", fx, Variant());
+    std::vector<int> heights;
+    for (const Row &r : rows) heights.push_back(r.height);
+    const std::vector<int> tops = preview::draw_sheet(ctx, CELL_W, COLUMNS, heights);
+    const preview::KitPainter painter = preview::kit_painter();
+    const Variant &kd = painter.kd;
     std::vector<Ref<Texture2D>> dithers;
     for (int level = 0; level <= 16; level++) dithers.push_back(dither_texture(level));
     kit::call(kd, "set_helpers", Callable(), kit::callable([dithers](const std::vector<Variant> &p_args) {
@@ -107,84 +90,82 @@ OSKEL_PREVIEW_SCENE(kit_moves) {
     const Array panes =
         colors({Color(0.55f, 0.8f, 1), Color(0.8f, 0.55f, 1), Color(0.6f, 1, 0.8f), Color(1, 0.85f, 0.55f)});
 
-    int top = 0;
     for (int r = 0; r < int(std::size(rows)); r++) {
         const Row &row = rows[r];
         for (int col = 0; col < COLUMNS; col++) {
             const double t = row.times[col];
-            const float x0 = float(col * CELL_W), y0 = float(top);
+            const float x0 = float(col * CELL_W), y0 = float(tops[size_t(r)]);
             const Vector2 mid(x0 + CELL_W / 2.0f, y0 + row.height / 2.0f);
             switch (r) {
             case 0:
-                kit::call(kd, "mv_fall_warning", ci,
-                          dict({{"from", 0.0}, {"to", 2.0}, {"t", t}, {"c", mid}, {"a", -1.57}, {"r", 48.0}}),
-                          1.2);
+                kit::call(
+                    kd, "mv_fall_warning", ci,
+                    kit::dict({{"from", 0.0}, {"to", 2.0}, {"t", t}, {"c", mid}, {"a", -1.57}, {"r", 48.0}}),
+                    1.2);
                 break;
             case 1: {
                 Array blind;
                 for (int i = 0; i < 3; i++) {
-                    blind.push_back(kit::fake(
-                        dict({{"pos", Vector2(x0 + 40 + 45 * i, y0 + 60)}, {"r", 8.0}, {"dead", i == 1}})));
+                    blind.push_back(kit::fake(kit::dict(
+                        {{"pos", Vector2(x0 + 40 + 45 * i, y0 + 60)}, {"r", 8.0}, {"dead", i == 1}})));
                 }
-                const Ref<kit::Fake> mover = kit::fake(dict({{"data", dict({{"blind", blind}})}}));
-                kit::call(kd, "mv_dazzle", ci, dict({{"m", mover}, {"t", t}}), 0.5);
+                const Ref<kit::Fake> mover = kit::fake(kit::dict({{"data", kit::dict({{"blind", blind}})}}));
+                kit::call(kd, "mv_dazzle", ci, kit::dict({{"m", mover}, {"t", t}}), 0.5);
                 break;
             }
             case 2:
-                kit::call(kd, "mv_pull", ci, dict({{"t", t}, {"c", mid}, {"r", 48.0}}), 1.0, bronze, hot);
+                kit::call(kd, "mv_pull", ci, kit::dict({{"t", t}, {"c", mid}, {"r", 48.0}}), 1.0, bronze,
+                          hot);
                 break;
             case 3:
-                kit::call(kd, "mv_names", ci, dict({{"t", t}, {"c", mid + Vector2(0, 20)}, {"r", 40.0}}),
+                kit::call(kd, "mv_names", ci, kit::dict({{"t", t}, {"c", mid + Vector2(0, 20)}, {"r", 40.0}}),
                           ink);
                 break;
             case 4:
                 kit::call(
                     kd, "mv_lane", ci,
-                    dict({{"wind", 1.0}, {"t", t}, {"dir", Vector2(1, 0)}, {"c", Vector2(x0 + 6, mid.y)}}),
+                    kit::dict(
+                        {{"wind", 1.0}, {"t", t}, {"dir", Vector2(1, 0)}, {"c", Vector2(x0 + 6, mid.y)}}),
                     gold, hot, 70.0, 2.0, 14.0);
                 break;
             case 5:
                 kit::call(kd, "mv_lantern", ci,
-                          dict({{"t", t},
-                                {"wind", 1.0},
-                                {"end", 3.0},
-                                {"c", Vector2(mid.x, y0 + row.height - 10)}}));
+                          kit::dict({{"t", t},
+                                     {"wind", 1.0},
+                                     {"end", 3.0},
+                                     {"c", Vector2(mid.x, y0 + row.height - 10)}}));
                 break;
             case 6:
                 kit::call(kd, "mv_wave", ci,
-                          dict({{"t", t},
-                                {"dur", 1.0},
-                                {"c", Vector2(mid.x, y0 + 20)},
-                                {"a", 1.57},
-                                {"half", 0.9},
-                                {"r0", 12.0},
-                                {"r1", 80.0}}),
+                          kit::dict({{"t", t},
+                                     {"dur", 1.0},
+                                     {"c", Vector2(mid.x, y0 + 20)},
+                                     {"a", 1.57},
+                                     {"half", 0.9},
+                                     {"r0", 12.0},
+                                     {"r1", 80.0}}),
                           hot);
                 break;
             case 7:
                 kit::call(
                     kd, "mv_moon", ci,
-                    dict({{"wind", 1.0}, {"t", t}, {"end", 3.0}, {"c", Vector2(mid.x - 34, y0 + 200)}}));
+                    kit::dict({{"wind", 1.0}, {"t", t}, {"end", 3.0}, {"c", Vector2(mid.x - 34, y0 + 200)}}));
                 break;
             case 8:
                 kit::call(kd, "mv_rose", ci,
-                          dict({{"wind", 1.0}, {"t", t}, {"hold", 1.0}, {"c", mid}, {"r", 38.0}}), jewels,
-                          lights);
+                          kit::dict({{"wind", 1.0}, {"t", t}, {"hold", 1.0}, {"c", mid}, {"r", 38.0}}),
+                          jewels, lights);
                 break;
             default:
                 kit::call(kd, "mv_glass", ci,
-                          dict({{"t", t}, {"wind", 1.0}, {"sweep", 1.0}, {"c", mid}, {"r", 60.0}}),
+                          kit::dict({{"t", t}, {"wind", 1.0}, {"sweep", 1.0}, {"c", mid}, {"r", 60.0}}),
                           Color(0.7f, 0.9f, 1), panes, t);
                 break;
             }
         }
         std::string caption = std::string(row.caption) + "\nt";
         for (const double t : row.times) caption += " " + std::to_string(t).substr(0, 4);
-        ctx.captions.rows.push_back({caption, top, top + row.height});
-        top += row.height;
-        if (r + 1 < int(std::size(rows))) {
-            rs->canvas_item_add_rect(ctx.ci, Rect2(0, float(top), float(ctx.width), 1), grid);
-        }
+        ctx.captions.rows.push_back({caption, tops[size_t(r)], tops[size_t(r) + 1]});
     }
 
     ctx.captions.title =

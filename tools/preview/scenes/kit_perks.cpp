@@ -19,6 +19,7 @@
 #include <godot_cpp/variant/vector2.hpp>
 
 #include <string>
+#include <vector>
 
 using namespace godot;
 
@@ -96,26 +97,12 @@ Ref<kit::Fake> perk_item(const char *p_kind, double p_u, const Vector2 &p_pos, c
 } // namespace
 
 OSKEL_PREVIEW_SCENE(kit_perks) {
-    RenderingServer *rs = RenderingServer::get_singleton();
-    ctx.width = CELL_W * COLUMNS;
-    ctx.height = item_top(KINDS);
-    rs->canvas_item_add_rect(ctx.ci, Rect2(0, 0, float(ctx.width), float(ctx.height)),
-                             Color(0.08f, 0.09f, 0.12f));
-    const Color grid(0.2f, 0.22f, 0.3f);
-    for (int r = 1; r < OVERLAYS + KINDS; r++) {
-        const int y = r < OVERLAYS ? r * OVERLAY_H : item_top(r - OVERLAYS);
-        rs->canvas_item_add_rect(ctx.ci, Rect2(0, float(y), float(ctx.width), r == OVERLAYS ? 2.0f : 1.0f),
-                                 grid);
-    }
-    for (int c = 1; c < COLUMNS; c++) {
-        rs->canvas_item_add_rect(ctx.ci, Rect2(float(c * CELL_W), 0, 1, float(ctx.height)), grid);
-    }
-
-    const preview::PreviewAtlas atlas = preview::build_preview_atlas();
-    const Ref<Texture2D> atlas_tex = preview::atlas_texture(atlas);
-    const Variant fx = preview::atlas_fx(atlas, atlas_tex);
-    Variant kd = kit::make("KitDraw");
-    kit::call(kd, "setup", fx, Variant());
+    std::vector<int> heights(OVERLAYS - 1, OVERLAY_H);
+    heights.push_back(CONE_H);
+    for (int k = 0; k < KINDS; k++) heights.push_back(item_h(k));
+    preview::draw_sheet(ctx, CELL_W, COLUMNS, heights);
+    const preview::KitPainter painter = preview::kit_painter();
+    const Variant &kd = painter.kd;
     const Variant &ci = ctx.canvas;
 
     // Overlays: the anchor is the cell's centre, lower for the painters that draw above it.

@@ -18,6 +18,7 @@
 #include <iterator>
 #include <string>
 #include <utility>
+#include <vector>
 
 using namespace godot;
 
@@ -25,12 +26,6 @@ namespace {
 
 constexpr int COLUMNS = 5;
 constexpr int CELL_W = 170;
-
-Dictionary dict(std::initializer_list<std::pair<const char *, Variant>> p_entries) {
-    Dictionary d;
-    for (const auto &e : p_entries) d[String(e.first)] = e.second;
-    return d;
-}
 
 struct Row {
     const char *caption;
@@ -50,22 +45,11 @@ OSKEL_PREVIEW_SCENE(kit_ribbons) {
         {"mv_lash\nt .02, .06, .1, .15, .2", 80, {0.02, 0.06, 0.1, 0.15, 0.2}},
         {"mv_writing wind 1\nk 0, .3, .6, 1, fade", 110, {0, 0.3, 0.6, 1.0, 1.2}},
     };
-    RenderingServer *rs = RenderingServer::get_singleton();
-    ctx.width = CELL_W * COLUMNS;
-    ctx.height = 0;
-    for (const Row &r : rows) ctx.height += r.height;
-    rs->canvas_item_add_rect(ctx.ci, Rect2(0, 0, float(ctx.width), float(ctx.height)),
-                             Color(0.08f, 0.09f, 0.12f));
-    const Color grid(0.2f, 0.22f, 0.3f);
-    for (int c = 1; c < COLUMNS; c++) {
-        rs->canvas_item_add_rect(ctx.ci, Rect2(float(c * CELL_W), 0, 1, float(ctx.height)), grid);
-    }
-
-    const preview::PreviewAtlas atlas = preview::build_preview_atlas();
-    const Ref<Texture2D> atlas_tex = preview::atlas_texture(atlas);
-    const Variant fx = preview::atlas_fx(atlas, atlas_tex);
-    Variant kd = kit::make("KitDraw");
-    kit::call(kd, "setup", fx, Variant());
+    std::vector<int> heights;
+    for (const Row &r : rows) heights.push_back(r.height);
+    const std::vector<int> tops = preview::draw_sheet(ctx, CELL_W, COLUMNS, heights);
+    const preview::KitPainter painter = preview::kit_painter();
+    const Variant &kd = painter.kd;
     kit::call(kd, "set_helpers", kit::tri_drawer(), Callable());
     const Variant &ci = ctx.canvas;
     const Color col(0.95f, 0.45f, 0.2f), hot(1, 0.92f, 0.65f), deep(0.35f, 0.08f, 0.05f), ink(0.55f, 0.7f, 1);
@@ -74,37 +58,37 @@ OSKEL_PREVIEW_SCENE(kit_ribbons) {
          {Color(0.5f, 0.8f, 1), Color(1, 0.55f, 0.75f), Color(0.6f, 1, 0.6f), Color(1, 0.85f, 0.4f)})
         panes.push_back(c);
 
-    int top = 0;
     for (int r = 0; r < int(std::size(rows)); r++) {
         const Row &row = rows[r];
         for (int col_i = 0; col_i < COLUMNS; col_i++) {
             const double t = row.times[col_i];
-            const float x0 = float(col_i * CELL_W), y0 = float(top);
+            const float x0 = float(col_i * CELL_W), y0 = float(tops[size_t(r)]);
             const Vector2 mid(x0 + CELL_W / 2.0f, y0 + row.height / 2.0f);
             switch (r) {
             case 0:
                 kit::call(
                     kd, "mv_cross", ci,
-                    dict({{"t", t}, {"sweep", 1.0}, {"c", mid + Vector2(0, 6)}, {"arm", 44.0}, {"a0", 0.0}}),
+                    kit::dict(
+                        {{"t", t}, {"sweep", 1.0}, {"c", mid + Vector2(0, 6)}, {"arm", 44.0}, {"a0", 0.0}}),
                     hot, panes);
                 break;
             case 1:
                 kit::call(kd, "mv_halo_fall", ci,
-                          dict({{"t", t},
-                                {"fall", 1.0},
-                                {"c", Vector2(mid.x, y0 + row.height - 26)},
-                                {"a", 3.14159},
-                                {"r", 50.0}}),
+                          kit::dict({{"t", t},
+                                     {"fall", 1.0},
+                                     {"c", Vector2(mid.x, y0 + row.height - 26)},
+                                     {"a", 3.14159},
+                                     {"r", 50.0}}),
                           col, hot, 1.4);
                 break;
             case 2: {
                 Array marks;
                 for (int i = 0; i < 5; i++) {
-                    marks.push_back(kit::fake(
-                        dict({{"pos", Vector2(x0 + 16 + 34 * i, y0 + 96)}, {"r", 6.0}, {"dead", false}})));
+                    marks.push_back(kit::fake(kit::dict(
+                        {{"pos", Vector2(x0 + 16 + 34 * i, y0 + 96)}, {"r", 6.0}, {"dead", false}})));
                 }
-                const Ref<kit::Fake> mover = kit::fake(dict({{"data", dict({{"marks", marks}})}}));
-                kit::call(kd, "mv_sights", ci, dict({{"m", mover}, {"t", t}}), Vector2(mid.x, y0 + 14),
+                const Ref<kit::Fake> mover = kit::fake(kit::dict({{"data", kit::dict({{"marks", marks}})}}));
+                kit::call(kd, "mv_sights", ci, kit::dict({{"m", mover}, {"t", t}}), Vector2(mid.x, y0 + 14),
                           0.3 * col_i, Color(1, 0.2f, 0.25f, 0.9f));
                 break;
             }
@@ -116,35 +100,32 @@ OSKEL_PREVIEW_SCENE(kit_ribbons) {
                 paths.push_back(path);
                 // e = (t - fire + 0.2) / 0.2 with fire time 1.
                 const Ref<kit::Fake> mover =
-                    kit::fake(dict({{"data", dict({{"paths", paths}})}, {"t", 0.8 + 0.2 * t}}));
-                kit::call(kd, "mv_volley", ci, dict({{"m", mover}}), col, hot, deep);
+                    kit::fake(kit::dict({{"data", kit::dict({{"paths", paths}})}, {"t", 0.8 + 0.2 * t}}));
+                kit::call(kd, "mv_volley", ci, kit::dict({{"m", mover}}), col, hot, deep);
                 break;
             }
             case 4:
                 kit::call(
                     kd, "mv_wings", ci,
-                    dict({{"t", t}, {"life", 1.0}, {"c", Vector2(mid.x, y0 + row.height - 12)}, {"k", 2.0}}),
+                    kit::dict(
+                        {{"t", t}, {"life", 1.0}, {"c", Vector2(mid.x, y0 + row.height - 12)}, {"k", 2.0}}),
                     col, hot, t);
                 break;
             case 5:
                 kit::call(kd, "mv_lash", ci,
-                          dict({{"t", t},
-                                {"a", Vector2(x0 + 14, y0 + 60)},
-                                {"b", Vector2(x0 + 156, y0 + 30)},
-                                {"bend", 22.0}}),
+                          kit::dict({{"t", t},
+                                     {"a", Vector2(x0 + 14, y0 + 60)},
+                                     {"b", Vector2(x0 + 156, y0 + 30)},
+                                     {"bend", 22.0}}),
                           col, hot);
                 break;
             default:
-                kit::call(kd, "mv_writing", ci, dict({{"wind", 1.0}, {"t", t}, {"r", 40.0}, {"c", mid}}), col,
-                          ink, t);
+                kit::call(kd, "mv_writing", ci, kit::dict({{"wind", 1.0}, {"t", t}, {"r", 40.0}, {"c", mid}}),
+                          col, ink, t);
                 break;
             }
         }
-        ctx.captions.rows.push_back({row.caption, top, top + row.height});
-        top += row.height;
-        if (r + 1 < int(std::size(rows))) {
-            rs->canvas_item_add_rect(ctx.ci, Rect2(0, float(top), float(ctx.width), 1), grid);
-        }
+        ctx.captions.rows.push_back({row.caption, tops[size_t(r)], tops[size_t(r) + 1]});
     }
     ctx.captions.title = "kit_ribbons: the ribbon telegraphs of enemy moves, five moments per row";
     for (int c = 0; c < COLUMNS; c++) {

@@ -31,12 +31,6 @@ constexpr int COLUMNS = 6;
 constexpr int CELL_W = 110;
 constexpr int ROW_H = 80;
 
-Dictionary dict(std::initializer_list<std::pair<const char *, Variant>> p_entries) {
-    Dictionary d;
-    for (const auto &e : p_entries) d[String(e.first)] = e.second;
-    return d;
-}
-
 // Sheet pages: every 10-px frame column a block whose hue follows the sheet (100 px per sheet) and whose
 // brightness steps with the frame; the glow page a soft warm wash.
 std::vector<uint8_t> page(bool p_glow) {
@@ -63,23 +57,8 @@ std::vector<uint8_t> page(bool p_glow) {
 
 OSKEL_PREVIEW_SCENE(kit_summons) {
     std::vector<std::string> rows;
-    RenderingServer *rs = RenderingServer::get_singleton();
     const int row_count = 3 + 5 + 1 + 5 + 1;
-    ctx.width = CELL_W * COLUMNS;
-    ctx.height = ROW_H * row_count;
-    rs->canvas_item_add_rect(ctx.ci, Rect2(0, 0, float(ctx.width), float(ctx.height)),
-                             Color(0.08f, 0.09f, 0.12f));
-    const Color grid(0.2f, 0.22f, 0.3f);
-    for (int r = 1; r < row_count; r++) {
-        rs->canvas_item_add_rect(ctx.ci, Rect2(0, float(r * ROW_H), float(ctx.width), 1), grid);
-    }
-    for (int c = 1; c < COLUMNS; c++) {
-        rs->canvas_item_add_rect(ctx.ci, Rect2(float(c * CELL_W), 0, 1, float(ctx.height)), grid);
-    }
-
-    const preview::PreviewAtlas atlas = preview::build_preview_atlas();
-    const Ref<Texture2D> atlas_tex = preview::atlas_texture(atlas);
-    const Variant fx = preview::atlas_fx(atlas, atlas_tex);
+    preview::draw_sheet(ctx, CELL_W, COLUMNS, std::vector<int>(size_t(row_count), ROW_H));
     kit::ArtSource art(page(false), page(true));
     art.sheets["f_bat"] = {4, 8, 9, 8};
     art.sheets["f_hound"] = {4, 10, 10, 8};
@@ -87,8 +66,8 @@ OSKEL_PREVIEW_SCENE(kit_summons) {
     art.sheets["f_shade"] = {3, 6, 8, 12};
     art.sheets["f_wisp"] = {3, 6, 7, 7};
     art.sheets["icon"] = {1, 0, 9, 9};
-    Variant kd = kit::make("KitDraw");
-    kit::call(kd, "setup", fx, Variant(art.art));
+    const preview::KitPainter painter = preview::kit_painter(Variant(art.art));
+    const Variant &kd = painter.kd;
     const Variant &ci = ctx.canvas;
     const auto cell = [](int p_row, int p_col, float p_dx, float p_dy) {
         return Vector2(float(p_col * CELL_W) + p_dx, float(p_row * ROW_H) + p_dy);
@@ -126,7 +105,8 @@ OSKEL_PREVIEW_SCENE(kit_summons) {
     // Bombs at z 0, 3, 6, 9, 12, both passes.
     for (int c = 0; c < 5; c++) {
         Array bombs;
-        bombs.push_back(dict({{"t", 0.2}, {"pos", cell(row, c, CELL_W / 2.0f, ROW_H - 20)}, {"z", 3.0 * c}}));
+        bombs.push_back(
+            kit::dict({{"t", 0.2}, {"pos", cell(row, c, CELL_W / 2.0f, ROW_H - 20)}, {"z", 3.0 * c}}));
         for (int pass = 0; pass < 2; pass++) kit::call(kd, "fam_bombs", ci, pass, bombs);
     }
     rows.push_back("fam_bombs\nz 0 3 6 9 12");
@@ -139,12 +119,13 @@ OSKEL_PREVIEW_SCENE(kit_summons) {
                                      {"imp", "f_imp"}};
     for (const auto &kind : kinds) {
         for (int c = 0; c < 5; c++) {
-            const Ref<kit::Fake> al = kit::fake(dict({{"src", String(kind[0])},
-                                                      {"pos", cell(row, c, CELL_W / 2.0f, ROW_H / 2.0f + 8)},
-                                                      {"vel", Vector2(20, 0)},
-                                                      {"t", 0.11 * c},
-                                                      {"face", c % 2 ? -1.0 : 1.0},
-                                                      {"state", String(c >= 3 ? "go" : "wait")}}));
+            const Ref<kit::Fake> al =
+                kit::fake(kit::dict({{"src", String(kind[0])},
+                                     {"pos", cell(row, c, CELL_W / 2.0f, ROW_H / 2.0f + 8)},
+                                     {"vel", Vector2(20, 0)},
+                                     {"t", 0.11 * c},
+                                     {"face", c % 2 ? -1.0 : 1.0},
+                                     {"state", String(c >= 3 ? "go" : "wait")}}));
             for (int pass = 0; pass < 2; pass++) {
                 kit::call(kd, "fam_ally", ci, pass, Variant(al), String(kind[1]), Color(1, 1, 1), 3.0, c == 4,
                           Color(1, 0.4f, 0.5f), 0.25 * c, 0.3 * c);
@@ -157,11 +138,11 @@ OSKEL_PREVIEW_SCENE(kit_summons) {
     // One evolution flight at t 0 .. 0.42, its trail glows over it.
     const double fly_t[COLUMNS] = {0, 0.1, 0.2, 0.3, 0.38, 0.42};
     for (int c = 0; c < COLUMNS; c++) {
-        Dictionary fly = dict({{"a", cell(row, c, 16, ROW_H - 12)},
-                               {"icon", String("icon")},
-                               {"col", Color(1, 0.75f, 0.3f)},
-                               {"hot", Color(1, 1, 0.85f)}});
-        const Dictionary dd = dict({{"t", fly_t[c]}, {"fly", fly}});
+        Dictionary fly = kit::dict({{"a", cell(row, c, 16, ROW_H - 12)},
+                                    {"icon", String("icon")},
+                                    {"col", Color(1, 0.75f, 0.3f)},
+                                    {"hot", Color(1, 1, 0.85f)}});
+        const Dictionary dd = kit::dict({{"t", fly_t[c]}, {"fly", fly}});
         kit::call(kd, "evo_trail", ci, dd, 0.2 * c);
         kit::call(kd, "evo_fly", ci, dd, cell(row, c, CELL_W - 20, 30));
         kit::call(kd, "evo_trail", ci, dd, 0.2 * c);
