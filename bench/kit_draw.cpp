@@ -1,7 +1,8 @@
 // KitDraw's per-frame cost: one mixed frame of kit items on the count-only server, built from a table of
 // item rows (family, count, argument maker). Each kit family adds its rows; these are the shared routines'
 // own: art-sheet frames drawn from cache hits and relic glyphs at coverage 0.5; and the relic ground items
-// (20 of mixed kinds, one a puddle of sz 8, two zaps, two slides), each drawn by its own relic_items call.
+// (20 of mixed kinds, one a puddle of sz 8, two zaps, two slides), each drawn by its own relic_items call,
+// and one relic_signs call with 12 relics (one item of the table).
 //
 // Baseline, in the same program: the same frame recorded once into a DrawRec slot and replayed with emit,
 // which issues the same server commands with nothing computed. The frame also runs at 10 times its items,
@@ -117,10 +118,34 @@ void paint_relic_items(Scene &p_scene, const oskel::DrawRoute &, const Item &p_i
     p_scene.kit->relic_items(p_scene.target, p_item.relic, false, p_scene.clock, false);
 }
 
+Item relic_signs_item(Rng &p_rng) {
+    Dictionary st;
+    st["bellows"] = 3;
+    st["hourglass"] = 0.5;
+    st["mail"] = 4;
+    st["leech"] = 0.6;
+    st["pact"] = true;
+    st["vow"] = Vector2(2, 4);
+    st["die"] = 5;
+    st["candle4"] = true;
+    st["rosary"] = Vector2(2, 6);
+    st["lens"] = 0.5;
+    st["belt"] = 3;
+    st["map"] = Vector2(p_rng.range(0, 1280), p_rng.range(0, 720));
+    Item item;
+    item.pos = Vector2(p_rng.range(0, 1280), p_rng.range(0, 720));
+    item.relic.push_back(st);
+    return item;
+}
+void paint_relic_signs(Scene &p_scene, const oskel::DrawRoute &, const Item &p_item) {
+    p_scene.kit->relic_signs(p_scene.target, p_item.relic[0], p_item.pos, p_scene.clock, 1.0);
+}
+
 const ItemRow ROWS[] = {
     {"art frames (cache hits)", 100, art_frame_item, paint_art_frame},
     {"glyphs at coverage 0.5", 40, glyph_item, paint_glyph},
     {"relic ground items", 20, relic_item, paint_relic_items},
+    {"relic signs (12 relics)", 1, relic_signs_item, paint_relic_signs},
 };
 
 Array rows_of(std::initializer_list<const char *> p_rows) {

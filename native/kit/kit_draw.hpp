@@ -303,8 +303,11 @@ public:
     void pip_row(const DrawRoute &p_out, const godot::Variant &p_counts, const godot::String &p_palette,
                  const godot::Vector2 &p_pos, double p_dy) const;
 
-    // kit_relics.cpp: one ground item of relic_items, by its kind.
+    // kit_relics.cpp: one ground item of relic_items, by its kind; one sign of relic_signs, by its name.
     void paint_relic_item(godot::Object *p_ci, godot::Object *p_item, bool p_crowded, double p_clk);
+    void paint_relic_sign(godot::Object *p_ci, const godot::String &p_name, const godot::Variant &p_v,
+                          const godot::Dictionary &p_st, const godot::Vector2 &p_hp, double p_clk,
+                          double p_face_x);
 
     // Scratch of the relic zaps: the bolt's points, refilled per zap.
     godot::PackedVector2Array relic_pts;

@@ -49,14 +49,15 @@ bool SceneContext::save(const kit::QuadMaterial &p_material) {
     return save(kit::rasterize(ci, width, height, p_material));
 }
 
-void SceneContext::draw_cell_grid(int p_cell_w, int p_cell_h) {
+void SceneContext::draw_cell_grid(int p_cell_w, int p_cell_h, int p_x, int p_y, int p_w, int p_h) {
     godot::RenderingServer *rs = godot::RenderingServer::get_singleton();
     const godot::Color ground(0.07f, 0.08f, 0.11f), line(0.2f, 0.22f, 0.3f);
-    rs->canvas_item_add_rect(ci, godot::Rect2(0, 0, float(width), float(height)), ground);
-    for (int x = p_cell_w; x < width; x += p_cell_w)
-        rs->canvas_item_add_rect(ci, godot::Rect2(float(x), 0, 1, float(height)), line);
-    for (int y = p_cell_h; y < height; y += p_cell_h)
-        rs->canvas_item_add_rect(ci, godot::Rect2(0, float(y), float(width), 1), line);
+    const int w = p_w < 0 ? width : p_w, h = p_h < 0 ? height : p_h;
+    rs->canvas_item_add_rect(ci, godot::Rect2(float(p_x), float(p_y), float(w), float(h)), ground);
+    for (int x = p_cell_w; x < w; x += p_cell_w)
+        rs->canvas_item_add_rect(ci, godot::Rect2(float(p_x + x), float(p_y), 1, float(h)), line);
+    for (int y = p_cell_h; y < h; y += p_cell_h)
+        rs->canvas_item_add_rect(ci, godot::Rect2(float(p_x), float(p_y + y), float(w), 1), line);
 }
 
 bool SceneContext::save_zoomed(int p_zoom) {

@@ -43,8 +43,8 @@ struct SceneContext {
     int64_t drawn_pixels = -1;
 
     // Paints the dark ground of a sheet of width x height cut into cells of p_cell_w x p_cell_h by one-pixel
-    // lines, for scenes that show one case per cell.
-    void draw_cell_grid(int p_cell_w, int p_cell_h);
+    // lines, for scenes that show one case per cell; with p_w and p_h, only that block at (p_x, p_y).
+    void draw_cell_grid(int p_cell_w, int p_cell_h, int p_x = 0, int p_y = 0, int p_w = -1, int p_h = -1);
 
     // Rasterises the canvas item's recorded commands at width x height (batched quads through p_material),
     // captions the picture and writes it to out_dir/name.png; false when it cannot be written.
