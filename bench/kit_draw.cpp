@@ -7,10 +7,10 @@
 // 3 orbs, an eye, scales with their eye, and 10 marks in one mesh), the sprite and polygon move
 // telegraphs and the ribbon ones (their `tri` does nothing: its one Array per call is the only allocation
 // allowed there), the summons, and the relic ground items (20 of mixed kinds, one a puddle of sz 8,
-// two zaps, two slides), each drawn by its own relic_items call, the brand visuals, the art-sheet objects (6
-// in two passes, rising, sinking, as ghosts and turned), 3 after-images and the field effects (a fire patch,
-// a 60 px fire line, a miasma field with its cloud, a stain, 8 bolts with 6-point trails, 3 sigils and 3 warp
-// ripples).
+// two zaps, two slides), each drawn by its own relic_items call, one relic_signs call with 12 relics, the
+// brand visuals, the art-sheet objects (6 in two passes, rising, sinking, as ghosts and turned), 3
+// after-images and the field effects (a fire patch, a 60 px fire line, a miasma field with its cloud, a
+// stain, 8 bolts with 6-point trails, 3 sigils and 3 warp ripples).
 //
 // Baseline, in the same program: the same frame recorded once into a DrawRec slot and replayed with emit,
 // which issues the same server commands with nothing computed. The frame also runs at 10 times its items,
@@ -808,6 +808,29 @@ void paint_brand_status(Scene &p_scene, const oskel::DrawRoute &, const Item &p_
     p_scene.kit->brand_status(p_scene.ci, p_item.objects[3], p_item.pos, 16, p_scene.clk);
 }
 
+Item relic_signs_item(Rng &p_rng, int) {
+    Dictionary st;
+    st["bellows"] = 3;
+    st["hourglass"] = 0.5;
+    st["mail"] = 4;
+    st["leech"] = 0.6;
+    st["pact"] = true;
+    st["vow"] = Vector2(2, 4);
+    st["die"] = 5;
+    st["candle4"] = true;
+    st["rosary"] = Vector2(2, 6);
+    st["lens"] = 0.5;
+    st["belt"] = 3;
+    st["map"] = Vector2(p_rng.range(0, 1280), p_rng.range(0, 720));
+    Item item;
+    item.pos = Vector2(p_rng.range(0, 1280), p_rng.range(0, 720));
+    item.objects.push_back(st);
+    return item;
+}
+void paint_relic_signs(Scene &p_scene, const oskel::DrawRoute &, const Item &p_item) {
+    p_scene.kit->relic_signs(p_scene.ci, p_item.objects[0], p_item.pos, p_scene.clk, 1.0);
+}
+
 const ItemRow ROWS[] = {
     {"art frames (cache hits)", 100, art_frame_item, paint_art_frame},
     {"glyphs at coverage 0.5", 40, glyph_item, paint_glyph},
@@ -861,6 +884,7 @@ const ItemRow ROWS[] = {
     {"bolts (8 per list)", 1, field_item, paint_cfx_bolts},
     {"sigils", 3, field_item, paint_cfx_sigil},
     {"warp ripples", 3, field_item, paint_cfx_warp},
+    {"relic signs (12 relics)", 1, relic_signs_item, paint_relic_signs},
 };
 
 PackedInt32Array ints(std::initializer_list<int32_t> p_values) {

@@ -352,8 +352,11 @@ public:
     // (which may flush the cache); assigned in place, so its region list keeps its capacity.
     ArtSheet art_copy;
 
-    // kit_relics.cpp: one ground item of relic_items, by its kind.
+    // kit_relics.cpp: one ground item of relic_items, by its kind; one sign of relic_signs, by its name.
     void paint_relic_item(godot::Object *p_ci, godot::Object *p_item, bool p_crowded, double p_clk);
+    void paint_relic_sign(godot::Object *p_ci, const godot::String &p_name, const godot::Variant &p_v,
+                          const godot::Dictionary &p_st, const godot::Vector2 &p_hp, double p_clk,
+                          double p_face_x);
 
     // Scratch of the ribbon painters: a stroke's points, half widths and alphas, filled per stroke.
     godot::PackedVector2Array stroke_pts;

@@ -88,16 +88,22 @@ bool SceneContext::save(const kit::Image &p_picture) {
     return true;
 }
 
+void cell_block(SceneContext &ctx, int p_x, int p_y, int p_columns, int p_rows, int p_cell_w, int p_cell_h,
+                const godot::Color &p_ground, const godot::Color &p_lines) {
+    godot::RenderingServer *rs = godot::RenderingServer::get_singleton();
+    const float x = float(p_x), y = float(p_y), w = float(p_cell_w * p_columns), h = float(p_cell_h * p_rows);
+    rs->canvas_item_add_rect(ctx.ci, godot::Rect2(x, y, w, h), p_ground);
+    for (int k = 1; k < p_columns; k++)
+        rs->canvas_item_add_rect(ctx.ci, godot::Rect2(x + float(k * p_cell_w), y, 1, h), p_lines);
+    for (int k = 1; k < p_rows; k++)
+        rs->canvas_item_add_rect(ctx.ci, godot::Rect2(x, y + float(k * p_cell_h), w, 1), p_lines);
+}
+
 void cell_grid(SceneContext &ctx, int p_columns, int p_rows, int p_cell_w, int p_cell_h,
                const godot::Color &p_ground, const godot::Color &p_lines) {
-    godot::RenderingServer *rs = godot::RenderingServer::get_singleton();
     ctx.width = p_cell_w * p_columns;
     ctx.height = p_cell_h * p_rows;
-    rs->canvas_item_add_rect(ctx.ci, godot::Rect2(0, 0, float(ctx.width), float(ctx.height)), p_ground);
-    for (int k = 1; k < p_columns; k++)
-        rs->canvas_item_add_rect(ctx.ci, godot::Rect2(float(k * p_cell_w), 0, 1, float(ctx.height)), p_lines);
-    for (int k = 1; k < p_rows; k++)
-        rs->canvas_item_add_rect(ctx.ci, godot::Rect2(0, float(k * p_cell_h), float(ctx.width), 1), p_lines);
+    cell_block(ctx, 0, 0, p_columns, p_rows, p_cell_w, p_cell_h, p_ground, p_lines);
 }
 
 void draw_sheet_ground(SceneContext &ctx, float p_w, float p_h, float p_zoom, float p_cell, int p_columns) {

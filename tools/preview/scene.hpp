@@ -58,6 +58,9 @@ struct SceneContext {
 // lines between the cells.
 void cell_grid(SceneContext &ctx, int p_columns, int p_rows, int p_cell_w, int p_cell_h,
                const godot::Color &p_ground, const godot::Color &p_lines);
+// The same grid as a block at (p_x, p_y) of a picture already sized, for sheets of several blocks.
+void cell_block(SceneContext &ctx, int p_x, int p_y, int p_columns, int p_rows, int p_cell_w, int p_cell_h,
+                const godot::Color &p_ground, const godot::Color &p_lines);
 
 // A contact sheet: sizes the picture to p_columns cells of p_cell_w and the given row heights, paints its
 // background and the lines between rows and columns, and answers the top of each row (and the bottom).
