@@ -98,6 +98,8 @@ const KindExtents FIRE_EXTENTS[] = {
     {16, {{1.07f, 3, 0.66f, 14, 3}, {1.1f, 5, 0.69f, 62, 3}, {2.1f, 2, 1.31f, 42, 2}}},
     {17, {{1.6f, 2, 0.992f, 2, 2}, {0, 82, 0, 72, 42}, {1.3f, 41, 0.806f, 71, 31}}},
     {18, {{1, 2, 0.62f, 2, 2}, {1.02f, 18, 0.64f, 42, 12}, {1, 2, 0.71f, 12, 2}}},
+    {8, {{1, 2, 0.62f, 2, 2}, {1, 26, 0.62f, 80, 22}, {1, 2, 0.55f, 10, 2}}},
+    {12, {{1.1f, 4, 0.682f, 3, 3}, {1, 66, 0.62f, 144, 3}, {0.9f, 51, 0.7f, 110, 2}}},
 };
 
 Fields fire_record(int p_kind, float p_radius, float p_seed, float p_palette) {
@@ -124,6 +126,10 @@ const std::vector<FieldEdit> OWN_FADE_UNREAD = {
     [](Fields &f) { f.base_angle = 1; }, [](Fields &f) { f.spread = 300; },    [](Fields &f) { f.param = 5; },
     [](Fields &f) { f.delay = 0.5f; },   [](Fields &f) { f.interval = 0.2f; }, [](Fields &f) { f.count = 2; },
     [](Fields &f) { f.mode = 3; }};
+// Kinds 8 and 12 read the delay (their one burst) but none of the other strike fields.
+const std::vector<FieldEdit> BURST_UNREAD = {
+    [](Fields &f) { f.base_angle = 1; },  [](Fields &f) { f.spread = 300; }, [](Fields &f) { f.param = 5; },
+    [](Fields &f) { f.interval = 0.2f; }, [](Fields &f) { f.count = 2; },    [](Fields &f) { f.mode = 3; }};
 // The fire burst's seed moves only its embers, on top.
 const std::vector<FieldEdit> OWN_FADE_UNREAD_NO_SEED = {
     [](Fields &f) { f.base_angle = 1; }, [](Fields &f) { f.spread = 300; },    [](Fields &f) { f.param = 5; },
@@ -141,11 +147,24 @@ std::vector<Color> fixed_colours(int p_kind, int p_layer) {
     return {};
 }
 
+// Kinds 8 and 12 have fixed colours in every layer: ice white, pale blue and slate; the dark sun.
+std::vector<Color> fixed_colours_of(int p_kind, int p_layer) {
+    if (p_kind == 8)
+        return {Color(0.94f, 0.97f, 1.0f), Color(0.62f, 0.72f, 0.86f), Color(0.34f, 0.42f, 0.56f)};
+    if (p_kind == 12) return {Color(0.04f, 0.02f, 0.08f)};
+    return fixed_colours(p_kind, p_layer);
+}
+
 // What is blank (nothing visible) at the grid's times: the kinds that follow the context's fade and the
 // pulsing circle at the start, where their fades are 0; the blast's ground at the start and its glow
 // outside the 0.55 s after the burst at 0.32 s.
 bool blank_at(int p_kind, int p_layer, double p_t) {
-    if ((p_kind <= 6 || p_kind == 16) && p_t == 0) return true;
+    if ((p_kind <= 6 || p_kind == 16 || p_kind == 12) && p_t == 0) return true;
+    // The cloud burst's charge-up starts unlit; its glow shows for the half second after the burst.
+    if (p_kind == 8 && p_layer != 2) return p_t == 0;
+    if (p_kind == 8) return !(p_t > 0.125 && p_t < 0.125 + 0.5);
+    // The dark sun's ground marker and rings are gone 0.8 s after its strike.
+    if (p_kind == 12 && p_layer == 0) return p_t > 0.125 + 0.8;
     if (p_kind == 18 && p_layer == 0) return p_t == 0;
     if (p_kind == 18 && p_layer == 2) return !(p_t >= 0.32 && p_t < 0.32 + 0.55);
     return false;
@@ -154,7 +173,7 @@ bool blank_at(int p_kind, int p_layer, double p_t) {
 std::vector<PainterCase> fire_cases() {
     std::vector<PainterCase> out;
     for (const KindExtents &k : FIRE_EXTENTS) {
-        const bool own_fade = k.kind >= 16;
+        const bool own_fade = k.kind >= 8;
         for (int layer = 0; layer < 3; ++layer) {
             for (int ti = 0; ti < 5; ++ti) {
                 const float r = FIRE_RADII[ti % 3];
@@ -163,14 +182,17 @@ std::vector<PainterCase> fire_cases() {
                 // The spike ring's ground has no random part at all; the burst's seed reaches only its
                 // embers, whose flight does not depend on R.
                 std::vector<FieldEdit> unread = own_fade ? OWN_FADE_UNREAD : FIRE_UNREAD;
+                if (k.kind == 8 || k.kind == 12) unread = BURST_UNREAD;
                 if (k.kind == 1 && layer == 0) unread = FIRE_UNREAD_NO_SEED;
                 if (k.kind == 17 && layer != 1) unread = OWN_FADE_UNREAD_NO_SEED;
                 FieldEdit read = k.kind == 17 && layer == 1 ? SEED_READ : FIRE_READ;
                 // At the start the burst's glow and the blast's top read only the time, and so does the
-                // burst's top while no ember flies (before the first, from 0.94 s).
+                // burst's top while no ember flies (before the first, from 0.94 s) and the sun's glow late.
                 const double t = FIRE_TIMES[ti];
                 if (t == 0 && ((k.kind == 17 && layer == 2) || (k.kind == 18 && layer == 1))) read = nullptr;
                 if (k.kind == 17 && layer == 1 && !(t > 0 && t < 0.94)) read = nullptr;
+                // Once the dark sun's ground flash is over, its glow is the sun's alone.
+                if (k.kind == 12 && layer == 2 && t > 0.125 + 0.6) read = nullptr;
                 PainterCase c{"k" + std::to_string(k.kind) + "_layer" + std::to_string(layer) + "_t" +
                                   std::to_string(ti),
                               fire_record(k.kind, r, seed, palette),
@@ -180,7 +202,7 @@ std::vector<PainterCase> fire_cases() {
                               unread,
                               read,
                               own_fade,
-                              fixed_colours(k.kind, layer),
+                              fixed_colours_of(k.kind, layer),
                               k.kind == 3 && layer == 1};
                 c.blank = blank_at(k.kind, layer, FIRE_TIMES[ti]);
                 out.push_back(c);
