@@ -1,5 +1,6 @@
-// The cloud burst (kind 8) and the dark sun (kind 12) beyond the property suite: what each layer shows at
-// the burst itself and just after, radius 0, delays at the edges, and records whose life is cut short.
+// The cloud burst (kind 8), the orb strike (kind 10) and the dark sun (kind 12) beyond the property suite:
+// what each layer shows at the burst itself and just after, radius 0, delays at the edges, and records whose
+// life is cut short.
 
 #include "painter_direct.hpp"
 
@@ -7,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <vector>
 
@@ -91,6 +93,59 @@ TEST_F(DirectPainter, CloudBurstShortLifeFadesTheShadow) {
     EXPECT_LT(faded[0].a, full[0].a);
 }
 
+const Color CREAM(1.0f, 0.97f, 0.86f);
+const Color WHITE(1.0f, 1.0f, 1.0f);
+
+// The orb strike's bolts: white lines laid over cream ones (the same pixels), on a 1/20 s clock.
+std::vector<Quad> bolt_pixels(const std::vector<Quad> &p_quads, const Color &p_c) {
+    std::vector<Quad> out = visible_of(p_quads, p_c);
+    for (Quad &q : out) q.r = q.g = q.b = q.a = 0;
+    return out;
+}
+
+TEST_F(DirectPainter, OrbStrikeBolts) {
+    const Fields f = burst(10, 50, 0.5f);
+    const std::vector<Quad> top = paint(f, 0.65, 1);
+    const std::vector<Quad> white = bolt_pixels(top, WHITE);
+    ASSERT_FALSE(white.empty());
+    // Each white stroke lies over a cream one of the same pixels.
+    const std::vector<Quad> cream = bolt_pixels(top, CREAM);
+    for (const Quad &q : white) EXPECT_NE(std::find(cream.begin(), cream.end(), q), cream.end()) << q;
+    // Equal within one twentieth of a second (0.65 .. 0.7), different across it.
+    EXPECT_EQ(bolt_pixels(paint(f, 0.66, 1), WHITE), bolt_pixels(paint(f, 0.69, 1), WHITE));
+    EXPECT_NE(bolt_pixels(paint(f, 0.69, 1), WHITE), bolt_pixels(paint(f, 0.71, 1), WHITE));
+}
+
+TEST_F(DirectPainter, OrbStrikePhases) {
+    // At E = D the burst with no growth: no bolt, the orb rings at 0.175 R (magenta, thickness 3).
+    const Fields f = burst(10, 80, 0.5f);
+    const std::vector<Quad> at_strike = paint(f, 0.5, 1);
+    EXPECT_TRUE(visible_of(at_strike, WHITE).empty());
+    const std::vector<Quad> ring = visible_of(at_strike, Color(0.74f, 0.18f, 0.62f));
+    ASSERT_FALSE(ring.empty());
+    EXPECT_NEAR(width_of(ring), 2 * 0.175f * 80, 2);
+    // A delay of 0 skips the charge-up: at the start the ground already shows the burst's shadow.
+    EXPECT_FALSE(visible_of(paint(burst(10, 80, 0), 0, 0), Color(0.1f, 0.02f, 0.1f)).empty());
+    // From 1.0 to 1.2 s after the strike only the 2 x 2 sparks are left on top.
+    for (double a : {1.02, 1.1, 1.18}) {
+        for (const Quad &q : paint(f, 0.5 + a, 1)) {
+            if (q.visible()) {
+                EXPECT_TRUE(q.w == 2 && q.h == 2) << a << " " << q;
+            }
+        }
+    }
+    // Radius 0: no ring, and the bolts' middle points sit straight above or below the orb point.
+    for (const Quad &q : bolt_pixels(paint(burst(10, 0, 0.5f), 0.65, 1), WHITE))
+        EXPECT_EQ(q.x, std::floor(ANCHOR)) << q;
+    // A life ending within 0.3 s of the strike keeps the scorch to its end instead of a 0/0 fade.
+    Fields brief = f;
+    brief.life = 0.7f;
+    for (double t : {0.6, 0.69}) {
+        for (const Quad &q : paint(brief, t, 0)) EXPECT_FALSE(std::isnan(q.a)) << q;
+        EXPECT_FALSE(visible_of(paint(brief, t, 0), Color(0.74f, 0.18f, 0.62f)).empty()) << t;
+    }
+}
+
 TEST_F(DirectPainter, DarkSunStrikesOnlyAfterItsDelay) {
     // The beams (3-px entry-2 lines reaching down to the ground) come only after D.
     const auto beams = [&](const Fields &p_f, double p_t) {
@@ -137,7 +192,7 @@ TEST_F(DirectPainter, DarkSunWithoutRadius) {
 
 // A record cut to a life of 0.01 s (end_token) draws no NaN colour or position on any kind built here.
 TEST_F(DirectPainter, LivesCutShortDrawNoNan) {
-    for (int kind : {0, 1, 2, 3, 4, 5, 6, 8, 12, 16, 17, 18}) {
+    for (int kind : {0, 1, 2, 3, 4, 5, 6, 8, 10, 12, 16, 17, 18}) {
         Fields f = burst(kind, 40, 0.2f);
         f.count = 3;
         f.interval = 0.1f;

@@ -100,6 +100,7 @@ const KindExtents FIRE_EXTENTS[] = {
     {18, {{1, 2, 0.62f, 2, 2}, {1.02f, 18, 0.64f, 42, 12}, {1, 2, 0.71f, 12, 2}}},
     {8, {{1, 2, 0.62f, 2, 2}, {1, 26, 0.62f, 80, 22}, {1, 2, 0.55f, 10, 2}}},
     {12, {{1.1f, 4, 0.682f, 3, 3}, {1, 66, 0.62f, 144, 3}, {0.9f, 51, 0.7f, 110, 2}}},
+    {10, {{1, 2, 0.62f, 2, 2}, {1.2f, 12, 0.86f, 32, 30}, {0.95f, 27, 0.8f, 47, 7}}},
 };
 
 Fields fire_record(int p_kind, float p_radius, float p_seed, float p_palette) {
@@ -126,7 +127,7 @@ const std::vector<FieldEdit> OWN_FADE_UNREAD = {
     [](Fields &f) { f.base_angle = 1; }, [](Fields &f) { f.spread = 300; },    [](Fields &f) { f.param = 5; },
     [](Fields &f) { f.delay = 0.5f; },   [](Fields &f) { f.interval = 0.2f; }, [](Fields &f) { f.count = 2; },
     [](Fields &f) { f.mode = 3; }};
-// Kinds 8 and 12 read the delay (their one burst) but none of the other strike fields.
+// Kinds 8, 10 and 12 read the delay (their one burst) but none of the other strike fields.
 const std::vector<FieldEdit> BURST_UNREAD = {
     [](Fields &f) { f.base_angle = 1; },  [](Fields &f) { f.spread = 300; }, [](Fields &f) { f.param = 5; },
     [](Fields &f) { f.interval = 0.2f; }, [](Fields &f) { f.count = 2; },    [](Fields &f) { f.mode = 3; }};
@@ -147,11 +148,15 @@ std::vector<Color> fixed_colours(int p_kind, int p_layer) {
     return {};
 }
 
-// Kinds 8 and 12 have fixed colours in every layer: ice white, pale blue and slate; the dark sun.
+// Kinds 8, 10 and 12 have fixed colours in every layer: ice white, pale blue and slate; magenta, pink,
+// cream, white and the shadow; the dark sun.
 std::vector<Color> fixed_colours_of(int p_kind, int p_layer) {
     if (p_kind == 8)
         return {Color(0.94f, 0.97f, 1.0f), Color(0.62f, 0.72f, 0.86f), Color(0.34f, 0.42f, 0.56f)};
     if (p_kind == 12) return {Color(0.04f, 0.02f, 0.08f)};
+    if (p_kind == 10)
+        return {Color(0.74f, 0.18f, 0.62f), Color(1.0f, 0.46f, 0.7f), Color(1.0f, 0.97f, 0.86f),
+                Color(1.0f, 1.0f, 1.0f), Color(0.1f, 0.02f, 0.1f)};
     return fixed_colours(p_kind, p_layer);
 }
 
@@ -163,6 +168,9 @@ bool blank_at(int p_kind, int p_layer, double p_t) {
     // The cloud burst's charge-up starts unlit; its glow shows for the half second after the burst.
     if (p_kind == 8 && p_layer != 2) return p_t == 0;
     if (p_kind == 8) return !(p_t > 0.125 && p_t < 0.125 + 0.5);
+    // The orb strike's charge-up starts unlit on the ground and in the glow; its glow is gone 0.7 s after.
+    if (p_kind == 10 && p_layer == 0) return p_t == 0;
+    if (p_kind == 10 && p_layer == 2) return !(p_t > 0 && p_t < 0.125 + 0.7);
     // The dark sun's ground marker and rings are gone 0.8 s after its strike.
     if (p_kind == 12 && p_layer == 0) return p_t > 0.125 + 0.8;
     if (p_kind == 18 && p_layer == 0) return p_t == 0;
@@ -182,14 +190,17 @@ std::vector<PainterCase> fire_cases() {
                 // The spike ring's ground has no random part at all; the burst's seed reaches only its
                 // embers, whose flight does not depend on R.
                 std::vector<FieldEdit> unread = own_fade ? OWN_FADE_UNREAD : FIRE_UNREAD;
-                if (k.kind == 8 || k.kind == 12) unread = BURST_UNREAD;
+                if (k.kind == 8 || k.kind == 10 || k.kind == 12) unread = BURST_UNREAD;
                 if (k.kind == 1 && layer == 0) unread = FIRE_UNREAD_NO_SEED;
                 if (k.kind == 17 && layer != 1) unread = OWN_FADE_UNREAD_NO_SEED;
                 FieldEdit read = k.kind == 17 && layer == 1 ? SEED_READ : FIRE_READ;
-                // At the start the burst's glow and the blast's top read only the time, and so does the
-                // burst's top while no ember flies (before the first, from 0.94 s) and the sun's glow late.
+                // At the start the burst's glow and the blast's and orb's tops read only the time, and so
+                // does the burst's top while no ember flies (before the first, from 0.94 s) and the sun's
+                // glow late.
                 const double t = FIRE_TIMES[ti];
-                if (t == 0 && ((k.kind == 17 && layer == 2) || (k.kind == 18 && layer == 1))) read = nullptr;
+                if (t == 0 &&
+                    ((k.kind == 17 && layer == 2) || ((k.kind == 18 || k.kind == 10) && layer == 1)))
+                    read = nullptr;
                 if (k.kind == 17 && layer == 1 && !(t > 0 && t < 0.94)) read = nullptr;
                 // Once the dark sun's ground flash is over, its glow is the sun's alone.
                 if (k.kind == 12 && layer == 2 && t > 0.125 + 0.6) read = nullptr;

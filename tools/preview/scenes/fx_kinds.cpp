@@ -84,7 +84,7 @@ preview::EffectSheet kind_18() {
         10, 170);
 }
 
-// Kinds 8 and 12 burst once at their delay, 0.6 s: the columns run across that timeline.
+// Kinds 8, 10 and 12 burst once at their delay, 0.6 s: the columns run across that timeline.
 preview::EffectSheet delayed_burst_sheet(int p_kind, const char *p_title, float p_y, int p_cell) {
     preview::EffectSheet s;
     s.title = p_title;
@@ -98,6 +98,10 @@ preview::EffectSheet delayed_burst_sheet(int p_kind, const char *p_title, float 
 preview::EffectSheet kind_8() {
     return delayed_burst_sheet(8, "fx_kind_8: 14 converging rays, then 12 outward rays and 26 cloud puffs",
                                30, 170);
+}
+preview::EffectSheet kind_10() {
+    return delayed_burst_sheet(
+        10, "fx_kind_10: orb strike, 22 streaks onto the orb, then 7 bolts, rings and 24 sparks", 30, 170);
 }
 preview::EffectSheet kind_12() {
     return delayed_burst_sheet(12, "fx_kind_12: dark sun 78 px up, 28 rays, 16 beams at the strike", 45, 190);
@@ -117,8 +121,8 @@ preview::EffectSheet kind_50() {
 const KindSheet KIND_SHEETS[] = {
     {"fx_kind_0", kind_0},   {"fx_kind_1", kind_1},   {"fx_kind_2", kind_2},   {"fx_kind_3", kind_3},
     {"fx_kind_4", kind_4},   {"fx_kind_5", kind_5},   {"fx_kind_6", kind_6},   {"fx_kind_8", kind_8},
-    {"fx_kind_12", kind_12}, {"fx_kind_16", kind_16}, {"fx_kind_17", kind_17}, {"fx_kind_18", kind_18},
-    {"fx_kind_50", kind_50},
+    {"fx_kind_10", kind_10}, {"fx_kind_12", kind_12}, {"fx_kind_16", kind_16}, {"fx_kind_17", kind_17},
+    {"fx_kind_18", kind_18}, {"fx_kind_50", kind_50},
 };
 
 void draw_kind_sheet(preview::SceneContext &ctx) {
