@@ -227,7 +227,7 @@ BENCHMARK(BM_Baseline_Step160_StreamOnce);
 
 constexpr int FRAME_EFFECTS = 50;
 // The kinds that have painters; the frame of argument MIX cycles through them.
-constexpr int PAINTED_KINDS[] = {0, 1, 2, 3, 4, 5, 6, 8, 10, 12, 16, 17, 18, 50};
+constexpr int PAINTED_KINDS[] = {0, 1, 2, 3, 4, 5, 6, 8, 9, 10, 12, 16, 17, 18, 50};
 constexpr int MIX = -1;
 constexpr int LAYERS = 3;
 

@@ -6,11 +6,19 @@
 
 #include "reactions/effect_context.hpp"
 
+#include <cstdint>
+
 namespace oskel {
 
 // One delayed burst in ice white and pale blue: 14 rays and a ring closing in until the delay, then 12
 // outward rays, a shadow under two shock rings, a flash and 26 rising cloud puffs.
 void paint_kind_8(const EffectDrawContext &p_ctx);
+// A chain of green bolts from 14 px above the anchor through the strike points in order, each strike
+// bringing puffs, twin sparks, a flash and a scorch under a fast ring.
+void paint_kind_9(const EffectDrawContext &p_ctx);
+// Kind 9's strikes p_first .. p_last (all fired), in order; paint_kind_9 visits only those young enough to
+// show anything, at most the latest 64.
+void paint_chain_strikes(const EffectDrawContext &p_ctx, int32_t p_first, int32_t p_last);
 // One delayed strike in magenta, pink and cream: streaks converging on a growing orb, then rising orb
 // rings, seven crackling bolts, 24 falling sparks and a scorch under two shock rings.
 void paint_kind_10(const EffectDrawContext &p_ctx);

@@ -5,11 +5,13 @@
 #include "painter_direct.hpp"
 
 #include "reactions/painter_roots.hpp"
+#include "reactions/painters_8_12.hpp"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <cmath>
+#include <random>
 #include <vector>
 
 using namespace godot;
@@ -144,6 +146,100 @@ TEST_F(DirectPainter, OrbStrikePhases) {
         for (const Quad &q : paint(brief, t, 0)) EXPECT_FALSE(std::isnan(q.a)) << q;
         EXPECT_FALSE(visible_of(paint(brief, t, 0), Color(0.74f, 0.18f, 0.62f)).empty()) << t;
     }
+}
+
+// Strikes every p_interval from 0.5 s along a line far to the right of the anchor.
+Fields chain(int p_count, float p_interval) {
+    Fields f = record(9, 30);
+    f.mode = 1;
+    f.spread = 600;
+    f.count = float(p_count);
+    f.delay = 0.5f;
+    f.interval = p_interval;
+    return f;
+}
+
+const Color WHITE_CORE(1.0f, 1.0f, 1.0f);
+
+// Whether a quad covers the pixel of p_point.
+bool covers(const std::vector<Quad> &p_quads, const Vector2 &p_point) {
+    const float x = std::floor(p_point.x), y = std::floor(p_point.y);
+    for (const Quad &q : p_quads)
+        if (q.x <= x && x < q.x + q.w && q.y <= y && y < q.y + q.h) return true;
+    return false;
+}
+
+TEST_F(DirectPainter, ChainBoltsRunFromPointToPoint) {
+    // Nothing without strikes or before the first.
+    for (const Fields &f : {chain(0, 0.3f), chain(4, 0), chain(4, 0.3f)})
+        for (int layer : {0, 1, 2})
+            EXPECT_TRUE(paint(f, f.count > 0 && f.interval > 0 ? 0.4 : 1.0, layer).empty());
+    // Strike 0's bolt (its white core) starts at (ax, ay - 14); strike 1's at strike point 0 and ends 8 px
+    // above strike point 1. Every core pixel lies within 11 px of its chord.
+    const Fields f = chain(4, 0.3f);
+    const Vector2 p0 = strike_point(f, 0), p1 = strike_point(f, 1);
+    const auto within = [](const std::vector<Quad> &p_quads, const Vector2 &p_a, const Vector2 &p_b) {
+        const Vector2 d = (p_b - p_a).normalized();
+        for (const Quad &q : p_quads) {
+            const Vector2 c(q.x + q.w / 2, q.y + q.h / 2);
+            if (std::fabs((c - p_a).cross(d)) > 11 + std::max(q.w, q.h)) return false;
+        }
+        return true;
+    };
+    const std::vector<Quad> first = visible_of(paint(f, 0.6, 1), WHITE_CORE);
+    ASSERT_FALSE(first.empty());
+    EXPECT_TRUE(covers(first, Vector2(ANCHOR, ANCHOR - 14)));
+    EXPECT_TRUE(covers(first, p0 - Vector2(0, 8)));
+    EXPECT_TRUE(within(first, Vector2(ANCHOR, ANCHOR - 14), p0 - Vector2(0, 8)));
+    const std::vector<Quad> second = visible_of(paint(f, 0.9, 1), WHITE_CORE);
+    EXPECT_TRUE(covers(second, p0));
+    EXPECT_TRUE(covers(second, p1 - Vector2(0, 8)));
+    EXPECT_TRUE(within(second, p0, p1 - Vector2(0, 8)));
+    // The bolt changes shape when the whole part of 50 a does: ages 0.019 and 0.021.
+    EXPECT_NE(visible_of(paint(f, 0.519, 1), WHITE_CORE), visible_of(paint(f, 0.521, 1), WHITE_CORE));
+    // Puff 6 is still drawn at 1.45 s of age (leaf, level 10), and the twin sparks are solid, 4 px apart.
+    const Color leaf(0.42f, 0.78f, 0.18f);
+    EXPECT_FALSE(visible_of(paint(chain(1, 1), 0.5 + 1.45, 1), leaf).empty());
+    const std::vector<Quad> sparks = visible_of(paint(chain(1, 1), 0.6, 1), Color(1.0f, 0.95f, 0.5f));
+    ASSERT_EQ(sparks.size(), 2u);
+    EXPECT_EQ(sparks[0].level, 0);
+    EXPECT_EQ(sparks[1].x - sparks[0].x, 4);
+    // With a strike every 0.1 s up to 13 strikes' ground marks show at once.
+    Fields dense = chain(40, 0.1f);
+    dense.spread = 4000;
+    std::vector<Vector2> points;
+    for (int i = 0; i < 40; ++i) points.push_back(strike_point(dense, i));
+    const size_t marks = paintkit::points_with_quads(paint(dense, 3.0, 0), points, 20);
+    EXPECT_GE(marks, 12u);
+    EXPECT_LE(marks, 13u);
+}
+
+// Every fired strike, as a painter.
+void visit_all(const EffectDrawContext &p_ctx) {
+    const int32_t latest = strike_index_at(*p_ctx.record, p_ctx.elapsed);
+    if (latest >= 0) paint_chain_strikes(p_ctx, 0, latest);
+}
+
+// Visiting only the strikes young enough to show draws what visiting every fired strike draws.
+TEST_F(DirectPainter, ChainBoltsVisitOnlyTheShownStrikes) {
+    std::mt19937 rng(9);
+    const auto next = [&](float p_range) { return std::uniform_real_distribution<float>(0, p_range)(rng); };
+    for (int r = 0; r < 30; ++r) {
+        Fields f = chain(1 + int(next(39.9f)), 0.05f + next(0.4f));
+        f.seed = float(r);
+        f.delay = next(1);
+        f.mode = float(r % 7);
+        f.radius = 20 + next(100);
+        f.life = 30;
+        const double t = next(12);
+        for (int layer : {0, 1, 2}) {
+            EXPECT_EQ(paint(f, t, layer), paint_with(f, t, layer, 1, -1, visit_all)) << r << " " << layer;
+        }
+    }
+    // A huge count at a tiny interval draws what 64 strikes draw at most (its allocations are measured by
+    // the effect-frame benchmark).
+    const Fields huge = chain(2147483647, 1e-6f);
+    for (int layer : {0, 1, 2}) EXPECT_LT(paint(huge, 5.0, layer).size(), 64u * 300) << layer;
 }
 
 TEST_F(DirectPainter, DarkSunStrikesOnlyAfterItsDelay) {

@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <string>
@@ -101,6 +102,7 @@ const KindExtents FIRE_EXTENTS[] = {
     {8, {{1, 2, 0.62f, 2, 2}, {1, 26, 0.62f, 80, 22}, {1, 2, 0.55f, 10, 2}}},
     {12, {{1.1f, 4, 0.682f, 3, 3}, {1, 66, 0.62f, 144, 3}, {0.9f, 51, 0.7f, 110, 2}}},
     {10, {{1, 2, 0.62f, 2, 2}, {1.2f, 12, 0.86f, 32, 30}, {0.95f, 27, 0.8f, 47, 7}}},
+    {9, {{0.9f, 21, 0.56f, 14, 14}, {0.9f, 22, 0.56f, 40, 14}, {0.9f, 21, 0.56f, 17, 17}}},
 };
 
 Fields fire_record(int p_kind, float p_radius, float p_seed, float p_palette) {
@@ -148,6 +150,20 @@ std::vector<Color> fixed_colours(int p_kind, int p_layer) {
     return {};
 }
 
+// The chain bolts' fixed colours and their blends of palette p_palette's entries 1 and 2 toward them.
+std::vector<Color> chain_colours(int p_palette) {
+    const Color leaf(0.42f, 0.78f, 0.18f), lime(0.78f, 0.96f, 0.4f);
+    const Color c1 = paintkit::palette_entry(p_palette, 1), c2 = paintkit::palette_entry(p_palette, 2);
+    return {leaf,
+            lime,
+            Color(0.12f, 0.26f, 0.08f),
+            Color(1.0f, 0.95f, 0.5f),
+            Color(1, 1, 1),
+            c1.lerp(leaf, 0.5f),
+            c2.lerp(lime, 0.4f),
+            c2.lerp(lime, 0.5f)};
+}
+
 // Kinds 8, 10 and 12 have fixed colours in every layer: ice white, pale blue and slate; magenta, pink,
 // cream, white and the shadow; the dark sun.
 std::vector<Color> fixed_colours_of(int p_kind, int p_layer) {
@@ -164,7 +180,7 @@ std::vector<Color> fixed_colours_of(int p_kind, int p_layer) {
 // pulsing circle at the start, where their fades are 0; the blast's ground at the start and its glow
 // outside the 0.55 s after the burst at 0.32 s.
 bool blank_at(int p_kind, int p_layer, double p_t) {
-    if ((p_kind <= 6 || p_kind == 16 || p_kind == 12) && p_t == 0) return true;
+    if ((p_kind <= 6 || p_kind == 16 || p_kind == 12 || p_kind == 9) && p_t == 0) return true;
     // The cloud burst's charge-up starts unlit; its glow shows for the half second after the burst.
     if (p_kind == 8 && p_layer != 2) return p_t == 0;
     if (p_kind == 8) return !(p_t > 0.125 && p_t < 0.125 + 0.5);
@@ -191,6 +207,8 @@ std::vector<PainterCase> fire_cases() {
                 // embers, whose flight does not depend on R.
                 std::vector<FieldEdit> unread = own_fade ? OWN_FADE_UNREAD : FIRE_UNREAD;
                 if (k.kind == 8 || k.kind == 10 || k.kind == 12) unread = BURST_UNREAD;
+                // The chain bolts read their strikes; with mode 0 not base_angle, spread or param.
+                if (k.kind == 9) unread = FIRE_UNREAD;
                 if (k.kind == 1 && layer == 0) unread = FIRE_UNREAD_NO_SEED;
                 if (k.kind == 17 && layer != 1) unread = OWN_FADE_UNREAD_NO_SEED;
                 FieldEdit read = k.kind == 17 && layer == 1 ? SEED_READ : FIRE_READ;
@@ -216,6 +234,7 @@ std::vector<PainterCase> fire_cases() {
                               fixed_colours_of(k.kind, layer),
                               k.kind == 3 && layer == 1};
                 c.blank = blank_at(k.kind, layer, FIRE_TIMES[ti]);
+                if (k.kind == 9) c.fixed = chain_colours(std::min(int(palette), 1));
                 out.push_back(c);
             }
         }

@@ -99,6 +99,19 @@ preview::EffectSheet kind_8() {
     return delayed_burst_sheet(8, "fx_kind_8: 14 converging rays, then 12 outward rays and 26 cloud puffs",
                                30, 170);
 }
+// Four strikes 0.25 s apart from 0.6 s along a line through the figure; the columns come 0.05 s after
+// each strike, while its bolt shows.
+preview::EffectSheet kind_9() {
+    preview::EffectSheet s;
+    s.title = "fx_kind_9: chain bolts from 14 px above the anchor through 4 strikes 0.25 s apart";
+    s.record = {9, 1, -1, -40, 20, 0, 3.0f, 7, 0, 40, 0.2f, 110, 6, 0.6f, 0.25f, 4, 1};
+    s.columns = {{"0.65 s: strike 0", 0.65}, {"0.9 s: strike 1", 0.9}, {"1.15 s: strike 2", 1.15},
+                 {"1.4 s: strike 3", 1.4},   {"1.75 s: +0.4", 1.75},   {"2.35 s: +1", 2.35}};
+    s.cell = 190;
+    s.strike_points = 4;
+    return s;
+}
+
 preview::EffectSheet kind_10() {
     return delayed_burst_sheet(
         10, "fx_kind_10: orb strike, 22 streaks onto the orb, then 7 bolts, rings and 24 sparks", 30, 170);
@@ -121,8 +134,8 @@ preview::EffectSheet kind_50() {
 const KindSheet KIND_SHEETS[] = {
     {"fx_kind_0", kind_0},   {"fx_kind_1", kind_1},   {"fx_kind_2", kind_2},   {"fx_kind_3", kind_3},
     {"fx_kind_4", kind_4},   {"fx_kind_5", kind_5},   {"fx_kind_6", kind_6},   {"fx_kind_8", kind_8},
-    {"fx_kind_10", kind_10}, {"fx_kind_12", kind_12}, {"fx_kind_16", kind_16}, {"fx_kind_17", kind_17},
-    {"fx_kind_18", kind_18}, {"fx_kind_50", kind_50},
+    {"fx_kind_9", kind_9},   {"fx_kind_10", kind_10}, {"fx_kind_12", kind_12}, {"fx_kind_16", kind_16},
+    {"fx_kind_17", kind_17}, {"fx_kind_18", kind_18}, {"fx_kind_50", kind_50},
 };
 
 void draw_kind_sheet(preview::SceneContext &ctx) {
