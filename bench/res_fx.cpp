@@ -229,17 +229,30 @@ constexpr int FRAME_EFFECTS = 50;
 // The kinds that have painters; the frame of argument MIX cycles through them.
 constexpr int PAINTED_KINDS[] = {0, 1, 2, 3, 4, 5, 6, 8, 9, 10, 12, 16, 17, 18, 50};
 constexpr int MIX = -1;
+// The burst and chain kinds at one moment (below), and the chain bolts alone with a strike count.
+constexpr int BURSTS_8_12 = -2;
+constexpr int CHAIN_KIND = 9;
+constexpr int BURST_KINDS[] = {8, 9, 10, 12};
+constexpr float MOMENT_LIFE = 3;
 constexpr int LAYERS = 3;
 
 // 50 long-lived records over a 2400 x 1400 area seen through a 1920 x 1080 view, each with a strike every
 // 0.09 s (3 to 4 within a painter's window), and a canvas per layer.
+//
+// With p_strikes above 0 (the chain bolts' strike scaling) or kind BURSTS_8_12 the frame is a moment
+// instead: records of MOMENT_LIFE s whose ages are spread over their lives (the bursts' delays within
+// them), drawn again and again at that moment. The bursts have R 30-120, counts 3-12 and intervals
+// 0.05-0.3; the chain bolts p_strikes strikes 0.05 s apart from the start.
 struct EffectFrame {
     Ref<ResFx> fx;
     std::array<Variant, LAYERS> nodes;
     std::array<RID, LAYERS> canvases;
     double now = 20;
 
-    explicit EffectFrame(int p_kind) {
+    bool moment = false;
+
+    explicit EffectFrame(int p_kind, int64_t p_strikes = 0) {
+        moment = p_kind == BURSTS_8_12 || p_strikes > 0;
         kit::library();
         fx.instantiate();
         PackedColorArray pals;
@@ -271,6 +284,18 @@ struct EffectFrame {
                                                 float(i % 7)};
             PackedFloat32Array fields;
             for (float v : f) fields.push_back(v);
+            if (moment) {
+                const float age = p_strikes > 0 ? 1.5f + lcg.next(1.4f) : lcg.next(MOMENT_LIFE);
+                fields.set(0, float(p_kind == BURSTS_8_12 ? BURST_KINDS[size_t(i) % std::size(BURST_KINDS)]
+                                                          : CHAIN_KIND));
+                fields.set(5, float(now) - age);
+                fields.set(6, MOMENT_LIFE);
+                fields.set(9, 30 + lcg.next(90));
+                fields.set(11, 300);
+                fields.set(13, p_strikes > 0 ? 0 : lcg.next(MOMENT_LIFE));
+                fields.set(14, p_strikes > 0 ? 0.05f : 0.05f + lcg.next(0.25f));
+                fields.set(15, p_strikes > 0 ? float(p_strikes) : float(3 + i % 10));
+            }
             fx->add(fields);
         }
         for (int layer = 0; layer < LAYERS; ++layer) {
@@ -286,7 +311,7 @@ struct EffectFrame {
         for (const Variant &node : nodes) kit::free(node);
     }
     void advance() {
-        now += FRAME;
+        if (!moment) now += FRAME;
         kit::advance_process_frames();
         fx->step(now);
         fx->draw_ground(static_cast<Object *>(nodes[0]));
@@ -315,10 +340,11 @@ size_t total_quads(const std::array<std::vector<kit::FlatQuad>, LAYERS> &p_layer
     return n;
 }
 
-// Arguments: kind (MIX for every painted kind) and rows_px.
+// Arguments: kind (MIX for every painted kind, BURSTS_8_12 for the moment of kinds 8-12), rows_px and, for
+// the chain bolts' strike scaling, the strike count.
 void BM_EffectFrame(benchmark::State &p_state) {
     QuadBatch::rows_px = int32_t(p_state.range(1));
-    EffectFrame scene(int(p_state.range(0)));
+    EffectFrame scene(int(p_state.range(0)), p_state.range(2));
     std::array<size_t, LAYERS> multimeshes{};
     const size_t quads = total_quads(scene.capture(multimeshes));
     kit::set_count_only(true);
@@ -343,7 +369,7 @@ void BM_EffectFrame(benchmark::State &p_state) {
 // The same frame's quads, captured once, pushed through a QuadBatch and flushed per layer.
 void BM_Baseline_EffectFrame_PushQuads(benchmark::State &p_state) {
     QuadBatch::rows_px = int32_t(p_state.range(1));
-    EffectFrame scene(int(p_state.range(0)));
+    EffectFrame scene(int(p_state.range(0)), p_state.range(2));
     std::array<size_t, LAYERS> multimeshes{};
     const std::array<std::vector<kit::FlatQuad>, LAYERS> layers = scene.capture(multimeshes);
     RenderingServer *rs = RenderingServer::get_singleton();
@@ -373,11 +399,17 @@ void BM_Baseline_EffectFrame_PushQuads(benchmark::State &p_state) {
 
 void frame_args(benchmark::internal::Benchmark *p_bench) {
     for (int rows_px : {0, 1}) {
-        p_bench->Args({MIX, rows_px});
-        for (int kind : PAINTED_KINDS) p_bench->Args({kind, rows_px});
+        p_bench->Args({MIX, rows_px, 0});
+        p_bench->Args({BURSTS_8_12, rows_px, 0});
+        for (int kind : PAINTED_KINDS) p_bench->Args({kind, rows_px, 0});
     }
 }
 BENCHMARK(BM_EffectFrame)->Apply(frame_args);
 BENCHMARK(BM_Baseline_EffectFrame_PushQuads)->Apply(frame_args);
+// The chain bolts' cost per effect stays flat however many strikes a record has: 40, 200 and 10^6.
+BENCHMARK(BM_EffectFrame)
+    ->Args({CHAIN_KIND, 0, 40})
+    ->Args({CHAIN_KIND, 0, 200})
+    ->Args({CHAIN_KIND, 0, 1000000});
 
 } // namespace
