@@ -46,10 +46,6 @@ struct Chain : EffectFigure {
           flash(pal.colors[2].lerp(LIME, 0.5f)) {}
 };
 
-Color with_alpha(const Color &p_c, double p_alpha) {
-    return Color(p_c, float(p_alpha));
-}
-
 void draw_ground(const Chain &p_c, const Vector2 &p_at, double p_a) {
     const double m = p_a / 1.3;
     const double v = 1 - smoothstep_clamped(2 * (m - 0.5));

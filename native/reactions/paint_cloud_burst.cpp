@@ -37,10 +37,6 @@ struct Burst : EffectFigure {
     }
 };
 
-Color with_alpha(const Color &p_c, double p_alpha) {
-    return Color(p_c, float(p_alpha));
-}
-
 // The share of the charge-up done at t; a delay of 0 or less has none before its end, which is reached at
 // t = D itself (so t / D is never 0 / 0).
 double charge(const Burst &p_b) {

@@ -58,7 +58,7 @@ void draw_ground(const Sun &p_s) {
     double k = 1 - (1 - u) * (1 - u);
     if (p_s.struck) k *= 1 - smoothstep_clamped(p_s.a / 0.8);
     const double r = 1.1 * p_s.radius;
-    fill_ellipse_dithered(p_s.s, Color(DARK, float(clamp_unit(0.55 * k * p_s.fade))), p_s.anchor, r, 0.62 * r,
+    fill_ellipse_dithered(p_s.s, with_alpha(DARK, clamp_unit(0.55 * k * p_s.fade)), p_s.anchor, r, 0.62 * r,
                           SHADOW_LEVEL);
     if (r >= 1)
         draw_ring_level(p_s.s, p_s.colour(1, clamp_unit(0.7 * k * p_s.fade)), p_s.anchor, r, 0.62 * r, 2,
@@ -144,7 +144,7 @@ void draw_top(const Sun &p_s) {
     draw_rays(p_s);
     draw_ellipse_ring(p_s.s, p_s.colour(1, n), p_s.centre, p_s.rb + 3, p_s.rb + 3, 2, 1);
     draw_ellipse_ring(p_s.s, p_s.colour(3, n), p_s.centre, p_s.rb + 1, p_s.rb + 1, 1, 1);
-    fill_ellipse_solid(p_s.s, Color(DARK, float(n)), p_s.centre, p_s.rb, p_s.rb);
+    fill_ellipse_solid(p_s.s, with_alpha(DARK, n), p_s.centre, p_s.rb, p_s.rb);
     // The lit crescent along the lower edge (angles grow downward).
     draw_arc_ring(p_s.s, p_s.colour(2, 0.8 * n), p_s.centre + Vector2(0, 1), p_s.rb, p_s.rb, 1, 0.2, 2.9);
     if (p_s.struck) draw_beams(p_s);

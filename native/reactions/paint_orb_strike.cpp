@@ -41,10 +41,6 @@ struct Orb : EffectFigure {
     }
 };
 
-Color with_alpha(const Color &p_c, double p_alpha) {
-    return Color(p_c, float(p_alpha));
-}
-
 void draw_charge(const Orb &p_o, int32_t p_layer) {
     const double t = p_o.t / p_o.delay;
     if (p_layer == EFFECT_LAYER_TOP) {
