@@ -227,12 +227,12 @@ BENCHMARK(BM_Baseline_Step160_StreamOnce);
 
 constexpr int FRAME_EFFECTS = 50;
 // The kinds that have painters; the frame of argument MIX cycles through them.
-constexpr int PAINTED_KINDS[] = {0, 1, 2, 3, 4, 5, 6, 8, 9, 10, 12, 16, 17, 18, 50};
+constexpr int PAINTED_KINDS[] = {0, 1, 2, 3, 4, 5, 6, 8, 9, 10, 11, 12, 16, 17, 18, 50};
 constexpr int MIX = -1;
-// The burst and chain kinds at one moment (below), and the chain bolts alone with a strike count.
+// The kinds 8-12 at one moment (below), and the chain bolts or the eruption alone with a strike count.
 constexpr int BURSTS_8_12 = -2;
-constexpr int CHAIN_KIND = 9;
-constexpr int BURST_KINDS[] = {8, 9, 10, 12};
+constexpr int CHAIN_KIND = 9, ERUPTION_KIND = 11;
+constexpr int BURST_KINDS[] = {8, 9, 10, 11, 12};
 constexpr float MOMENT_LIFE = 3;
 constexpr int LAYERS = 3;
 
@@ -242,7 +242,7 @@ constexpr int LAYERS = 3;
 // With p_strikes above 0 (the chain bolts' strike scaling) or kind BURSTS_8_12 the frame is a moment
 // instead: records of MOMENT_LIFE s whose ages are spread over their lives (the bursts' delays within
 // them), drawn again and again at that moment. The bursts have R 30-120, counts 3-12 and intervals
-// 0.05-0.3; the chain bolts p_strikes strikes 0.05 s apart from the start.
+// 0.05-0.3; the chain bolts or the eruption p_strikes strikes 0.05 s apart from the start.
 struct EffectFrame {
     Ref<ResFx> fx;
     std::array<Variant, LAYERS> nodes;
@@ -287,7 +287,7 @@ struct EffectFrame {
             if (moment) {
                 const float age = p_strikes > 0 ? 1.5f + lcg.next(1.4f) : lcg.next(MOMENT_LIFE);
                 fields.set(0, float(p_kind == BURSTS_8_12 ? BURST_KINDS[size_t(i) % std::size(BURST_KINDS)]
-                                                          : CHAIN_KIND));
+                                                          : p_kind));
                 fields.set(5, float(now) - age);
                 fields.set(6, MOMENT_LIFE);
                 fields.set(9, 30 + lcg.next(90));

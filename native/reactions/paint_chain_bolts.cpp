@@ -111,17 +111,6 @@ void draw_glow(const Chain &p_c, const Vector2 &p_at, double p_a) {
     fill_ellipse_dithered(p_c.s, with_alpha(p_c.flash, 0.4 * g), p_at, rx, 0.8 * rx, FLASH_LEVEL);
 }
 
-// The fired strikes young enough to show anything, at most MAX_SHOWN: from the first whose age is below
-// STRIKE_SHOWN (one earlier, to be safe from rounding) to the latest. Computed in double and held to the
-// fired range before conversion, so a huge count or a tiny interval costs no more than MAX_SHOWN strikes.
-StrikeWindow shown_strikes(const ResEffect &p_rec, double p_t) {
-    StrikeWindow win = strike_window(p_rec, p_t, MAX_SHOWN);
-    if (win.last < 0) return win;
-    const double oldest = std::floor((p_t - p_rec.delay - STRIKE_SHOWN) / p_rec.interval);
-    if (oldest > double(win.first)) win.first = oldest >= double(win.last) ? win.last : int32_t(oldest);
-    return win;
-}
-
 } // namespace
 
 void paint_chain_strikes(const EffectDrawContext &p_ctx, int32_t p_first, int32_t p_last) {
@@ -148,7 +137,7 @@ void paint_chain_strikes(const EffectDrawContext &p_ctx, int32_t p_first, int32_
 }
 
 void paint_kind_9(const EffectDrawContext &p_ctx) {
-    const StrikeWindow win = shown_strikes(*p_ctx.record, p_ctx.elapsed);
+    const StrikeWindow win = young_strikes(*p_ctx.record, p_ctx.elapsed, STRIKE_SHOWN, MAX_SHOWN);
     if (win.last >= 0) paint_chain_strikes(p_ctx, win.first, win.last);
 }
 

@@ -7,8 +7,9 @@ namespace oskel {
 
 namespace {
 
-// Kinds 8 .. 12 in order; the empty rows are kinds whose painters are not part of this version yet.
-constexpr EffectPainter PAINTERS_8_12[] = {paint_kind_8, paint_kind_9, paint_kind_10, nullptr, paint_kind_12};
+// Kinds 8 .. 12 in order.
+constexpr EffectPainter PAINTERS_8_12[] = {paint_kind_8, paint_kind_9, paint_kind_10, paint_kind_11,
+                                           paint_kind_12};
 
 } // namespace
 

@@ -22,6 +22,12 @@ void paint_chain_strikes(const EffectDrawContext &p_ctx, int32_t p_first, int32_
 // One delayed strike in magenta, pink and cream: streaks converging on a growing orb, then rising orb
 // rings, seven crackling bolts, 24 falling sparks and a scorch under two shock rings.
 void paint_kind_10(const EffectDrawContext &p_ctx);
+// A spike eruption: nine cracks under a patch and a ring on the ground, two spikes per strike, flickering
+// arcs between the strikes and 30 thrown shards on top, a flash and the latest strikes' glows.
+void paint_kind_11(const EffectDrawContext &p_ctx);
+// Kind 11's spikes and arcs of strikes p_first .. p_last (all fired), in order; paint_kind_11 visits only
+// those young enough to show anything, at most the latest 64.
+void paint_eruption_strikes(const EffectDrawContext &p_ctx, int32_t p_first, int32_t p_last);
 // A dark sun 78 px above the anchor with 28 turning rays over a ground marker and rising motes; at the delay
 // 16 beams lash down to a ring that spreads over the ground.
 void paint_kind_12(const EffectDrawContext &p_ctx);

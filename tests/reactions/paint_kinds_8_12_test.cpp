@@ -4,6 +4,7 @@
 
 #include "painter_direct.hpp"
 
+#include "reactions/painter_primitives.hpp"
 #include "reactions/painter_roots.hpp"
 #include "reactions/painters_8_12.hpp"
 
@@ -214,10 +215,12 @@ TEST_F(DirectPainter, ChainBoltsRunFromPointToPoint) {
     EXPECT_LE(marks, 13u);
 }
 
-// Every fired strike, as a painter.
+// Every fired strike, as a painter: kind 9's, or kind 11's top (its spikes and arcs).
 void visit_all(const EffectDrawContext &p_ctx) {
     const int32_t latest = strike_index_at(*p_ctx.record, p_ctx.elapsed);
-    if (latest >= 0) paint_chain_strikes(p_ctx, 0, latest);
+    if (latest < 0) return;
+    if (p_ctx.record->kind == 9) paint_chain_strikes(p_ctx, 0, latest);
+    if (p_ctx.record->kind == 11) paint_eruption_strikes(p_ctx, 0, latest);
 }
 
 // Visiting only the strikes young enough to show draws what visiting every fired strike draws.
@@ -235,11 +238,51 @@ TEST_F(DirectPainter, ChainBoltsVisitOnlyTheShownStrikes) {
         for (int layer : {0, 1, 2}) {
             EXPECT_EQ(paint(f, t, layer), paint_with(f, t, layer, 1, -1, visit_all)) << r << " " << layer;
         }
+        // The eruption's strikes are its top's spikes and arcs; its thrown shards come after them.
+        f.kind = 11;
+        const double late = 2.0 + t; // every shard has landed
+        EXPECT_EQ(paint(f, late, 1), paint_with(f, late, 1, 1, -1, visit_all)) << r;
     }
     // A huge count at a tiny interval draws what 64 strikes draw at most (its allocations are measured by
     // the effect-frame benchmark).
-    const Fields huge = chain(2147483647, 1e-6f);
-    for (int layer : {0, 1, 2}) EXPECT_LT(paint(huge, 5.0, layer).size(), 64u * 300) << layer;
+    Fields huge = chain(2147483647, 1e-6f);
+    for (int kind : {9, 11}) {
+        huge.kind = float(kind);
+        for (int layer : {0, 1, 2})
+            EXPECT_LT(paint(huge, 5.0, layer).size(), 64u * 300) << kind << " " << layer;
+    }
+}
+
+TEST_F(DirectPainter, SpikeEruptionTimeline) {
+    Fields f = chain(8, 0.1f);
+    f.kind = 11;
+    f.radius = 60;
+    // Before the first strike, or without strikes, the top and glow are the same: no spike, arc or glow.
+    Fields none = f;
+    none.count = 0;
+    for (int layer : {1, 2}) EXPECT_EQ(paint(f, 0.45, layer), paint(none, 0.45, layer)) << layer;
+    // With strikes 0.1 s apart, at c = 5 strikes 4 and 5 glow and strike 3 does not.
+    const std::vector<Quad> glow = paint(f, 0.5 + 0.5 + 0.01, 2);
+    EXPECT_EQ(near(glow, strike_point(f, 5), 8), 1u);
+    EXPECT_EQ(near(glow, strike_point(f, 4), 8), 1u);
+    EXPECT_EQ(near(glow, strike_point(f, 3), 8), 0u);
+    // Layers 3 and -1 draw the glow.
+    for (int layer : {3, -1}) EXPECT_EQ(paint(f, 0.8, layer), paint(f, 0.8, 2)) << layer;
+    // Shard i is thrown at 0.12 + 0.01 i s: its centre pixel (entry 3, without strikes) counts them.
+    const auto shards = [&](double p_t) {
+        size_t n = 0;
+        for (const Quad &q : of_entry(paint(none, p_t, 1), 3)) n += q.w == 1 && q.h == 1;
+        return n;
+    };
+    EXPECT_EQ(shards(0.405), 29u);
+    EXPECT_EQ(shards(0.415), 30u);
+    // A life of 0.35 s is in its tail fade from the start (0.5 at t = 0): the patch at 0.28 times it.
+    Fields brief = none;
+    brief.life = 0.35f;
+    const std::vector<Quad> patch = of_entry(paint(brief, 0.2, 0, 1, 0.35), 0, 6);
+    ASSERT_FALSE(patch.empty());
+    EXPECT_EQ(fade_out_after(0, 0.35 - 0.7, 0.7), 0.5);
+    EXPECT_FLOAT_EQ(patch[0].a, float(0.28 * fade_out_after(0.2, 0.35 - 0.7, 0.35 - (0.35 - 0.7))));
 }
 
 TEST_F(DirectPainter, DarkSunStrikesOnlyAfterItsDelay) {

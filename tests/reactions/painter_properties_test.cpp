@@ -103,6 +103,7 @@ const KindExtents FIRE_EXTENTS[] = {
     {12, {{1.1f, 4, 0.682f, 3, 3}, {1, 66, 0.62f, 144, 3}, {0.9f, 51, 0.7f, 110, 2}}},
     {10, {{1, 2, 0.62f, 2, 2}, {1.2f, 12, 0.86f, 32, 30}, {0.95f, 27, 0.8f, 47, 7}}},
     {9, {{0.9f, 21, 0.56f, 14, 14}, {0.9f, 22, 0.56f, 40, 14}, {0.9f, 21, 0.56f, 17, 17}}},
+    {11, {{1.1f, 2, 0.69f, 2, 3}, {0.9f, 245, 0.56f, 80, 320}, {0.9f, 15, 0.56f, 14, 12}}},
 };
 
 Fields fire_record(int p_kind, float p_radius, float p_seed, float p_palette) {
@@ -164,6 +165,12 @@ std::vector<Color> chain_colours(int p_palette) {
             c2.lerp(lime, 0.5f)};
 }
 
+// The eruption's arc colours and its strike glow, palette entry 1 moved 0.6 of the way to violet.
+std::vector<Color> eruption_colours(int p_palette) {
+    return {Color(0.88f, 0.84f, 1.0f), Color(1, 1, 1),
+            paintkit::palette_entry(p_palette, 1).lerp(Color(0.6f, 0.4f, 1.0f), 0.6f)};
+}
+
 // Kinds 8, 10 and 12 have fixed colours in every layer: ice white, pale blue and slate; magenta, pink,
 // cream, white and the shadow; the dark sun.
 std::vector<Color> fixed_colours_of(int p_kind, int p_layer) {
@@ -181,6 +188,10 @@ std::vector<Color> fixed_colours_of(int p_kind, int p_layer) {
 // outside the 0.55 s after the burst at 0.32 s.
 bool blank_at(int p_kind, int p_layer, double p_t) {
     if ((p_kind <= 6 || p_kind == 16 || p_kind == 12 || p_kind == 9) && p_t == 0) return true;
+    // The eruption's top has neither shards nor strikes at the start.
+    if (p_kind == 11 && p_layer == 1) return p_t == 0;
+    // Its glow: the flash is gone at 0.5 s and the last strike's glow (at 0.906 s) lasts 0.25 s.
+    if (p_kind == 11 && p_layer == 2) return p_t > 1.15;
     // The cloud burst's charge-up starts unlit; its glow shows for the half second after the burst.
     if (p_kind == 8 && p_layer != 2) return p_t == 0;
     if (p_kind == 8) return !(p_t > 0.125 && p_t < 0.125 + 0.5);
@@ -207,8 +218,9 @@ std::vector<PainterCase> fire_cases() {
                 // embers, whose flight does not depend on R.
                 std::vector<FieldEdit> unread = own_fade ? OWN_FADE_UNREAD : FIRE_UNREAD;
                 if (k.kind == 8 || k.kind == 10 || k.kind == 12) unread = BURST_UNREAD;
-                // The chain bolts read their strikes; with mode 0 not base_angle, spread or param.
-                if (k.kind == 9) unread = FIRE_UNREAD;
+                // The chain bolts and the eruption read their strikes; with mode 0 not base_angle, spread or
+                // param.
+                if (k.kind == 9 || k.kind == 11) unread = FIRE_UNREAD;
                 if (k.kind == 1 && layer == 0) unread = FIRE_UNREAD_NO_SEED;
                 if (k.kind == 17 && layer != 1) unread = OWN_FADE_UNREAD_NO_SEED;
                 FieldEdit read = k.kind == 17 && layer == 1 ? SEED_READ : FIRE_READ;
@@ -222,6 +234,8 @@ std::vector<PainterCase> fire_cases() {
                 if (k.kind == 17 && layer == 1 && !(t > 0 && t < 0.94)) read = nullptr;
                 // Once the dark sun's ground flash is over, its glow is the sun's alone.
                 if (k.kind == 12 && layer == 2 && t > 0.125 + 0.6) read = nullptr;
+                // The eruption's ground has not begun to grow at the start.
+                if (k.kind == 11 && layer == 0 && t == 0) read = nullptr;
                 PainterCase c{"k" + std::to_string(k.kind) + "_layer" + std::to_string(layer) + "_t" +
                                   std::to_string(ti),
                               fire_record(k.kind, r, seed, palette),
@@ -235,6 +249,7 @@ std::vector<PainterCase> fire_cases() {
                               k.kind == 3 && layer == 1};
                 c.blank = blank_at(k.kind, layer, FIRE_TIMES[ti]);
                 if (k.kind == 9) c.fixed = chain_colours(std::min(int(palette), 1));
+                if (k.kind == 11) c.fixed = eruption_colours(std::min(int(palette), 1));
                 out.push_back(c);
             }
         }

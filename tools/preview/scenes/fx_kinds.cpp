@@ -99,8 +99,8 @@ preview::EffectSheet kind_8() {
     return delayed_burst_sheet(8, "fx_kind_8: 14 converging rays, then 12 outward rays and 26 cloud puffs",
                                30, 170);
 }
-// Four strikes 0.25 s apart from 0.6 s along a line through the figure; the columns come 0.05 s after
-// each strike, while its bolt shows.
+// Four strikes 0.25 s apart from 0.6 s along a line through the figure (the eruption's too); the columns come
+// 0.05 s after each strike, while its bolt shows.
 preview::EffectSheet kind_9() {
     preview::EffectSheet s;
     s.title = "fx_kind_9: chain bolts from 14 px above the anchor through 4 strikes 0.25 s apart";
@@ -109,6 +109,13 @@ preview::EffectSheet kind_9() {
                  {"1.4 s: strike 3", 1.4},   {"1.75 s: +0.4", 1.75},   {"2.35 s: +1", 2.35}};
     s.cell = 190;
     s.strike_points = 4;
+    return s;
+}
+
+preview::EffectSheet kind_11() {
+    preview::EffectSheet s = kind_9();
+    s.title = "fx_kind_11: spike eruption, 9 cracks, two spikes per strike, arcs between them, 30 shards";
+    s.record[0] = 11;
     return s;
 }
 
@@ -134,8 +141,8 @@ preview::EffectSheet kind_50() {
 const KindSheet KIND_SHEETS[] = {
     {"fx_kind_0", kind_0},   {"fx_kind_1", kind_1},   {"fx_kind_2", kind_2},   {"fx_kind_3", kind_3},
     {"fx_kind_4", kind_4},   {"fx_kind_5", kind_5},   {"fx_kind_6", kind_6},   {"fx_kind_8", kind_8},
-    {"fx_kind_9", kind_9},   {"fx_kind_10", kind_10}, {"fx_kind_12", kind_12}, {"fx_kind_16", kind_16},
-    {"fx_kind_17", kind_17}, {"fx_kind_18", kind_18}, {"fx_kind_50", kind_50},
+    {"fx_kind_9", kind_9},   {"fx_kind_10", kind_10}, {"fx_kind_11", kind_11}, {"fx_kind_12", kind_12},
+    {"fx_kind_16", kind_16}, {"fx_kind_17", kind_17}, {"fx_kind_18", kind_18}, {"fx_kind_50", kind_50},
 };
 
 void draw_kind_sheet(preview::SceneContext &ctx) {
