@@ -406,10 +406,12 @@ void frame_args(benchmark::internal::Benchmark *p_bench) {
 }
 BENCHMARK(BM_EffectFrame)->Apply(frame_args);
 BENCHMARK(BM_Baseline_EffectFrame_PushQuads)->Apply(frame_args);
-// The chain bolts' cost per effect stays flat however many strikes a record has: 40, 200 and 10^6.
-BENCHMARK(BM_EffectFrame)
-    ->Args({CHAIN_KIND, 0, 40})
-    ->Args({CHAIN_KIND, 0, 200})
-    ->Args({CHAIN_KIND, 0, 1000000});
+// The chain bolts' and the eruption's cost per effect stays flat however many strikes a record has: 40,
+// 200 and 10^6.
+void strike_scaling_args(benchmark::internal::Benchmark *p_bench) {
+    for (int kind : {CHAIN_KIND, ERUPTION_KIND})
+        for (int64_t count : {40, 200, 1000000}) p_bench->Args({kind, 0, count});
+}
+BENCHMARK(BM_EffectFrame)->Apply(strike_scaling_args);
 
 } // namespace
