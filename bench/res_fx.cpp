@@ -230,11 +230,12 @@ BENCHMARK(BM_Baseline_Step160_StreamOnce);
 
 constexpr int FRAME_EFFECTS = 50;
 // The kinds that have painters; the frame of argument MIX cycles through them.
-constexpr int PAINTED_KINDS[] = {0,  1,  2,  3,  4,  5,  6,  16,  17, 18, 29,  40,  41,  42,  43,  44, 45,
-                                 46, 47, 48, 49, 50, 51, 52, 122, 98, 99, 100, 104, 119, 126, 130, 132};
+constexpr int PAINTED_KINDS[] = {0,  1,  2,  3,   4,  5,  6,   8,   9,   10,  11,  12, 16,
+                                 17, 18, 29, 40,  41, 42, 43,  44,  45,  46,  47,  48, 49,
+                                 50, 51, 52, 122, 98, 99, 100, 104, 119, 126, 130, 132};
 // Frames of these kinds alone are measured too.
-constexpr int FRAME_KINDS[] = {0,  1,  2,  3,  4,  5,  6,  16, 17, 18, 29,  40, 41, 42,
-                               43, 44, 45, 46, 47, 48, 49, 50, 51, 52, 122, 98, 99, 110};
+constexpr int FRAME_KINDS[] = {0,  1,  2,  3,  4,  5,  6,  8,  9,  10, 11, 12, 16,  17, 18, 29, 40,
+                               41, 42, 43, 44, 45, 46, 47, 48, 49, 50, 51, 52, 122, 98, 99, 110};
 constexpr int MIX = -1;
 // The frame of argument SET_B cycles through the impacts of style set B.
 constexpr int SET_B = -2;
@@ -242,8 +243,8 @@ constexpr int SET_B_KINDS[] = {100, 104, 119, 122, 126, 130, 132};
 constexpr int STYLED_KIND_FIRST = 98;
 // Two heavy frames: every record a kind-43 beam 600 px long and 12 px wide (the most work per step), or a
 // kind-44 storm striking every 0.05 s, so that five bolts are live at once.
-constexpr int LONG_BEAMS = -2;
-constexpr int FIVE_BOLTS = -3;
+constexpr int LONG_BEAMS = -3;
+constexpr int FIVE_BOLTS = -4;
 // How long after its strike each impact of set B draws; its records' ages spread over that.
 float impact_window(int p_kind) {
     switch (p_kind) {
@@ -265,10 +266,20 @@ float impact_window(int p_kind) {
 // style from the palette field, so the frame runs through every style.
 constexpr int BURST_KIND = 98, WIND_UP_KIND = 99;
 constexpr float BURST_SPAN = 0.48f, WIND_UP_SPAN = 1.08f;
+// The kinds 8-12 at one moment (below), and the chain bolts or the eruption alone with a strike count.
+constexpr int BURSTS_8_12 = -5;
+constexpr int CHAIN_KIND = 9, ERUPTION_KIND = 11;
+constexpr int BURST_KINDS[] = {8, 9, 10, 11, 12};
+constexpr float MOMENT_LIFE = 3;
 constexpr int LAYERS = 3;
 
 // 50 long-lived records over a 2400 x 1400 area seen through a 1920 x 1080 view, each with a strike every
 // 0.09 s (3 to 4 within a painter's window), and a canvas per layer.
+//
+// With p_strikes above 0 (the chain bolts' strike scaling) or kind BURSTS_8_12 the frame is a moment
+// instead: records of MOMENT_LIFE s whose ages are spread over their lives (the bursts' delays within
+// them), drawn again and again at that moment. The bursts have R 30-120, counts 3-12 and intervals
+// 0.05-0.3; the chain bolts or the eruption p_strikes strikes 0.05 s apart from the start.
 struct EffectFrame {
     Ref<ResFx> fx;
     std::array<Variant, LAYERS> nodes;
@@ -276,7 +287,10 @@ struct EffectFrame {
     double now = 20;
     bool still = false; // the clock stays at now
 
-    explicit EffectFrame(int p_kind) {
+    bool moment = false;
+
+    explicit EffectFrame(int p_kind, int64_t p_strikes = 0) {
+        moment = p_kind == BURSTS_8_12 || p_strikes > 0;
         kit::library();
         fx.instantiate();
         PackedColorArray pals;
@@ -324,6 +338,18 @@ struct EffectFrame {
                 float(i % 7)};
             PackedFloat32Array fields;
             for (float v : f) fields.push_back(v);
+            if (moment) {
+                const float age = p_strikes > 0 ? 1.5f + lcg.next(1.4f) : lcg.next(MOMENT_LIFE);
+                fields.set(0, float(p_kind == BURSTS_8_12 ? BURST_KINDS[size_t(i) % std::size(BURST_KINDS)]
+                                                          : p_kind));
+                fields.set(5, float(now) - age);
+                fields.set(6, MOMENT_LIFE);
+                fields.set(9, 30 + lcg.next(90));
+                fields.set(11, 300);
+                fields.set(13, p_strikes > 0 ? 0 : lcg.next(MOMENT_LIFE));
+                fields.set(14, p_strikes > 0 ? 0.05f : 0.05f + lcg.next(0.25f));
+                fields.set(15, p_strikes > 0 ? float(p_strikes) : float(3 + i % 10));
+            }
             fx->add(fields);
         }
         for (int layer = 0; layer < LAYERS; ++layer) {
@@ -339,7 +365,7 @@ struct EffectFrame {
         for (const Variant &node : nodes) kit::free(node);
     }
     void advance() {
-        if (!still) now += FRAME;
+        if (!still && !moment) now += FRAME;
         kit::advance_process_frames();
         fx->step(now);
         fx->draw_ground(static_cast<Object *>(nodes[0]));
@@ -368,10 +394,11 @@ size_t total_quads(const std::array<std::vector<kit::FlatQuad>, LAYERS> &p_layer
     return n;
 }
 
-// Arguments: kind (MIX for every painted kind, SET_B for set B's impacts, or a heavy frame) and rows_px.
+// Arguments: kind (MIX for every painted kind, SET_B for set B's impacts, BURSTS_8_12 for the moment of kinds
+// 8-12, or a heavy frame), rows_px and, for the chain bolts' strike scaling, the strike count.
 void BM_EffectFrame(benchmark::State &p_state) {
     QuadBatch::rows_px = int32_t(p_state.range(1));
-    EffectFrame scene(int(p_state.range(0)));
+    EffectFrame scene(int(p_state.range(0)), p_state.range(2));
     std::array<size_t, LAYERS> multimeshes{};
     const size_t quads = total_quads(scene.capture(multimeshes));
     kit::set_count_only(true);
@@ -396,7 +423,7 @@ void BM_EffectFrame(benchmark::State &p_state) {
 // The same frame's quads, captured once, pushed through a QuadBatch and flushed per layer.
 void BM_Baseline_EffectFrame_PushQuads(benchmark::State &p_state) {
     QuadBatch::rows_px = int32_t(p_state.range(1));
-    EffectFrame scene(int(p_state.range(0)));
+    EffectFrame scene(int(p_state.range(0)), p_state.range(2));
     std::array<size_t, LAYERS> multimeshes{};
     const std::array<std::vector<kit::FlatQuad>, LAYERS> layers = scene.capture(multimeshes);
     RenderingServer *rs = RenderingServer::get_singleton();
@@ -426,14 +453,22 @@ void BM_Baseline_EffectFrame_PushQuads(benchmark::State &p_state) {
 
 void frame_args(benchmark::internal::Benchmark *p_bench) {
     for (int rows_px : {0, 1}) {
-        p_bench->Args({MIX, rows_px});
-        p_bench->Args({SET_B, rows_px});
-        for (int kind : FRAME_KINDS) p_bench->Args({kind, rows_px});
-        p_bench->Args({LONG_BEAMS, rows_px});
-        p_bench->Args({FIVE_BOLTS, rows_px});
+        p_bench->Args({MIX, rows_px, 0});
+        p_bench->Args({SET_B, rows_px, 0});
+        p_bench->Args({BURSTS_8_12, rows_px, 0});
+        for (int kind : FRAME_KINDS) p_bench->Args({kind, rows_px, 0});
+        p_bench->Args({LONG_BEAMS, rows_px, 0});
+        p_bench->Args({FIVE_BOLTS, rows_px, 0});
     }
 }
 BENCHMARK(BM_EffectFrame)->Apply(frame_args);
 BENCHMARK(BM_Baseline_EffectFrame_PushQuads)->Apply(frame_args);
+// The chain bolts' and the eruption's cost per effect stays flat however many strikes a record has: 40,
+// 200 and 10^6.
+void strike_scaling_args(benchmark::internal::Benchmark *p_bench) {
+    for (int kind : {CHAIN_KIND, ERUPTION_KIND})
+        for (int64_t count : {40, 200, 1000000}) p_bench->Args({kind, 0, count});
+}
+BENCHMARK(BM_EffectFrame)->Apply(strike_scaling_args);
 
 } // namespace

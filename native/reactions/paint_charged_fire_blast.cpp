@@ -109,7 +109,7 @@ void draw_debris(const Blast &p_b, double p_q) {
         const double d = p_q - 0.2 - 0.5 * p_b.hash(i, effect_salt(3));
         if (!(d > 0 && d < 1)) continue;
         const double a = 5 * d < 1 ? 5 * d : fade_out_after(d, DEBRIS_FADE_START, DEBRIS_FADE_TIME);
-        const Color col = i % 4 == 0 ? p_b.colour(2, a) : Color(ASH, float(a));
+        const Color col = i % 4 == 0 ? p_b.colour(2, a) : with_alpha(ASH, a);
         const Vector2 home =
             ground_point(p_b.anchor, 0.95 * p_b.rec.radius * std::sqrt(p_b.hash(i, effect_salt(4))),
                          EFFECT_TAU * p_b.hash(i, effect_salt(5)));

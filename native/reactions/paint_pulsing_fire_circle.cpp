@@ -103,7 +103,7 @@ void draw_motes(const Circle &p_c) {
                              home.x + 3 * std::sin(7 * p + j), home.y - 46 * p, 1, 1);
         } else {
             const double a = 4 * p < 1 ? 4 * p * h : h * fade_out_after(p, ASH_FADE_START, ASH_FADE_TIME);
-            fill_pixel_block(p_c.s, Color(ASH, float(std::min(a, 1.0))), home.x + 3 * std::sin(8 * p + j),
+            fill_pixel_block(p_c.s, with_alpha(ASH, std::min(a, 1.0)), home.x + 3 * std::sin(8 * p + j),
                              home.y - 10 - 50 * (1 - p), 1, 1);
         }
     }

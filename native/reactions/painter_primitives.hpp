@@ -17,6 +17,7 @@
 //
 // Angles are radians from +x toward +y, clockwise on screen because y grows downward.
 
+#include "draw/fx_draw.hpp"
 #include "reactions/effect_context.hpp"
 
 #include <godot_cpp/variant/color.hpp>
@@ -85,8 +86,9 @@ inline double ease_out(double p_t, double p_duration, double p_power) {
 }
 
 // Palette entry p_entry (0 dark .. 3 light) with an alpha of the painter's own; the entry's alpha is unused.
+// Fixed colours take theirs through with_alpha.
 inline godot::Color entry_colour(const EffectPalette &p_palette, int32_t p_entry, double p_alpha) {
-    return godot::Color(p_palette.colors[p_entry], float(p_alpha));
+    return with_alpha(p_palette.colors[p_entry], p_alpha);
 }
 
 // Dither level of an opacity: ceil(16 o - 0.5) within 0 .. 16; NaN gives 0, which draws nothing.

@@ -28,10 +28,6 @@ bool any_nan(const std::vector<Quad> &p_quads) {
     return false;
 }
 
-bool has_rgb(const Quad &p_q, const Color &p_c) {
-    return p_q.r == p_c.r && p_q.g == p_c.g && p_q.b == p_c.b;
-}
-
 // Near a lone strike (at 0.5 s), by age: each part shows well before its end and not just after it.
 TEST_F(DirectPainter, StrikePartsOfKinds4To6ShowForTheirOwnTimes) {
     struct Row {

@@ -14,6 +14,7 @@
 
 #include <gtest/gtest.h>
 
+#include <godot_cpp/variant/color.hpp>
 #include <godot_cpp/variant/vector2.hpp>
 
 #include <algorithm>
@@ -109,6 +110,11 @@ inline std::vector<Quad> of_entry(const std::vector<Quad> &p_quads, int p_entry,
     for (const Quad &q : p_quads)
         if (q.visible() && entry_of(q, 0) == p_entry && (p_level < 0 || q.level == p_level)) out.push_back(q);
     return out;
+}
+
+// Whether the quad has the red, green and blue of p_c (a fixed colour of a painter).
+inline bool has_rgb(const Quad &p_q, const godot::Color &p_c) {
+    return p_q.r == p_c.r && p_q.g == p_c.g && p_q.b == p_c.b;
 }
 
 inline float width_of(const std::vector<Quad> &p_quads) {

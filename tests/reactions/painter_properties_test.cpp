@@ -12,6 +12,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <string>
@@ -112,6 +113,11 @@ const KindExtents FIRE_EXTENTS[] = {
     {16, {{1.07f, 3, 0.66f, 14, 3}, {1.1f, 5, 0.69f, 62, 3}, {2.1f, 2, 1.31f, 42, 2}}},
     {17, {{1.6f, 2, 0.992f, 2, 2}, {0, 82, 0, 72, 42}, {1.3f, 41, 0.806f, 71, 31}}},
     {18, {{1, 2, 0.62f, 2, 2}, {1.02f, 18, 0.64f, 42, 12}, {1, 2, 0.71f, 12, 2}}},
+    {8, {{1, 2, 0.62f, 2, 2}, {1, 26, 0.62f, 80, 22}, {1, 2, 0.55f, 10, 2}}},
+    {12, {{1.1f, 4, 0.682f, 3, 3}, {1, 66, 0.62f, 144, 3}, {0.9f, 51, 0.7f, 110, 2}}},
+    {10, {{1, 2, 0.62f, 2, 2}, {1.2f, 12, 0.86f, 32, 30}, {0.95f, 27, 0.8f, 47, 7}}},
+    {9, {{0.9f, 21, 0.56f, 14, 14}, {0.9f, 22, 0.56f, 40, 14}, {0.9f, 21, 0.56f, 17, 17}}},
+    {11, {{1.1f, 2, 0.69f, 2, 3}, {0.9f, 245, 0.56f, 80, 320}, {0.9f, 15, 0.56f, 14, 12}}},
 };
 
 Fields fire_record(int p_kind, float p_radius, float p_seed, float p_palette) {
@@ -138,6 +144,10 @@ const std::vector<FieldEdit> OWN_FADE_UNREAD = {
     [](Fields &f) { f.base_angle = 1; }, [](Fields &f) { f.spread = 300; },    [](Fields &f) { f.param = 5; },
     [](Fields &f) { f.delay = 0.5f; },   [](Fields &f) { f.interval = 0.2f; }, [](Fields &f) { f.count = 2; },
     [](Fields &f) { f.mode = 3; }};
+// Kinds 8, 10 and 12 read the delay (their one burst) but none of the other strike fields.
+const std::vector<FieldEdit> DELAYED_BURST_UNREAD = {
+    [](Fields &f) { f.base_angle = 1; },  [](Fields &f) { f.spread = 300; }, [](Fields &f) { f.param = 5; },
+    [](Fields &f) { f.interval = 0.2f; }, [](Fields &f) { f.count = 2; },    [](Fields &f) { f.mode = 3; }};
 // The fire burst's seed moves only its embers, on top.
 const std::vector<FieldEdit> OWN_FADE_UNREAD_NO_SEED = {
     [](Fields &f) { f.base_angle = 1; }, [](Fields &f) { f.spread = 300; },    [](Fields &f) { f.param = 5; },
@@ -155,11 +165,55 @@ std::vector<Color> fixed_colours(int p_kind, int p_layer) {
     return {};
 }
 
+// The chain bolts' fixed colours and their blends of palette p_palette's entries 1 and 2 toward them.
+std::vector<Color> chain_colours(int p_palette) {
+    const Color leaf(0.42f, 0.78f, 0.18f), lime(0.78f, 0.96f, 0.4f);
+    const Color c1 = paintkit::palette_entry(p_palette, 1), c2 = paintkit::palette_entry(p_palette, 2);
+    return {leaf,
+            lime,
+            Color(0.12f, 0.26f, 0.08f),
+            Color(1.0f, 0.95f, 0.5f),
+            Color(1, 1, 1),
+            c1.lerp(leaf, 0.5f),
+            c2.lerp(lime, 0.4f),
+            c2.lerp(lime, 0.5f)};
+}
+
+// The eruption's arc colours and its strike glow, palette entry 1 moved 0.6 of the way to violet.
+std::vector<Color> eruption_colours(int p_palette) {
+    return {Color(0.88f, 0.84f, 1.0f), Color(1, 1, 1),
+            paintkit::palette_entry(p_palette, 1).lerp(Color(0.6f, 0.4f, 1.0f), 0.6f)};
+}
+
+// Kinds 8, 10 and 12 have fixed colours in every layer: ice white, pale blue and slate; magenta, pink,
+// cream, white and the shadow; the dark sun.
+std::vector<Color> fixed_colours_of(int p_kind, int p_layer) {
+    if (p_kind == 8)
+        return {Color(0.94f, 0.97f, 1.0f), Color(0.62f, 0.72f, 0.86f), Color(0.34f, 0.42f, 0.56f)};
+    if (p_kind == 12) return {Color(0.04f, 0.02f, 0.08f)};
+    if (p_kind == 10)
+        return {Color(0.74f, 0.18f, 0.62f), Color(1.0f, 0.46f, 0.7f), Color(1.0f, 0.97f, 0.86f),
+                Color(1.0f, 1.0f, 1.0f), Color(0.1f, 0.02f, 0.1f)};
+    return fixed_colours(p_kind, p_layer);
+}
+
 // What is blank (nothing visible) at the grid's times: the kinds that follow the context's fade and the
 // pulsing circle at the start, where their fades are 0; the blast's ground at the start and its glow
 // outside the 0.55 s after the burst at 0.32 s.
 bool blank_at(int p_kind, int p_layer, double p_t) {
-    if ((p_kind <= 6 || p_kind == 16) && p_t == 0) return true;
+    if ((p_kind <= 6 || p_kind == 16 || p_kind == 12 || p_kind == 9) && p_t == 0) return true;
+    // The eruption's top has neither shards nor strikes at the start.
+    if (p_kind == 11 && p_layer == 1) return p_t == 0;
+    // Its glow: the flash is gone at 0.5 s and the last strike's glow (at 0.906 s) lasts 0.25 s.
+    if (p_kind == 11 && p_layer == 2) return p_t > 1.15;
+    // The cloud burst's charge-up starts unlit; its glow shows for the half second after the burst.
+    if (p_kind == 8 && p_layer != 2) return p_t == 0;
+    if (p_kind == 8) return !(p_t > 0.125 && p_t < 0.125 + 0.5);
+    // The orb strike's charge-up starts unlit on the ground and in the glow; its glow is gone 0.7 s after.
+    if (p_kind == 10 && p_layer == 0) return p_t == 0;
+    if (p_kind == 10 && p_layer == 2) return !(p_t > 0 && p_t < 0.125 + 0.7);
+    // The dark sun's ground marker and rings are gone 0.8 s after its strike.
+    if (p_kind == 12 && p_layer == 0) return p_t > 0.125 + 0.8;
     if (p_kind == 18 && p_layer == 0) return p_t == 0;
     if (p_kind == 18 && p_layer == 2) return !(p_t >= 0.32 && p_t < 0.32 + 0.55);
     return false;
@@ -168,7 +222,7 @@ bool blank_at(int p_kind, int p_layer, double p_t) {
 std::vector<PainterCase> fire_cases() {
     std::vector<PainterCase> out;
     for (const KindExtents &k : FIRE_EXTENTS) {
-        const bool own_fade = k.kind >= 16;
+        const bool own_fade = k.kind >= 8;
         for (int layer = 0; layer < 3; ++layer) {
             for (int ti = 0; ti < 5; ++ti) {
                 const float r = FIRE_RADII[ti % 3];
@@ -177,14 +231,25 @@ std::vector<PainterCase> fire_cases() {
                 // The spike ring's ground has no random part at all; the burst's seed reaches only its
                 // embers, whose flight does not depend on R.
                 std::vector<FieldEdit> unread = own_fade ? OWN_FADE_UNREAD : FIRE_UNREAD;
+                if (k.kind == 8 || k.kind == 10 || k.kind == 12) unread = DELAYED_BURST_UNREAD;
+                // The chain bolts and the eruption read their strikes; with mode 0 not base_angle, spread or
+                // param.
+                if (k.kind == 9 || k.kind == 11) unread = FIRE_UNREAD;
                 if (k.kind == 1 && layer == 0) unread = FIRE_UNREAD_NO_SEED;
                 if (k.kind == 17 && layer != 1) unread = OWN_FADE_UNREAD_NO_SEED;
                 FieldEdit read = k.kind == 17 && layer == 1 ? SEED_READ : FIRE_READ;
-                // At the start the burst's glow and the blast's top read only the time, and so does the
-                // burst's top while no ember flies (before the first, from 0.94 s).
+                // At the start the burst's glow and the blast's and orb's tops read only the time, and so
+                // does the burst's top while no ember flies (before the first, from 0.94 s) and the sun's
+                // glow late.
                 const double t = FIRE_TIMES[ti];
-                if (t == 0 && ((k.kind == 17 && layer == 2) || (k.kind == 18 && layer == 1))) read = nullptr;
+                if (t == 0 &&
+                    ((k.kind == 17 && layer == 2) || ((k.kind == 18 || k.kind == 10) && layer == 1)))
+                    read = nullptr;
                 if (k.kind == 17 && layer == 1 && !(t > 0 && t < 0.94)) read = nullptr;
+                // Once the dark sun's ground flash is over, its glow is the sun's alone.
+                if (k.kind == 12 && layer == 2 && t > 0.125 + 0.6) read = nullptr;
+                // The eruption's ground has not begun to grow at the start.
+                if (k.kind == 11 && layer == 0 && t == 0) read = nullptr;
                 PainterCase c{"k" + std::to_string(k.kind) + "_layer" + std::to_string(layer) + "_t" +
                                   std::to_string(ti),
                               fire_record(k.kind, r, seed, palette),
@@ -194,13 +259,15 @@ std::vector<PainterCase> fire_cases() {
                               unread,
                               read,
                               own_fade,
-                              fixed_colours(k.kind, layer),
+                              fixed_colours_of(k.kind, layer),
                               k.layers[layer].reach(),
                               0,
                               k.kind == 3 && layer == 1};
                 c.blank = blank_at(k.kind, layer, FIRE_TIMES[ti]);
                 // The fire circle keeps parts of fixed size that a box growing with R does not hold at R 0.
                 c.own_radius_box = k.kind == 16;
+                if (k.kind == 9) c.fixed = chain_colours(std::min(int(palette), 1));
+                if (k.kind == 11) c.fixed = eruption_colours(std::min(int(palette), 1));
                 out.push_back(c);
             }
         }

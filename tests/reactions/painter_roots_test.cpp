@@ -25,7 +25,7 @@ TEST(PainterRoots, KindsOutsideARootDrawNothing) {
     ctx.palette = &pal;
     ctx.anchor = Vector2(100, 100);
     ctx.elapsed = 1;
-    for (int32_t kind : {-1, 7, 39, 53, INT32_MIN, INT32_MAX}) {
+    for (int32_t kind : {-1, 7, 13, 39, 53, INT32_MIN, INT32_MAX}) {
         record.kind = kind;
         for (EffectPainter root : {paint_kinds_0_6, paint_kinds_8_12, paint_kinds_16_18, paint_kinds_24_31,
                                    paint_kinds_40_52, paint_styled_kind}) {

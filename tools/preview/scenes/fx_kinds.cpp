@@ -200,6 +200,49 @@ preview::EffectSheet kind_52() {
                  {{"0.1 s", 0.1}, {"0.55 s: farthest", 0.55}, {"1.05 s", 1.05}, {"1.15 s: back", 1.15}});
 }
 
+// Kinds 8, 10 and 12 burst once at their delay, 0.6 s: the columns run across that timeline.
+preview::EffectSheet delayed_burst_sheet(int p_kind, const char *p_title, float p_y, int p_cell) {
+    preview::EffectSheet s;
+    s.title = p_title;
+    s.record = {float(p_kind), 1, -1, 0, p_y, 0, 3.0f, 7, 0, 40, 0, 0, 0, 0.6f, 0, 0, 0};
+    s.columns = {{"0.3 s: half D", 0.3}, {"0.6 s: D", 0.6},   {"0.65 s: D+0.05", 0.65}, {"0.8 s: D+0.2", 0.8},
+                 {"1.1 s: D+0.5", 1.1},  {"1.6 s: D+1", 1.6}, {"2.9 s: life-0.1", 2.9}};
+    s.cell = p_cell;
+    return s;
+}
+
+preview::EffectSheet kind_8() {
+    return delayed_burst_sheet(8, "fx_kind_8: 14 converging rays, then 12 outward rays and 26 cloud puffs",
+                               30, 170);
+}
+// Four strikes 0.25 s apart from 0.6 s along a line through the figure (the eruption's too); the columns come
+// 0.05 s after each strike, while its bolt shows.
+preview::EffectSheet kind_9() {
+    preview::EffectSheet s;
+    s.title = "fx_kind_9: chain bolts from 14 px above the anchor through 4 strikes 0.25 s apart";
+    s.record = {9, 1, -1, -40, 20, 0, 3.0f, 7, 0, 40, 0.2f, 110, 6, 0.6f, 0.25f, 4, 1};
+    s.columns = {{"0.65 s: strike 0", 0.65}, {"0.9 s: strike 1", 0.9}, {"1.15 s: strike 2", 1.15},
+                 {"1.4 s: strike 3", 1.4},   {"1.75 s: +0.4", 1.75},   {"2.35 s: +1", 2.35}};
+    s.cell = 190;
+    s.strike_points = 4;
+    return s;
+}
+
+preview::EffectSheet kind_11() {
+    preview::EffectSheet s = kind_9();
+    s.title = "fx_kind_11: spike eruption, 9 cracks, two spikes per strike, arcs between them, 30 shards";
+    s.record[0] = 11;
+    return s;
+}
+
+preview::EffectSheet kind_10() {
+    return delayed_burst_sheet(
+        10, "fx_kind_10: orb strike, 22 streaks onto the orb, then 7 bolts, rings and 24 sparks", 30, 170);
+}
+preview::EffectSheet kind_12() {
+    return delayed_burst_sheet(12, "fx_kind_12: dark sun 78 px up, 28 rays, 16 beams at the strike", 45, 190);
+}
+
 // Four spirits dashing to strikes placed along a line through the circle.
 preview::EffectSheet kind_50() {
     preview::EffectSheet s;
@@ -257,12 +300,13 @@ preview::EffectSheet kind_98() {
 
 const preview::SheetScene KIND_SHEETS[] = {
     {"fx_kind_0", kind_0},   {"fx_kind_1", kind_1},   {"fx_kind_2", kind_2},   {"fx_kind_3", kind_3},
-    {"fx_kind_4", kind_4},   {"fx_kind_5", kind_5},   {"fx_kind_6", kind_6},   {"fx_kind_16", kind_16},
-    {"fx_kind_17", kind_17}, {"fx_kind_18", kind_18}, {"fx_kind_29", kind_29}, {"fx_kind_40", kind_40},
-    {"fx_kind_41", kind_41}, {"fx_kind_42", kind_42}, {"fx_kind_43", kind_43}, {"fx_kind_44", kind_44},
-    {"fx_kind_45", kind_45}, {"fx_kind_46", kind_46}, {"fx_kind_47", kind_47}, {"fx_kind_48", kind_48},
-    {"fx_kind_49", kind_49}, {"fx_kind_50", kind_50}, {"fx_kind_51", kind_51}, {"fx_kind_52", kind_52},
-    {"fx_kind_98", kind_98}, {"fx_kind_99", kind_99},
+    {"fx_kind_4", kind_4},   {"fx_kind_5", kind_5},   {"fx_kind_6", kind_6},   {"fx_kind_8", kind_8},
+    {"fx_kind_9", kind_9},   {"fx_kind_10", kind_10}, {"fx_kind_11", kind_11}, {"fx_kind_12", kind_12},
+    {"fx_kind_16", kind_16}, {"fx_kind_17", kind_17}, {"fx_kind_18", kind_18}, {"fx_kind_29", kind_29},
+    {"fx_kind_40", kind_40}, {"fx_kind_41", kind_41}, {"fx_kind_42", kind_42}, {"fx_kind_43", kind_43},
+    {"fx_kind_44", kind_44}, {"fx_kind_45", kind_45}, {"fx_kind_46", kind_46}, {"fx_kind_47", kind_47},
+    {"fx_kind_48", kind_48}, {"fx_kind_49", kind_49}, {"fx_kind_50", kind_50}, {"fx_kind_51", kind_51},
+    {"fx_kind_52", kind_52}, {"fx_kind_98", kind_98}, {"fx_kind_99", kind_99},
 };
 
 [[maybe_unused]] const bool registered = preview::register_sheet_scenes(KIND_SHEETS, std::size(KIND_SHEETS));
