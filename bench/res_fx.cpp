@@ -13,6 +13,7 @@
 //     frame's quads, captured once, through a QuadBatch and flushing each layer. Styled impacts (set B,
 //     R 30 to 120) strike once and end 1.9 to 3 s later, so a frame holding them keeps its clock still,
 //     their ages spread over their windows; kind 110 (style 10) shows the styled root alone, drawing nothing.
+//     A frame of style set C alone runs its eleven styles over their whole timelines, drop included.
 // Counters: ns per record, heap allocations per frame in step and per drain_strikes (the array it hands to
 // the script is the one allocation a frame may make); for the effect frame ns per effect, quads per batch,
 // multimesh commands per layer and heap allocations per frame.
@@ -230,9 +231,10 @@ BENCHMARK(BM_Baseline_Step160_StreamOnce);
 
 constexpr int FRAME_EFFECTS = 50;
 // The kinds that have painters; the frame of argument MIX cycles through them.
-constexpr int PAINTED_KINDS[] = {0,  1,  2,  3,   4,  5,  6,   8,   9,   10,  11,  12, 16,
-                                 17, 18, 29, 40,  41, 42, 43,  44,  45,  46,  47,  48, 49,
-                                 50, 51, 52, 122, 98, 99, 100, 104, 119, 126, 130, 132};
+constexpr int PAINTED_KINDS[] = {0,   1,   2,   3,   4,   5,   6,   8,   9,   10,  11,  12,  16,
+                                 17,  18,  29,  40,  41,  42,  43,  44,  45,  46,  47,  48,  49,
+                                 50,  51,  52,  122, 98,  99,  100, 104, 119, 126, 130, 132, 108,
+                                 113, 115, 116, 121, 127, 131, 135, 136, 139, 140};
 // Frames of these kinds alone are measured too.
 constexpr int FRAME_KINDS[] = {0,  1,  2,  3,  4,  5,  6,  8,  9,  10, 11, 12, 16,  17, 18, 29, 40,
                                41, 42, 43, 44, 45, 46, 47, 48, 49, 50, 51, 52, 122, 98, 99, 110};
@@ -262,6 +264,10 @@ float impact_window(int p_kind) {
         return 1.9f;
     }
 }
+// Style set C alone: its eleven styles, strike ages from the drop (-0.3 s) to past their ends (3 s), the
+// lines 40 to 200 px long, the holds held 0.5 to 2.5 s and seen from their start to past their fade.
+constexpr int STYLE_SET_C = -6;
+constexpr int SET_C_KINDS[] = {108, 113, 115, 116, 121, 127, 131, 135, 136, 139, 140};
 // Kind 98 bursts over 0.48 s from its start; kind 99 winds up to p = elapsed / delay = 1.1. Both take their
 // style from the palette field, so the frame runs through every style.
 constexpr int BURST_KIND = 98, WIND_UP_KIND = 99;
@@ -272,6 +278,21 @@ constexpr int CHAIN_KIND = 9, ERUPTION_KIND = 11;
 constexpr int BURST_KINDS[] = {8, 9, 10, 11, 12};
 constexpr float MOMENT_LIFE = 3;
 constexpr int LAYERS = 3;
+
+// The start, spread and delay of a set-C record of p_kind: a hold style runs on its elapsed time with the
+// spread as its hold, the lines on their strike age with the spread as their length.
+void set_c_timing(float *r_fields, int p_kind, Lcg &r_lcg, double p_now) {
+    const bool hold = p_kind == 116 || p_kind == 136 || p_kind == 139 || p_kind == 140;
+    if (hold) {
+        const float held = 0.5f + r_lcg.next(2);
+        r_fields[5] = float(p_now) - r_lcg.next(held + 0.8f);
+        r_fields[11] = held;
+        r_fields[13] = 0;
+        return;
+    }
+    if (p_kind == 113 || p_kind == 131) r_fields[11] = 40 + r_lcg.next(160);
+    r_fields[13] = float(p_now) + 0.3f - r_lcg.next(3.3f);
+}
 
 // 50 long-lived records over a 2400 x 1400 area seen through a 1920 x 1080 view, each with a strike every
 // 0.09 s (3 to 4 within a painter's window), and a canvas per layer.
@@ -299,7 +320,7 @@ struct EffectFrame {
         fx->setup(pals);
         fx->set_view(Rect2(0, 0, 1920, 1080));
         Lcg lcg;
-        still = p_kind == MIX || p_kind == SET_B || p_kind >= STYLED_KIND_FIRST;
+        still = p_kind == MIX || p_kind == SET_B || p_kind == STYLE_SET_C || p_kind >= STYLED_KIND_FIRST;
         for (int i = 0; i < FRAME_EFFECTS; ++i) {
             int kind = p_kind == MIX     ? PAINTED_KINDS[size_t(i) % std::size(PAINTED_KINDS)]
                        : p_kind == SET_B ? SET_B_KINDS[size_t(i) % std::size(SET_B_KINDS)]
@@ -312,30 +333,33 @@ struct EffectFrame {
             } else if (p_kind == FIVE_BOLTS) {
                 kind = 44;
                 interval = 0.05f;
+            } else if (p_kind == STYLE_SET_C) {
+                kind = SET_C_KINDS[size_t(i) % std::size(SET_C_KINDS)];
+                interval = lcg.next(8);
             }
             const bool styled = kind >= STYLED_KIND_FIRST;
             // kind, token, hero, x, y, start, life, seed, palette, radius, base angle, spread, param, delay,
             // interval, count, mode
-            const float f[RES_EFFECT_FIELDS] = {
-                float(kind),
-                float(i),
-                -1,
-                lcg.next(2400) - 240,
-                lcg.next(1400) - 160,
-                kind == BURST_KIND ? float(now) - lcg.next(BURST_SPAN) : 0,
-                1e6f,
-                float(i),
-                float(kind == BURST_KIND || kind == WIND_UP_KIND ? i % 42 : i % 5),
-                styled ? 30 + lcg.next(90) : 40 + lcg.next(80),
-                lcg.next(6),
-                spread,
-                param,
-                kind == WIND_UP_KIND ? float(now) / (0.02f + lcg.next(WIND_UP_SPAN))
-                : styled             ? float(now) - lcg.next(impact_window(kind))
-                                     : lcg.next(interval),
-                interval,
-                1e9f,
-                float(i % 7)};
+            float f[RES_EFFECT_FIELDS] = {float(kind),
+                                          float(i),
+                                          -1,
+                                          lcg.next(2400) - 240,
+                                          lcg.next(1400) - 160,
+                                          kind == BURST_KIND ? float(now) - lcg.next(BURST_SPAN) : 0,
+                                          1e6f,
+                                          float(i),
+                                          float(kind == BURST_KIND || kind == WIND_UP_KIND ? i % 42 : i % 5),
+                                          styled ? 30 + lcg.next(90) : 40 + lcg.next(80),
+                                          lcg.next(6),
+                                          spread,
+                                          param,
+                                          kind == WIND_UP_KIND ? float(now) / (0.02f + lcg.next(WIND_UP_SPAN))
+                                          : styled             ? float(now) - lcg.next(impact_window(kind))
+                                                               : lcg.next(interval),
+                                          interval,
+                                          1e9f,
+                                          float(i % 7)};
+            if (p_kind == STYLE_SET_C) set_c_timing(f, kind, lcg, now);
             PackedFloat32Array fields;
             for (float v : f) fields.push_back(v);
             if (moment) {
@@ -459,6 +483,7 @@ void frame_args(benchmark::internal::Benchmark *p_bench) {
         for (int kind : FRAME_KINDS) p_bench->Args({kind, rows_px, 0});
         p_bench->Args({LONG_BEAMS, rows_px, 0});
         p_bench->Args({FIVE_BOLTS, rows_px, 0});
+        p_bench->Args({STYLE_SET_C, rows_px, 0});
     }
 }
 BENCHMARK(BM_EffectFrame)->Apply(frame_args);

@@ -466,6 +466,119 @@ double quiet_from(double p_end) {
 // Sparks and debris reach about 1.2 R, skulls and flakes rise above the ground, style 32's column hangs
 // 62 px over the anchor and drops from 40 px higher.
 const Box IMPACT_BOX = {-40, -110, 41, 60}, IMPACT_REACH = {-1.3f, -1.3f, 1.3f, 1.3f};
+// Style set C: the falling strikes (21, 8, 27, 35, 15) strike 0.5 s after their start, the lines (13, 31)
+// at 0.25 s along the base angle over 80 px, and the held circles (16, 36, 39, 40) hold for 1.5 s.
+struct StyleCRow {
+    int32_t style;
+    double window; // seconds after the strike (or after the hold) when nothing is left
+    std::vector<Color> fixed;
+};
+
+// The time a multiple of 1/64 at or after p_t.
+double on_grid_after(double p_t) {
+    return std::ceil(p_t * 64) / 64;
+}
+
+// STYLED_UNREAD without the edits at p_read (0 palette, 1 angle, 2 spread, 3 param, 4 interval, 5 count, 6
+// mode).
+std::vector<FieldEdit> styled_unread_but(std::initializer_list<size_t> p_read) {
+    std::vector<FieldEdit> out;
+    for (size_t k = 0; k < STYLED_UNREAD.size(); ++k) {
+        if (std::find(p_read.begin(), p_read.end(), k) == p_read.end()) out.push_back(STYLED_UNREAD[k]);
+    }
+    return out;
+}
+
+std::vector<PainterCase> style_set_c_cases() {
+    const Box STRIKE_BOX[3] = {{-6, -6, 6, 6}, {-80, -430, 80, 160}, {-4, -12, 4, 4}};
+    const Box STRIKE_REACH[3] = {
+        {-1.8f, -1.2f, 1.8f, 1.2f}, {-2.6f, -2.6f, 2.6f, 2.6f}, {-1.7f, -1.1f, 1.7f, 1.1f}};
+    const Box HOLD_BOX[3] = {{-4, -4, 4, 4}, {-16, -60, 16, 60}, {-4, -10, 4, 4}};
+    const Box HOLD_REACH[3] = {{-1.4f, -0.9f, 1.4f, 0.9f}, {-1.5f, -1.5f, 1.5f, 1.5f}, {-1, -0.7f, 1, 0.7f}};
+    const Box LINE_BOX[3] = {{0, 0, 0, 0}, {-110, -60, 110, 60}, {-100, -20, 100, 10}};
+    const FieldEdit SPREAD_READ = [](Fields &f) { f.spread += 8; };
+    const std::vector<StyleCRow> strikes = {
+        {21, 2.6, {Color(0, 0, 0.04f)}}, {8, 1.6, {}}, {27, 1.8, {}}, {35, 2.0, {}}, {15, 2.8, {}}};
+    std::vector<PainterCase> out;
+    const auto add = [&](int32_t p_style, const Fields &p_f, double p_t, int p_layer, const Box &p_box,
+                         const Box &p_reach, std::vector<FieldEdit> p_unread, FieldEdit p_read, double p_end,
+                         std::vector<Color> p_fixed) {
+        std::vector<Color> colours = style_colours(p_style);
+        colours.insert(colours.end(), p_fixed.begin(), p_fixed.end());
+        PainterCase c{"s" + std::to_string(p_style) + "_layer" + std::to_string(p_layer) + "_at" +
+                          std::to_string(int(p_t * 64)),
+                      p_f,
+                      p_t,
+                      p_layer,
+                      p_box,
+                      p_unread,
+                      p_read,
+                      true,
+                      colours,
+                      p_reach,
+                      p_end};
+        out.push_back(c);
+    };
+    for (const StyleCRow &row : strikes) {
+        Fields f;
+        f.kind = float(100 + row.style);
+        f.delay = 0.5;
+        f.radius = 40;
+        f.life = float(0.5 + row.window + 0.5);
+        const double end = on_grid_after(0.5 + row.window);
+        // Param sets the flames' height of the spear and the fireball.
+        const std::vector<FieldEdit> top_unread =
+            row.style == 35 || row.style == 15 ? styled_unread_but({3}) : STYLED_UNREAD;
+        for (double t : {0.25, 0.75}) {
+            add(row.style, f, t, 0, STRIKE_BOX[0], STRIKE_REACH[0], STYLED_UNREAD, RADIUS_READ, end,
+                row.fixed);
+        }
+        // Style 21's beam of light ripples with its rows on the screen, so its top is seen after the beam.
+        if (row.style != 21) {
+            add(row.style, f, 0.4375, 1, STRIKE_BOX[1], STRIKE_REACH[1], top_unread, nullptr, end, row.fixed);
+        }
+        add(row.style, f, row.style == 21 ? 1.25 : 0.75, 1, STRIKE_BOX[1], STRIKE_REACH[1], top_unread,
+            RADIUS_READ, end, row.fixed);
+        add(row.style, f, 0.625, 2, STRIKE_BOX[2], STRIKE_REACH[2], STYLED_UNREAD, RADIUS_READ, end,
+            row.fixed);
+    }
+    for (const StyleCRow &row : std::vector<StyleCRow>{{13, 0.9, {}}, {31, 1.0, {}}}) {
+        Fields f;
+        f.kind = float(100 + row.style);
+        f.delay = 0.25;
+        f.spread = 80;
+        f.base_angle = 0.5;
+        f.seed = 11;
+        f.life = 2;
+        const double end = on_grid_after(0.25 + row.window);
+        const std::vector<FieldEdit> unread = with_edits(styled_unread_but({1, 2}), {RADIUS_READ});
+        add(row.style, f, 0.375, 1, LINE_BOX[1], {}, unread, SPREAD_READ, end, {});
+        add(row.style, f, 0.375, 2, LINE_BOX[2], {}, unread, SPREAD_READ, end, {});
+    }
+    const std::vector<StyleCRow> holds = {
+        {16, 0.7, {}}, {36, 0.7, {}}, {39, 0.7, {Color(0.01f, 0.02f, 0.05f)}}, {40, 0.7, {}}};
+    for (const StyleCRow &row : holds) {
+        Fields f;
+        f.kind = float(100 + row.style);
+        f.spread = 1.5;
+        f.radius = 40;
+        f.param = 0.5;
+        f.life = 3;
+        const double end = on_grid_after(1.5 + row.window);
+        const std::vector<FieldEdit> unread =
+            row.style == 39 ? styled_unread_but({2, 3}) : styled_unread_but({2});
+        // The eye's iris and its pillars have heights of fractions of a pixel: its ground is seen
+        // while the eye is still shut, its top in its own test.
+        add(row.style, f, row.style == 40 ? 0.0625 : 0.5, 0, HOLD_BOX[0], HOLD_REACH[0], unread, RADIUS_READ,
+            end, row.fixed);
+        if (row.style != 40) {
+            add(row.style, f, 1.75, 1, HOLD_BOX[1], HOLD_REACH[1], unread, RADIUS_READ, end, row.fixed);
+        }
+        add(row.style, f, 0.5, 2, HOLD_BOX[2], HOLD_REACH[2], unread, RADIUS_READ, end, row.fixed);
+        add(row.style, f, 1.0, 3, HOLD_BOX[2], HOLD_REACH[2], unread, RADIUS_READ, end, row.fixed);
+    }
+    return out;
+}
 
 const std::vector<PainterCase> &painter_cases() {
     static const std::vector<PainterCase> cases = [] {
@@ -1207,6 +1320,8 @@ const std::vector<PainterCase> &painter_cases() {
         };
         const std::vector<PainterCase> fire = fire_cases();
         all.insert(all.end(), fire.begin(), fire.end());
+        const std::vector<PainterCase> set_c = style_set_c_cases();
+        all.insert(all.end(), set_c.begin(), set_c.end());
         return all;
     }();
     return cases;
