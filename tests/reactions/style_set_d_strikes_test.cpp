@@ -20,21 +20,8 @@ using paintkit::Quad;
 
 namespace {
 
-class StyleSetDStrikes : public ::testing::Test {
+class StyleSetDStrikes : public paintkit::StyleStrikeFixture {
 protected:
-    StyleSetDStrikes() {
-        setup.palette = &palette;
-        setup.anchor = Vector2(200.5f, 200.5f);
-        setup.delay = 0.5;
-    }
-    // What p_paint draws on p_layer p_s seconds after the strike.
-    std::vector<Quad> draw(StylePainter p_paint, int32_t p_layer, double p_s) {
-        setup.layer = p_layer;
-        setup.elapsed = setup.delay + p_s;
-        const StyleDrawContext sdc = setup.on(target.surface);
-        return target.quads([&](const EffectSurface &) { p_paint(sdc); });
-    }
-    int colour(const Quad &p_q) const { return paintkit::style_colour(p_q, palette); }
     std::vector<Quad> in_colours(const std::vector<Quad> &p_quads, int p_first, int p_last) const {
         std::vector<Quad> out;
         for (const Quad &q : p_quads)
@@ -52,10 +39,6 @@ protected:
             if (!draw(p_paint, layer, p_s).empty()) return false;
         return true;
     }
-
-    StylePalette palette = paintkit::synthetic_style_palette();
-    paintkit::StyleSetup setup;
-    paintkit::PrimitiveTarget target;
 };
 
 TEST_F(StyleSetDStrikes, WindowsAndFormsOnEveryLayer) {
@@ -71,7 +54,10 @@ TEST_F(StyleSetDStrikes, WindowsAndFormsOnEveryLayer) {
     for (const Window &w : windows) {
         SCOPED_TRACE(testing::Message() << "end " << w.end << " interval " << w.interval);
         setup.interval = w.interval;
-        if (w.paint != paint_style_11) EXPECT_TRUE(all_empty(w.paint, -0.01));
+        // Style 11 shows its charge before the strike.
+        if (w.paint != paint_style_11) {
+            EXPECT_TRUE(all_empty(w.paint, -0.01));
+        }
         EXPECT_TRUE(all_empty(w.paint, w.end + 1e-9));
         EXPECT_FALSE(draw(w.paint, 0, w.end - 0.05).empty() && draw(w.paint, 1, w.end - 0.05).empty());
         EXPECT_FALSE(draw(w.paint, 1, 0.1).empty());
@@ -230,22 +216,25 @@ TEST_F(StyleSetDStrikes, SpikeFieldRunsOnElapsedWithSpreadAsHold) {
 TEST_F(StyleSetDStrikes, ShardsComeToRest) {
     setup.interval = 0.3;
     // Past every flight time (at most 0.8 s) the shards lie still at 0.4 of the fade.
-    const auto shards = [&](double p_s) {
-        std::vector<paintkit::Px> px;
+    // Their rows stay put while they tumble in place (the sparks are gone by then).
+    const auto rows = [&](double p_s) {
+        std::multiset<float> out;
         for (const Quad &q : draw(paint_style_29, 1, p_s))
-            if (colour(q) == 3 || colour(q) == 7) px.push_back({int64_t(q.x), int64_t(q.y), 0});
-        std::sort(px.begin(), px.end());
-        return px;
+            if (q.w == 1 && q.h == 1 && (colour(q) == 3 || colour(q) == 7)) out.insert(q.y);
+        return out;
     };
     const std::vector<Quad> late = draw(paint_style_29, 1, 0.81);
-    for (const Quad &q : late)
-        if (colour(q) == 3 || colour(q) == 7)
+    for (const Quad &q : late) {
+        if (colour(q) == 3 || colour(q) == 7) {
             EXPECT_FLOAT_EQ(q.a, 0.4f * float(1 - smoothstep((0.81 - 0.6) / 0.6)));
+        }
+    }
     // Highlights of ramp B: shards 0, 3 and 6.
     size_t glints_b = 0;
     for (const Quad &q : late) glints_b += q.w == 1 && q.h == 1 && colour(q) == 7;
     EXPECT_GE(glints_b, 3u);
-    EXPECT_FALSE(shards(0.81).empty());
+    EXPECT_FALSE(rows(0.81).empty());
+    EXPECT_EQ(rows(0.95), rows(0.81));
 }
 
 TEST_F(StyleSetDStrikes, OrbCharge) {
