@@ -12,8 +12,9 @@
 //     with spans drawn as level-carrying quads and once as pixels (rows_px 1); beside pushing the same
 //     frame's quads, captured once, through a QuadBatch and flushing each layer. Styled impacts (set B,
 //     R 30 to 120) strike once and end 1.9 to 3 s later, so a frame holding them keeps its clock still,
-//     their ages spread over their windows; kind 110 (style 10) shows the styled root alone, drawing nothing.
-//     A frame of style set C alone runs its eleven styles over their whole timelines, drop included.
+//     their ages spread over their windows, as do set D's strikes (each form of styles 17, 23 and 29 in
+//     turn, the spike field held by its spread); kind 110 (style 10) shows the styled root alone, drawing
+//     nothing. A frame of style set C alone runs its eleven styles over their whole timelines, drop included.
 // Counters: ns per record, heap allocations per frame in step and per drain_strikes (the array it hands to
 // the script is the one allocation a frame may make); for the effect frame ns per effect, quads per batch,
 // multimesh commands per layer and heap allocations per frame.
@@ -231,10 +232,10 @@ BENCHMARK(BM_Baseline_Step160_StreamOnce);
 
 constexpr int FRAME_EFFECTS = 50;
 // The kinds that have painters; the frame of argument MIX cycles through them.
-constexpr int PAINTED_KINDS[] = {0,   1,   2,   3,   4,   5,   6,   8,   9,   10,  11,  12,  16,
-                                 17,  18,  29,  40,  41,  42,  43,  44,  45,  46,  47,  48,  49,
-                                 50,  51,  52,  122, 98,  99,  100, 104, 119, 126, 130, 132, 108,
-                                 113, 115, 116, 121, 127, 131, 135, 136, 139, 140};
+constexpr int PAINTED_KINDS[] = {0,   1,   2,   3,   4,   5,   6,   8,   9,   10,  11,  12,  16,  17,
+                                 18,  29,  40,  41,  42,  43,  44,  45,  46,  47,  48,  49,  50,  51,
+                                 52,  122, 98,  99,  100, 104, 119, 126, 130, 132, 108, 113, 115, 116,
+                                 121, 127, 131, 135, 136, 139, 140, 105, 106, 111, 117, 123, 129};
 // Frames of these kinds alone are measured too.
 constexpr int FRAME_KINDS[] = {0,  1,  2,  3,  4,  5,  6,  8,  9,  10, 11, 12, 16,  17, 18, 29, 40,
                                41, 42, 43, 44, 45, 46, 47, 48, 49, 50, 51, 52, 122, 98, 99, 110};
@@ -242,6 +243,10 @@ constexpr int MIX = -1;
 // The frame of argument SET_B cycles through the impacts of style set B.
 constexpr int SET_B = -2;
 constexpr int SET_B_KINDS[] = {100, 104, 119, 122, 126, 130, 132};
+// The frame of argument SET_D_STRIKES cycles through set D's strikes, every other record in the large form
+// of the styles that have one (strike interval 0.8 against 0.3).
+constexpr int SET_D_STRIKES = -7;
+constexpr int SET_D_STRIKE_KINDS[] = {105, 106, 111, 117, 123, 129};
 constexpr int STYLED_KIND_FIRST = 98;
 // Two heavy frames: every record a kind-43 beam 600 px long and 12 px wide (the most work per step), or a
 // kind-44 storm striking every 0.05 s, so that five bolts are live at once.
@@ -252,6 +257,17 @@ float impact_window(int p_kind) {
     switch (p_kind) {
     case 104:
         return 2.6f;
+    case 105:
+    case 123:
+        return 1.4f;
+    case 106:
+        return 0.8f;
+    case 111:
+        return 1.0f;
+    case 117:
+        return 1.1f;
+    case 129:
+        return 1.2f;
     case 119:
         return 2.4f;
     case 122:
@@ -320,12 +336,16 @@ struct EffectFrame {
         fx->setup(pals);
         fx->set_view(Rect2(0, 0, 1920, 1080));
         Lcg lcg;
-        still = p_kind == MIX || p_kind == SET_B || p_kind == STYLE_SET_C || p_kind >= STYLED_KIND_FIRST;
+        still = p_kind == MIX || p_kind == SET_B || p_kind == SET_D_STRIKES || p_kind == STYLE_SET_C ||
+                p_kind >= STYLED_KIND_FIRST;
         for (int i = 0; i < FRAME_EFFECTS; ++i) {
             int kind = p_kind == MIX     ? PAINTED_KINDS[size_t(i) % std::size(PAINTED_KINDS)]
                        : p_kind == SET_B ? SET_B_KINDS[size_t(i) % std::size(SET_B_KINDS)]
-                                         : p_kind;
+                       : p_kind == SET_D_STRIKES
+                           ? SET_D_STRIKE_KINDS[size_t(i) % std::size(SET_D_STRIKE_KINDS)]
+                           : p_kind;
             float spread = 200, param = float(2 + i % 4), interval = 0.09f;
+            if (p_kind == SET_D_STRIKES) interval = (i / 6) % 2 ? 0.8f : 0.3f;
             if (p_kind == LONG_BEAMS) {
                 kind = 43;
                 spread = 600;
@@ -484,6 +504,7 @@ void frame_args(benchmark::internal::Benchmark *p_bench) {
         p_bench->Args({LONG_BEAMS, rows_px, 0});
         p_bench->Args({FIVE_BOLTS, rows_px, 0});
         p_bench->Args({STYLE_SET_C, rows_px, 0});
+        p_bench->Args({SET_D_STRIKES, rows_px, 0});
     }
 }
 BENCHMARK(BM_EffectFrame)->Apply(frame_args);

@@ -264,6 +264,29 @@ struct StyleSetup {
 };
 
 // Synthetic palette p_palette as the painters receive it.
+// Tests of styled painters called natively at (200.5, 200.5) in the synthetic style palette, striking
+// 0.5 s after their start: draw(paint, layer, s) is what the painter draws on the layer s seconds after
+// the strike.
+class StyleStrikeFixture : public ::testing::Test {
+protected:
+    StyleStrikeFixture() {
+        setup.palette = &palette;
+        setup.anchor = godot::Vector2(200.5f, 200.5f);
+        setup.delay = 0.5;
+    }
+    std::vector<Quad> draw(void (*p_paint)(const oskel::StyleDrawContext &), int32_t p_layer, double p_s) {
+        setup.layer = p_layer;
+        setup.elapsed = setup.delay + p_s;
+        const oskel::StyleDrawContext sdc = setup.on(target.surface);
+        return target.quads([&](const oskel::EffectSurface &) { p_paint(sdc); });
+    }
+    int colour(const Quad &p_q) const { return style_colour(p_q, palette); }
+
+    oskel::StylePalette palette = synthetic_style_palette();
+    StyleSetup setup;
+    PrimitiveTarget target;
+};
+
 inline oskel::EffectPalette synthetic_palette(int p_palette, float p_alpha = 1) {
     oskel::EffectPalette pal;
     for (int k = 0; k < 4; ++k) pal.colors[k] = palette_entry(p_palette, k, p_alpha);

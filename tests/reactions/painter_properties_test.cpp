@@ -580,6 +580,96 @@ std::vector<PainterCase> style_set_c_cases() {
     return out;
 }
 
+// Set D's strikes at 0.5 s: styles 17, 23 and 29 in the form their strike interval picks, style 29's
+// large form held for `spread` from the start. Sparks, shards, debris and droplets fly about 1.1 R and up
+// to 80 px; style 6's beam reaches 100 px from the body point at any base angle.
+Fields strike(float p_style, float p_seed, float p_interval = 0) {
+    Fields f = impact(p_style, p_seed);
+    f.interval = p_interval;
+    f.spread = 1.5f;
+    return f;
+}
+const Box STRIKE_BOX = {-80, -110, 81, 90}, STRIKE_REACH = {-1.3f, -1.3f, 1.3f, 1.3f};
+const Box BEAM_BOX = {-110, -125, 111, 100};
+// The large forms read the interval; the field reads its hold and not the delay; the beam its angle.
+const std::vector<FieldEdit> LARGE_FORM_UNREAD = {
+    [](Fields &f) { f.palette = 1; },  [](Fields &f) { f.base_angle = 1; }, [](Fields &f) { f.spread = 300; },
+    [](Fields &f) { f.param = 0.7f; }, [](Fields &f) { f.count = 5; },      [](Fields &f) { f.mode = 2; },
+};
+const std::vector<FieldEdit> FIELD_UNREAD = {
+    [](Fields &f) { f.palette = 1; }, [](Fields &f) { f.base_angle = 1; }, [](Fields &f) { f.param = 0.7f; },
+    [](Fields &f) { f.count = 5; },   [](Fields &f) { f.mode = 2; },       [](Fields &f) { f.delay = 1.5f; },
+};
+const std::vector<FieldEdit> BEAM_UNREAD = {
+    [](Fields &f) { f.palette = 1; },  [](Fields &f) { f.radius = 90; },    [](Fields &f) { f.spread = 300; },
+    [](Fields &f) { f.param = 0.7f; }, [](Fields &f) { f.interval = 0.2; }, [](Fields &f) { f.count = 5; },
+    [](Fields &f) { f.mode = 2; },
+};
+const FieldEdit ANGLE_READ = [](Fields &f) { f.base_angle = 1; };
+
+std::vector<PainterCase> style_set_d_strike_cases() {
+    const auto row = [](const char *p_name, const Fields &p_f, double p_time, int p_layer,
+                        const std::vector<FieldEdit> &p_unread, double p_end) {
+        const int32_t style = int32_t(p_f.kind) - 100;
+        return PainterCase{p_name,
+                           p_f,
+                           p_time,
+                           p_layer,
+                           STRIKE_BOX,
+                           p_unread,
+                           RADIUS_READ,
+                           true,
+                           style_colours(style),
+                           STRIKE_REACH,
+                           std::ceil(p_end * 64) / 64};
+    };
+    std::vector<PainterCase> out = {
+        row("s17_large_ground", strike(17, 7, 0.8f), 0.75, 0, LARGE_FORM_UNREAD, 0.5 + 1.1),
+        row("s17_large_top", strike(17, 5, 0.8f), 0.875, 1, LARGE_FORM_UNREAD, 0.5 + 1.1),
+        row("s17_small_ground", strike(17, 7), 0.625, 0, STYLED_UNREAD, 0.5 + 0.9),
+        row("s17_small_top", strike(17, 3), 0.75, 1, STYLED_UNREAD, 0.5 + 0.9),
+        row("s17_small_glow", strike(17, 3), 0.5625, 2, styled_unread_with([](Fields &f) { f.seed = 999; }),
+            0.5 + 0.9),
+        row("s23_large_ground", strike(23, 7, 0.8f), 0.875, 0, LARGE_FORM_UNREAD, 0.5 + 1.4),
+        row("s23_large_top", strike(23, 9, 0.8f), 0.9375, 1, LARGE_FORM_UNREAD, 0.5 + 1.4),
+        row("s23_small_ground", strike(23, 7), 0.75, 0, STYLED_UNREAD, 0.5 + 1.4),
+        row("s23_small_top", strike(23, 4), 0.875, 1, STYLED_UNREAD, 0.5 + 1.4),
+        row("s23_large_glow", strike(23, 4, 0.8f), 0.625, 5,
+            {[](Fields &f) { f.seed = 999; }, [](Fields &f) { f.mode = 2; }}, 0.5 + 1.4),
+        row("s29_field_ground", strike(29, 7, 0.8f), 1.25, 0, FIELD_UNREAD, 1.5 + 0.4),
+        row("s29_field_top", strike(29, 6, 0.8f), 0.75, 1, FIELD_UNREAD, 1.5 + 0.4),
+        row("s29_field_glow", strike(29, 6, 0.8f), 0.375, 2,
+            {[](Fields &f) { f.seed = 999; }, [](Fields &f) { f.delay = 1.5f; }}, 1.5 + 0.4),
+        row("s29_small_ground", strike(29, 7), 0.75, 0, STYLED_UNREAD, 0.5 + 1.2),
+        row("s29_small_top", strike(29, 8), 0.875, 1, STYLED_UNREAD, 0.5 + 1.2),
+        row("s5_ground", strike(5, 7), 0.75, 0, STYLED_UNREAD, 0.5 + 1.4),
+        row("s5_top", strike(5, 3), 0.75, 1, STYLED_UNREAD, 0.5 + 1.4),
+        row("s5_glow", strike(5, 3), 0.625, 2, styled_unread_with([](Fields &f) { f.seed = 999; }),
+            0.5 + 1.4),
+        row("s11_ground_charging", strike(11, 7), 0.25, 0, STYLED_UNREAD, 0.5 + 1.0),
+        row("s11_top", strike(11, 5), 0.75, 1, STYLED_UNREAD, 0.5 + 1.0),
+        row("s11_glow", strike(11, 5), 0.5625, 2, styled_unread_with([](Fields &f) { f.seed = 999; }),
+            0.5 + 1.0),
+        row("s6_ground", strike(6, 7), 0.625, 0, BEAM_UNREAD, 0.5 + 0.8),
+        // The beam's halo rects have fractional sizes; the row sees the sparks that outlast it.
+        row("s6_top_sparks", strike(6, 3), 0.9375, 1, BEAM_UNREAD, 0.5 + 0.8),
+        row("s6_glow", strike(6, 3), 0.5625, 2, BEAM_UNREAD, 0.5 + 0.8),
+    };
+    // The beam's reach does not grow with R, but its angle turns it about the body point.
+    for (PainterCase &c : out) {
+        if (c.record.kind != 106) continue;
+        c.box = BEAM_BOX;
+        c.reach = {-1, -1, 1, 1};
+        c.read = ANGLE_READ;
+    }
+    // Layers of fixed size: the seed moves the sparks and droplets, the interval picks the glow's form.
+    for (PainterCase &c : out) {
+        if (c.name == "s17_small_top" || c.name == "s23_small_top") c.read = [](Fields &f) { f.seed = 999; };
+        if (c.name == "s17_small_glow") c.read = [](Fields &f) { f.interval = 0.8f; };
+    }
+    return out;
+}
+
 const std::vector<PainterCase> &painter_cases() {
     static const std::vector<PainterCase> cases = [] {
         std::vector<PainterCase> all = {
@@ -1322,6 +1412,8 @@ const std::vector<PainterCase> &painter_cases() {
         all.insert(all.end(), fire.begin(), fire.end());
         const std::vector<PainterCase> set_c = style_set_c_cases();
         all.insert(all.end(), set_c.begin(), set_c.end());
+        const std::vector<PainterCase> strikes = style_set_d_strike_cases();
+        all.insert(all.end(), strikes.begin(), strikes.end());
         return all;
     }();
     return cases;

@@ -17,20 +17,8 @@ using paintkit::Quad;
 
 namespace {
 
-class StyleSetB : public ::testing::Test {
+class StyleSetB : public paintkit::StyleStrikeFixture {
 protected:
-    StyleSetB() {
-        setup.palette = &palette;
-        setup.anchor = Vector2(200.5f, 200.5f);
-        setup.delay = 0.5;
-    }
-    std::vector<Quad> draw(StylePainter p_paint, int32_t p_layer, double p_s) {
-        setup.layer = p_layer;
-        setup.elapsed = setup.delay + p_s;
-        const StyleDrawContext sdc = setup.on(target.surface);
-        return target.quads([&](const EffectSurface &) { p_paint(sdc); });
-    }
-    int colour(const Quad &p_q) const { return paintkit::style_colour(p_q, palette); }
     // Quads of side p_side in colours p_first .. p_first + 3 (a spark burst's 2 x 2 pixels).
     size_t squares(const std::vector<Quad> &p_quads, int p_first, float p_side = 2) const {
         size_t n = 0;
@@ -39,10 +27,6 @@ protected:
                  colour(q) < p_first + 4;
         return n;
     }
-
-    StylePalette palette = paintkit::synthetic_style_palette();
-    paintkit::StyleSetup setup;
-    paintkit::PrimitiveTarget target;
 };
 
 TEST_F(StyleSetB, WindowsOnEveryLayer) {

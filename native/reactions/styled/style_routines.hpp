@@ -8,15 +8,34 @@
 // Elements hashed from a salt number S draw their three values from effect_hash(seed, i, salt_channel(S)),
 // (S + 1) and (S + 2).
 
+#include "reactions/painter_primitives.hpp"
 #include "reactions/painter_shapes.hpp"
 #include "reactions/styled/style_context.hpp"
 
 #include <godot_cpp/variant/color.hpp>
 #include <godot_cpp/variant/vector2.hpp>
 
+#include <cmath>
 #include <cstdint>
 
 namespace oskel {
+
+// 0.9 pi, the half-width of the upward spark fans.
+constexpr double SPARK_FAN = 2.827433388230814;
+
+// A strike painter's fade: 1 until p_hold, then 1 - smoothstep over p_length; negative once gone (and
+// before the strike), so "nothing when <= 0" covers both.
+inline double strike_fade(double p_t, double p_hold, double p_length) {
+    if (!(p_t >= 0)) return -1;
+    if (p_t < p_hold) return 1;
+    const double m = (p_t - p_hold) / p_length;
+    return m > 1 ? -1 : 1 - smoothstep(m);
+}
+
+// A flash's swell: p_peak sin(pi t / length) while 0 < t < length, else 0.
+inline double swell(double p_t, double p_length, double p_peak) {
+    return p_t > 0 && p_t < p_length ? p_peak * std::sin(EFFECT_PI * p_t / p_length) : 0;
+}
 
 // p_count motes spiralling in on the centre while the charge p runs through (0, 1), each passing 1.6 times,
 // fading in over the first 0.15 of p; vertical offsets scaled by p_y_scale. A head pixel (colour 3 late in

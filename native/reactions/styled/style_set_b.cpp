@@ -30,8 +30,6 @@ constexpr StyleEntry SET_B_ENTRIES[] = {
 constexpr StyleTable<33> SET_B = style_table<33>(0, SET_B_ENTRIES);
 
 constexpr double GROUND_SQUASH = 0.62;
-// 0.9 pi, the half-width of the upward spark fans.
-constexpr double SPARK_FAN = 2.827433388230814;
 
 // Style 22's clocks at strike age s: the fade f (1 until 2 s, gone at 3 s) and the heat b cooling over
 // 1.8 s, which picks the flash colour.
@@ -154,20 +152,6 @@ void paint_style_22(const StyleDrawContext &p_sdc) {
 }
 
 namespace {
-
-// A painter's fade: 1 until p_hold, then 1 - smoothstep over p_length; negative once gone (and before the
-// strike), so "nothing when <= 0" covers both.
-double strike_fade(double p_t, double p_hold, double p_length) {
-    if (!(p_t >= 0)) return -1;
-    if (p_t < p_hold) return 1;
-    const double m = (p_t - p_hold) / p_length;
-    return m > 1 ? -1 : 1 - smoothstep(m);
-}
-
-// A glow's swell: p_peak sin(pi t / length) while 0 < t < length, else 0.
-double swell(double p_t, double p_length, double p_peak) {
-    return p_t > 0 && p_t < p_length ? p_peak * std::sin(EFFECT_PI * p_t / p_length) : 0;
-}
 
 // A glow ring's spread, 1 - (1 - t / time)^1.8 until p_time, then 1.
 double spread_in(double p_t, double p_time) {

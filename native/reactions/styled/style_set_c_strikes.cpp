@@ -24,9 +24,9 @@ namespace {
 // The last 0.14 s before the strike, when the object falls.
 constexpr double DROP_TIME = 0.14;
 
-// Fade of a strike style at strike age s: 1 until p_hold, out over p_length; 0 (nothing to draw) after,
-// and for a NaN age.
-double strike_fade(double p_s, double p_hold, double p_length) {
+// Fade of a set-C strike at strike age s: 1 until p_hold (the drop before the strike included), out over
+// p_length; 0 (nothing to draw) after, and for a NaN age.
+double hold_fade(double p_s, double p_hold, double p_length) {
     const double q = (p_s - p_hold) / p_length;
     if (!(q <= 1)) return 0;
     return q < 0 ? 1 : 1 - smoothstep(q);
@@ -34,7 +34,7 @@ double strike_fade(double p_s, double p_hold, double p_length) {
 
 // The flash that lights a strike for p_length seconds: sin(pi s / length) scaled, 0 outside (0, length).
 double flash_alpha(double p_s, double p_length, double p_peak) {
-    return p_s > 0 && p_s < p_length ? clamp_unit(p_peak * std::sin(EFFECT_PI * p_s / p_length)) : 0;
+    return clamp_unit(swell(p_s, p_length, p_peak));
 }
 
 // --- Style 21: a strike of light from the sky --------------------------------------------------------
@@ -431,7 +431,7 @@ void style_15_ground(const StyleDrawContext &p_sdc, double p_s, double p_g, doub
 
 void paint_style_21(const StyleDrawContext &p_sdc) {
     const double s = p_sdc.strike_age;
-    const double fade = strike_fade(s, 1.7, 0.9);
+    const double fade = hold_fade(s, 1.7, 0.9);
     if (!(fade > 0)) return;
     const double r = p_sdc.radius;
     switch (p_sdc.layer) {
@@ -455,7 +455,7 @@ void paint_style_21(const StyleDrawContext &p_sdc) {
 
 void paint_style_8(const StyleDrawContext &p_sdc) {
     const double t = p_sdc.strike_age;
-    const double fade = strike_fade(t, 0.9, 0.7000000000000001);
+    const double fade = hold_fade(t, 0.9, 0.7000000000000001);
     if (!(fade > 0)) return;
     const double r = p_sdc.radius;
     if (t < 0) {
@@ -478,7 +478,7 @@ void paint_style_8(const StyleDrawContext &p_sdc) {
 
 void paint_style_27(const StyleDrawContext &p_sdc) {
     const double s = p_sdc.strike_age;
-    const double fade = strike_fade(s, 1, 0.8);
+    const double fade = hold_fade(s, 1, 0.8);
     if (!(fade > 0)) return;
     const double r = p_sdc.radius;
     switch (p_sdc.layer) {
@@ -508,7 +508,7 @@ void paint_style_27(const StyleDrawContext &p_sdc) {
 
 void paint_style_35(const StyleDrawContext &p_sdc) {
     const double s = p_sdc.strike_age;
-    const double g = strike_fade(s, 1.2, 0.8);
+    const double g = hold_fade(s, 1.2, 0.8);
     if (!(g > 0)) return;
     const double r = p_sdc.radius;
     const Vector2 anchor = p_sdc.anchor;
@@ -545,7 +545,7 @@ void paint_style_35(const StyleDrawContext &p_sdc) {
 
 void paint_style_15(const StyleDrawContext &p_sdc) {
     const double s = p_sdc.strike_age;
-    const double g = strike_fade(s, 1.8, 2.8 - 1.8);
+    const double g = hold_fade(s, 1.8, 2.8 - 1.8);
     if (!(g > 0)) return;
     const double r = p_sdc.radius;
     const double heat = s <= 1.6 ? 1 - smoothstep_clamped(s / 1.6) : 0;

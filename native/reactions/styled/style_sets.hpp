@@ -45,6 +45,15 @@ void paint_style_32(const StyleDrawContext &p_sdc);
 void draw_tapered_column(const EffectSurface &p_surface, const godot::Color *p_ramp,
                          const godot::Vector2 &p_top, double p_height, double p_lean, double p_alpha);
 
+// Style set D's strike painters: the column with skull, the beam, the charging orb, the eruption, the
+// impact and the spike field; styles 17, 23 and 29 take a large form above a strike interval of 0.5.
+void paint_style_5(const StyleDrawContext &p_sdc);
+void paint_style_6(const StyleDrawContext &p_sdc);
+void paint_style_11(const StyleDrawContext &p_sdc);
+void paint_style_17(const StyleDrawContext &p_sdc);
+void paint_style_23(const StyleDrawContext &p_sdc);
+void paint_style_29(const StyleDrawContext &p_sdc);
+
 // A style whose painter has not landed: draws nothing.
 void paint_style_pending(const StyleDrawContext &p_sdc);
 
