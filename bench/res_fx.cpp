@@ -14,7 +14,9 @@
 //     R 30 to 120) strike once and end 1.9 to 3 s later, so a frame holding them keeps its clock still,
 //     their ages spread over their windows, as do set D's strikes (each form of styles 17, 23 and 29 in
 //     turn, the spike field held by its spread); kind 110 (style 10) shows the styled root alone, drawing
-//     nothing. A frame of style set C alone runs its eleven styles over their whole timelines, drop included.
+//     nothing. A frame of style set C alone runs its eleven styles over their whole timelines, drop included;
+//     frames of the line-of-fire styles (12, 14, 25) alone, and of their heaviest cases, fire round the
+//     circle.
 // Counters: ns per record, heap allocations per frame in step and per drain_strikes (the array it hands to
 // the script is the one allocation a frame may make); for the effect frame ns per effect, quads per batch,
 // multimesh commands per layer and heap allocations per frame.
@@ -232,10 +234,10 @@ BENCHMARK(BM_Baseline_Step160_StreamOnce);
 
 constexpr int FRAME_EFFECTS = 50;
 // The kinds that have painters; the frame of argument MIX cycles through them.
-constexpr int PAINTED_KINDS[] = {0,   1,   2,   3,   4,   5,   6,   8,   9,   10,  11,  12,  16,  17,
-                                 18,  29,  40,  41,  42,  43,  44,  45,  46,  47,  48,  49,  50,  51,
-                                 52,  122, 98,  99,  100, 104, 119, 126, 130, 132, 108, 113, 115, 116,
-                                 121, 127, 131, 135, 136, 139, 140, 105, 106, 111, 117, 123, 129};
+constexpr int PAINTED_KINDS[] = {0,   1,   2,   3,   4,   5,   6,   8,   9,   10,  11,  12,  16,  17,  18,
+                                 29,  40,  41,  42,  43,  44,  45,  46,  47,  48,  49,  50,  51,  52,  122,
+                                 98,  99,  100, 104, 119, 126, 130, 132, 108, 113, 115, 116, 121, 127, 131,
+                                 135, 136, 139, 140, 105, 106, 111, 117, 123, 129, 112, 114, 125};
 // Frames of these kinds alone are measured too.
 constexpr int FRAME_KINDS[] = {0,  1,  2,  3,  4,  5,  6,  8,  9,  10, 11, 12, 16,  17, 18, 29, 40,
                                41, 42, 43, 44, 45, 46, 47, 48, 49, 50, 51, 52, 122, 98, 99, 110};
@@ -284,6 +286,15 @@ float impact_window(int p_kind) {
 // lines 40 to 200 px long, the holds held 0.5 to 2.5 s and seen from their start to past their fade.
 constexpr int STYLE_SET_C = -6;
 constexpr int SET_C_KINDS[] = {108, 113, 115, 116, 121, 127, 131, 135, 136, 139, 140};
+// Style set E's line-of-fire styles: 12, 14 and 25 with intervals 1 to 8 and spreads 0 to 3.5 at ages 0 to
+// 1.6 s, angles round the circle; and their heaviest cases alone, style 25 at interval 8 and style 12 at 3.
+constexpr int LINE_OF_FIRE = -8;
+constexpr int FOUNTAIN_OF_8 = -9;
+constexpr int THREE_BEAMS = -10;
+bool is_line_of_fire(int p_kind) {
+    return p_kind == LINE_OF_FIRE || p_kind == FOUNTAIN_OF_8 || p_kind == THREE_BEAMS;
+}
+constexpr int FIRE_KINDS[] = {112, 114, 125};
 // Kind 98 bursts over 0.48 s from its start; kind 99 winds up to p = elapsed / delay = 1.1. Both take their
 // style from the palette field, so the frame runs through every style.
 constexpr int BURST_KIND = 98, WIND_UP_KIND = 99;
@@ -337,7 +348,7 @@ struct EffectFrame {
         fx->set_view(Rect2(0, 0, 1920, 1080));
         Lcg lcg;
         still = p_kind == MIX || p_kind == SET_B || p_kind == SET_D_STRIKES || p_kind == STYLE_SET_C ||
-                p_kind >= STYLED_KIND_FIRST;
+                is_line_of_fire(p_kind) || p_kind >= STYLED_KIND_FIRST;
         for (int i = 0; i < FRAME_EFFECTS; ++i) {
             int kind = p_kind == MIX     ? PAINTED_KINDS[size_t(i) % std::size(PAINTED_KINDS)]
                        : p_kind == SET_B ? SET_B_KINDS[size_t(i) % std::size(SET_B_KINDS)]
@@ -356,6 +367,12 @@ struct EffectFrame {
             } else if (p_kind == STYLE_SET_C) {
                 kind = SET_C_KINDS[size_t(i) % std::size(SET_C_KINDS)];
                 interval = lcg.next(8);
+            } else if (is_line_of_fire(p_kind)) {
+                kind = p_kind == FOUNTAIN_OF_8 ? 125
+                       : p_kind == THREE_BEAMS ? 112
+                                               : FIRE_KINDS[size_t(i) % std::size(FIRE_KINDS)];
+                interval = p_kind == FOUNTAIN_OF_8 ? 8 : (p_kind == THREE_BEAMS ? 3 : 1 + lcg.next(7));
+                spread = lcg.next(3.5f);
             }
             const bool styled = kind >= STYLED_KIND_FIRST;
             // kind, token, hero, x, y, start, life, seed, palette, radius, base angle, spread, param, delay,
@@ -380,6 +397,8 @@ struct EffectFrame {
                                           1e9f,
                                           float(i % 7)};
             if (p_kind == STYLE_SET_C) set_c_timing(f, kind, lcg, now);
+            // Fired 0 to 1.6 s ago.
+            if (is_line_of_fire(p_kind)) f[13] = float(now) - lcg.next(1.6f);
             PackedFloat32Array fields;
             for (float v : f) fields.push_back(v);
             if (moment) {
@@ -505,6 +524,7 @@ void frame_args(benchmark::internal::Benchmark *p_bench) {
         p_bench->Args({FIVE_BOLTS, rows_px, 0});
         p_bench->Args({STYLE_SET_C, rows_px, 0});
         p_bench->Args({SET_D_STRIKES, rows_px, 0});
+        for (int fire : {LINE_OF_FIRE, FOUNTAIN_OF_8, THREE_BEAMS}) p_bench->Args({fire, rows_px, 0});
     }
 }
 BENCHMARK(BM_EffectFrame)->Apply(frame_args);

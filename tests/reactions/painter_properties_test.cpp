@@ -670,6 +670,60 @@ std::vector<PainterCase> style_set_d_strike_cases() {
     return out;
 }
 
+// Style set E's line-of-fire styles fire along the base angle 0.25 s after their start; none reads the
+// radius.
+std::vector<PainterCase> style_set_e_fire_cases() {
+    struct Row {
+        int32_t style;
+        double window;
+        Box box;
+        std::vector<size_t> read; // indices into STYLED_UNREAD
+    };
+    const std::vector<Row> rows = {{12, 1.5, {-140, -90, 140, 90}, {1, 3, 4}},
+                                   {14, 1.5, {-140, -100, 140, 100}, {1, 2}},
+                                   {25, 1.6, {-90, -90, 90, 90}, {1, 2, 4}}};
+    const FieldEdit ANGLE_READ = [](Fields &f) { f.base_angle += 0.3f; };
+    std::vector<PainterCase> out;
+    for (const Row &row : rows) {
+        Fields f;
+        f.kind = float(100 + row.style);
+        f.delay = 0.25;
+        f.base_angle = 0.5;
+        f.spread = 1.2f;
+        f.interval = 3;
+        f.param = 0.5;
+        f.life = 2.5;
+        std::vector<FieldEdit> unread = {RADIUS_READ};
+        for (size_t k = 0; k < STYLED_UNREAD.size(); ++k) {
+            if (std::find(row.read.begin(), row.read.end(), k) == row.read.end())
+                unread.push_back(STYLED_UNREAD[k]);
+        }
+        const double end = on_grid_after(0.25 + row.window);
+        const struct {
+            double t;
+            int layer;
+        } shots[] = {{0.5, 0}, {1.25, 0}, {0.375, 1}, {0.75, 1}, {0.375, 2}, {0.40625, 4}};
+        for (const auto &shot : shots) {
+            out.push_back(
+                {"s" + std::to_string(row.style) + "_layer" + std::to_string(shot.layer) + "_at" +
+                     std::to_string(int(shot.t * 64)),
+                 f,
+                 shot.t,
+                 shot.layer,
+                 row.box,
+                 unread,
+                 // The fountain's ground is where its bolts land, whichever way they flew,
+                 // and its rings alone before the first lands.
+                 row.style != 25 || shot.layer != 0 ? ANGLE_READ : (shot.t > 0.6 ? SEED_EDIT : nullptr),
+                 true,
+                 style_colours(row.style),
+                 {},
+                 end});
+        }
+    }
+    return out;
+}
+
 const std::vector<PainterCase> &painter_cases() {
     static const std::vector<PainterCase> cases = [] {
         std::vector<PainterCase> all = {
@@ -1414,6 +1468,8 @@ const std::vector<PainterCase> &painter_cases() {
         all.insert(all.end(), set_c.begin(), set_c.end());
         const std::vector<PainterCase> strikes = style_set_d_strike_cases();
         all.insert(all.end(), strikes.begin(), strikes.end());
+        const std::vector<PainterCase> line_of_fire = style_set_e_fire_cases();
+        all.insert(all.end(), line_of_fire.begin(), line_of_fire.end());
         return all;
     }();
     return cases;

@@ -291,6 +291,30 @@ void style_40_top(const StyleDrawContext &p_sdc, double p_e, double p_alpha) {
                      2.6 * r, -EFFECT_PI / 2, EFFECT_PI, 120, 0.9, 0.9);
 }
 
+// The soft ellipse over the circle on the glow layer, in ramp A colour p_colour.
+void hold_glow(const StyleDrawContext &p_sdc, int32_t p_colour, double p_alpha) {
+    const double r = p_sdc.radius;
+    fill_ellipse(*p_sdc.surface, ramp_colour(p_sdc.ramp_a->colours, p_colour, p_alpha), p_sdc.anchor, 0.9 * r,
+                 GROUND_SQUASH * 0.9 * r, 0.3);
+}
+
+using HeldLayer = void (*)(const StyleDrawContext &p_sdc, double p_e, double p_fade);
+
+// A hold style whose glow is the soft ellipse alone at p_glow of the fade.
+void paint_held(const StyleDrawContext &p_sdc, HeldLayer p_ground, HeldLayer p_top, int32_t p_glow_colour,
+                double p_glow) {
+    const double e = p_sdc.elapsed;
+    const double fade = hold_fade(e, p_sdc.spread);
+    if (!(fade > HOLD_MIN_FADE)) return;
+    if (p_sdc.layer == EFFECT_LAYER_GROUND) {
+        p_ground(p_sdc, e, fade);
+    } else if (p_sdc.layer == EFFECT_LAYER_TOP) {
+        p_top(p_sdc, e, fade);
+    } else {
+        hold_glow(p_sdc, p_glow_colour, p_glow * fade);
+    }
+}
+
 } // namespace
 
 double hold_fade(double p_e, double p_hold) {
@@ -308,9 +332,7 @@ void paint_style_16(const StyleDrawContext &p_sdc) {
     } else if (p_sdc.layer == EFFECT_LAYER_TOP) {
         style_16_top(p_sdc, e, fade, pulse);
     } else {
-        const Color *a = p_sdc.ramp_a->colours;
-        fill_ellipse(*p_sdc.surface, ramp_colour(a, 1, (0.12 + 0.08 * pulse) * fade), p_sdc.anchor, 0.9 * r,
-                     GROUND_SQUASH * 0.9 * r, 0.3);
+        hold_glow(p_sdc, 1, (0.12 + 0.08 * pulse) * fade);
         const double flash = e > 0 && e < 0.3 ? clamp_unit(0.4 * std::sin(EFFECT_PI * e / 0.3)) : 0;
         fill_ellipse(*p_sdc.surface, ramp_colour(p_sdc.ramp_b, 3, flash), p_sdc.anchor + Vector2(0, -6),
                      0.55 * r, 0.3 * r, 0.6);
@@ -318,33 +340,11 @@ void paint_style_16(const StyleDrawContext &p_sdc) {
 }
 
 void paint_style_36(const StyleDrawContext &p_sdc) {
-    const double e = p_sdc.elapsed;
-    const double fade = hold_fade(e, p_sdc.spread);
-    if (!(fade > HOLD_MIN_FADE)) return;
-    if (p_sdc.layer == EFFECT_LAYER_GROUND) {
-        style_36_ground(p_sdc, e, fade);
-    } else if (p_sdc.layer == EFFECT_LAYER_TOP) {
-        style_36_top(p_sdc, e, fade);
-    } else {
-        const double r = p_sdc.radius;
-        fill_ellipse(*p_sdc.surface, ramp_colour(p_sdc.ramp_a->colours, 2, 0.2 * fade), p_sdc.anchor, 0.9 * r,
-                     GROUND_SQUASH * 0.9 * r, 0.3);
-    }
+    paint_held(p_sdc, style_36_ground, style_36_top, 2, 0.2);
 }
 
 void paint_style_39(const StyleDrawContext &p_sdc) {
-    const double e = p_sdc.elapsed;
-    const double fade = hold_fade(e, p_sdc.spread);
-    if (!(fade > HOLD_MIN_FADE)) return;
-    if (p_sdc.layer == EFFECT_LAYER_GROUND) {
-        style_39_ground(p_sdc, e, fade);
-    } else if (p_sdc.layer == EFFECT_LAYER_TOP) {
-        style_39_top(p_sdc, e, fade);
-    } else {
-        const double r = p_sdc.radius;
-        fill_ellipse(*p_sdc.surface, ramp_colour(p_sdc.ramp_a->colours, 1, 0.14 * fade), p_sdc.anchor,
-                     0.9 * r, GROUND_SQUASH * 0.9 * r, 0.3);
-    }
+    paint_held(p_sdc, style_39_ground, style_39_top, 1, 0.14);
 }
 
 void paint_style_40(const StyleDrawContext &p_sdc) {
@@ -361,8 +361,7 @@ void paint_style_40(const StyleDrawContext &p_sdc) {
         style_40_top(p_sdc, e, alpha);
     } else {
         const Color *a = p_sdc.ramp_a->colours;
-        fill_ellipse(*p_sdc.surface, ramp_colour(a, 2, 0.16 * alpha), p_sdc.anchor, 0.9 * r,
-                     GROUND_SQUASH * 0.9 * r, 0.3);
+        hold_glow(p_sdc, 2, 0.16 * alpha);
         const double flash = e > 0 && e < 1 ? clamp_unit(0.35 * alpha * std::sin(EFFECT_PI * e)) : 0;
         const double eye = 0.25 * r * size;
         fill_ellipse(*p_sdc.surface, ramp_colour(a, 3, flash), p_sdc.anchor, eye, GROUND_SQUASH * eye, 0.5);
