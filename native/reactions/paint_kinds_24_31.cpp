@@ -127,7 +127,7 @@ void paint_kind_29(const EffectDrawContext &p_ctx) {
 
 // Kinds 24 .. 31 in order; the empty rows are kinds whose painters are not part of this version yet.
 constexpr EffectPainter PAINTERS_24_31[] = {
-    nullptr, nullptr, nullptr, nullptr, nullptr, paint_kind_29, nullptr, nullptr,
+    nullptr, paint_kind_25, nullptr, nullptr, nullptr, paint_kind_29, nullptr, nullptr,
 };
 
 } // namespace
@@ -136,6 +136,15 @@ StrikeWindow sword_window(int32_t p_due, int32_t p_count, int32_t p_layer) {
     const int32_t first = std::max(p_due - BEHIND, 0);
     if (p_layer == EFFECT_LAYER_GROUND) return {first, p_due};
     return {first, int32_t(std::min<int64_t>(int64_t(p_count) - 1, int64_t(p_due) + AHEAD))};
+}
+
+StrikeWindow critter_window(int32_t p_due) {
+    return {std::max(p_due - 2, 0), p_due};
+}
+
+int32_t param_elements(double p_param) {
+    if (!(p_param >= 1)) return 0;
+    return p_param >= MAX_PARAM_ELEMENTS ? MAX_PARAM_ELEMENTS : int32_t(p_param);
 }
 
 void paint_kinds_24_31(const EffectDrawContext &p_ctx) {

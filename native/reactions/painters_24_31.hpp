@@ -20,4 +20,19 @@ struct StrikeWindow {
 // they are due.
 StrikeWindow sword_window(int32_t p_due, int32_t p_count, int32_t p_layer);
 
+// The orbiting critters (kind 25): the due strike and the two before it.
+StrikeWindow critter_window(int32_t p_due);
+
+// The most elements a param may ask for.
+constexpr int32_t MAX_PARAM_ELEMENTS = 64;
+// The number of elements of a param (critters, whirlwinds, flowers, wisps): its whole part, taken in double
+// so that a huge or undefined param asks for none or MAX_PARAM_ELEMENTS rather than for an undefined
+// conversion; none for NaN or below 1.
+int32_t param_elements(double p_param);
+
+// Orbiting critters: creatures circling the anchor on a squashed orbit with fading trails, the one whose
+// turn it is leaping to each strike and back, over a shadow, an orbit ring and a ring at each strike;
+// a soft glow behind each.
+void paint_kind_25(const EffectDrawContext &p_ctx);
+
 } // namespace oskel

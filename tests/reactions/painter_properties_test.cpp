@@ -149,6 +149,16 @@ const Box KIND_29_GLOW = {-60, -75, 60, 40};
 // The sword's white cells.
 const Color WHITE(1, 1, 1);
 
+// Kind 25: three critters circling at R 40 (spread 2 rad/s), the leaps reaching the scattered strikes.
+Fields kind_25(float p_seed, float p_palette) {
+    Fields f = kind_40s(25, p_seed, p_palette);
+    f.param = 3;
+    f.spread = 2;
+    return f;
+}
+const FieldEdit KIND_25_READ = [](Fields &f) { f.param = 4; };
+const Box KIND_25_BOX = {-50, -75, 50, 40};
+
 // Boxes from the figures: strikes within 36 x 23 px, a projectile up to 130 + 40 px above them and 26 + 18
 // px to the right, a bolt from 130 px above, a beam of 120 px at 0.5 rad, columns 15 px above the rim.
 const Box KIND_40_GROUND = {-57, -36, 57, 37};
@@ -164,6 +174,18 @@ const Box KIND_45_BOX = {-45, -60, 45, 35};
 
 const std::vector<PainterCase> &painter_cases() {
     static const std::vector<PainterCase> cases = {
+        // Kind 25 at 0.5625 s: a critter leaps to strike 0.
+        {"k25_ground", kind_25(7, 0), 0.5625, 0, KIND_25_BOX, {EDIT_PARAM}, EDIT_RADIUS, true, {}},
+        {"k25_top", kind_25(7, 1), 0.5625, 1, KIND_25_BOX, {}, KIND_25_READ, true, {WHITE}},
+        {"k25_glow",
+         kind_25(9, 3),
+         1,
+         2,
+         KIND_25_BOX,
+         {EDIT_SEED, EDIT_DELAY, EDIT_COUNT},
+         KIND_25_READ,
+         true,
+         {}},
         // Kind 29 at 0.625 s: strike 0 stands 0.125 s after its strike, strike 1 falls.
         {"k29_ground", kind_40s(29, 7, 0), 0.625, 0, KIND_29_GROUND, KIND_29_UNREAD, EDIT_SEED, true, {}},
         {"k29_top",

@@ -28,17 +28,23 @@ preview::EffectSheet sheet(const char *p_title, std::vector<float> p_record,
     return s;
 }
 
+// The columns of the kinds 24-31 sheets: before the first strike (at 0.6 s), 0, 0.1, 0.3 and 0.6 s after it,
+// and late in the life.
+const std::vector<preview::SheetColumn> AROUND_STRIKE_0 = {{"0.5 s: before", 0.5}, {"0.61 s: strike 0", 0.61},
+                                                           {"0.7 s: +0.1", 0.7},   {"0.9 s: +0.3", 0.9},
+                                                           {"1.2 s: +0.6", 1.2},   {"2.8 s: late", 2.8}};
+
+// Six critters on an orbit of 40 px turning at 2 rad/s; five strikes 0.3 s apart in a disc of 50 px.
+preview::EffectSheet kind_25() {
+    return sheet("fx_kind_25: six orbiting critters leaping to the strikes",
+                 {25, 1, -1, 0, 20, 0, 3.0f, 7, 2, 40, 0, 2, 6, 0.6f, 0.3f, 5, 3}, AROUND_STRIKE_0, 5);
+}
+
 // Five swords 0.3 s apart from 0.6 s, in a disc of radius 50 around the anchor.
 preview::EffectSheet kind_29() {
-    preview::EffectSheet s = sheet("fx_kind_29: falling swords, a strike every 0.3 s from 0.6 s",
-                                   {29, 1, -1, 0, 50, 0, 3.0f, 7, 0, 50, 0, 0, 0, 0.6f, 0.3f, 5, 3},
-                                   {{"0.5 s: falling", 0.5},
-                                    {"0.61 s: strike 0", 0.61},
-                                    {"0.7 s: +0.1", 0.7},
-                                    {"0.9 s: +0.3", 0.9},
-                                    {"1.2 s: +0.6", 1.2},
-                                    {"2.8 s: late", 2.8}},
-                                   5);
+    preview::EffectSheet s =
+        sheet("fx_kind_29: falling swords, a strike every 0.3 s from 0.6 s",
+              {29, 1, -1, 0, 50, 0, 3.0f, 7, 0, 50, 0, 0, 0, 0.6f, 0.3f, 5, 3}, AROUND_STRIKE_0, 5);
     s.cell = 220;
     return s;
 }
@@ -148,10 +154,10 @@ preview::EffectSheet kind_50() {
 }
 
 const KindSheet KIND_SHEETS[] = {
-    {"fx_kind_29", kind_29}, {"fx_kind_40", kind_40}, {"fx_kind_41", kind_41}, {"fx_kind_42", kind_42},
-    {"fx_kind_43", kind_43}, {"fx_kind_44", kind_44}, {"fx_kind_45", kind_45}, {"fx_kind_46", kind_46},
-    {"fx_kind_47", kind_47}, {"fx_kind_48", kind_48}, {"fx_kind_49", kind_49}, {"fx_kind_50", kind_50},
-    {"fx_kind_51", kind_51}, {"fx_kind_52", kind_52},
+    {"fx_kind_25", kind_25}, {"fx_kind_29", kind_29}, {"fx_kind_40", kind_40}, {"fx_kind_41", kind_41},
+    {"fx_kind_42", kind_42}, {"fx_kind_43", kind_43}, {"fx_kind_44", kind_44}, {"fx_kind_45", kind_45},
+    {"fx_kind_46", kind_46}, {"fx_kind_47", kind_47}, {"fx_kind_48", kind_48}, {"fx_kind_49", kind_49},
+    {"fx_kind_50", kind_50}, {"fx_kind_51", kind_51}, {"fx_kind_52", kind_52},
 };
 
 void draw_kind_sheet(preview::SceneContext &ctx) {
