@@ -127,7 +127,7 @@ void paint_kind_29(const EffectDrawContext &p_ctx) {
 
 // Kinds 24 .. 31 in order; the empty rows are kinds whose painters are not part of this version yet.
 constexpr EffectPainter PAINTERS_24_31[] = {
-    nullptr, paint_kind_25, nullptr, nullptr, nullptr, paint_kind_29, nullptr, nullptr,
+    nullptr, paint_kind_25, nullptr, paint_kind_27, nullptr, paint_kind_29, nullptr, nullptr,
 };
 
 } // namespace
@@ -140,6 +140,10 @@ StrikeWindow sword_window(int32_t p_due, int32_t p_count, int32_t p_layer) {
 
 StrikeWindow critter_window(int32_t p_due) {
     return {std::max(p_due - 2, 0), p_due};
+}
+
+StrikeWindow hammer_window(int32_t p_due, int32_t p_count) {
+    return {std::max(p_due - 2, 0), int32_t(std::min<int64_t>(int64_t(p_due) + 2, int64_t(p_count) - 1))};
 }
 
 int32_t param_elements(double p_param) {

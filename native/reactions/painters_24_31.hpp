@@ -23,6 +23,9 @@ StrikeWindow sword_window(int32_t p_due, int32_t p_count, int32_t p_layer);
 // The orbiting critters (kind 25): the due strike and the two before it.
 StrikeWindow critter_window(int32_t p_due);
 
+// The falling hammers (kind 27): from two before to two after the due strike, on every layer.
+StrikeWindow hammer_window(int32_t p_due, int32_t p_count);
+
 // The most elements a param may ask for.
 constexpr int32_t MAX_PARAM_ELEMENTS = 64;
 // The number of elements of a param (critters, whirlwinds, flowers, wisps): its whole part, taken in double
@@ -34,5 +37,8 @@ int32_t param_elements(double p_param);
 // turn it is leaping to each strike and back, over a shadow, an orbit ring and a ring at each strike;
 // a soft glow behind each.
 void paint_kind_25(const EffectDrawContext &p_ctx);
+// Falling hammers: at each strike a hammer drops onto its point over a growing shadow, then stands while
+// chips fly, over a crater with two rings and six cracks, a short glow and a faint ring at the anchor.
+void paint_kind_27(const EffectDrawContext &p_ctx);
 
 } // namespace oskel

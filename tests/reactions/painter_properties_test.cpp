@@ -159,6 +159,14 @@ Fields kind_25(float p_seed, float p_palette) {
 const FieldEdit KIND_25_READ = [](Fields &f) { f.param = 4; };
 const Box KIND_25_BOX = {-50, -75, 50, 40};
 
+// Kind 27: the hammer's own iron, wood and steel.
+const std::vector<Color> HAMMER_COLOURS = {Color(0.18f, 0.14f, 0.10f), Color(0.6f, 0.4f, 0.2f),
+                                           Color(0.88f, 0.9f, 0.96f)};
+const std::vector<FieldEdit> KIND_27_UNREAD = {EDIT_ANGLE, EDIT_SPREAD, EDIT_PARAM};
+const Box KIND_27_GROUND = {-72, -46, 72, 46};
+const Box KIND_27_TOP = {-50, -215, 50, 35};
+const Box KIND_27_GLOW = {-56, -40, 56, 40};
+
 // Boxes from the figures: strikes within 36 x 23 px, a projectile up to 130 + 40 px above them and 26 + 18
 // px to the right, a bolt from 130 px above, a beam of 120 px at 0.5 rad, columns 15 px above the rim.
 const Box KIND_40_GROUND = {-57, -36, 57, 37};
@@ -186,6 +194,13 @@ const std::vector<PainterCase> &painter_cases() {
          KIND_25_READ,
          true,
          {}},
+        // Kind 27 at 0.625 s: strike 0 stands 0.125 s after its strike; at 0.6875 s strike 1 falls.
+        {"k27_ground", kind_40s(27, 7, 0), 0.625, 0, KIND_27_GROUND, KIND_27_UNREAD, EDIT_SEED, true, {}},
+        {"k27_top", kind_40s(27, 7, 1), 0.625, 1, KIND_27_TOP, KIND_27_UNREAD, EDIT_SEED, true,
+         HAMMER_COLOURS, true},
+        {"k27_top_falling", kind_40s(27, 9, 3), 0.6875, 1, KIND_27_TOP, KIND_27_UNREAD, EDIT_SEED, true,
+         HAMMER_COLOURS},
+        {"k27_glow", kind_40s(27, 7, 0), 0.5625, 2, KIND_27_GLOW, KIND_27_UNREAD, EDIT_SEED, true, {}, true},
         // Kind 29 at 0.625 s: strike 0 stands 0.125 s after its strike, strike 1 falls.
         {"k29_ground", kind_40s(29, 7, 0), 0.625, 0, KIND_29_GROUND, KIND_29_UNREAD, EDIT_SEED, true, {}},
         {"k29_top",
