@@ -33,6 +33,9 @@ constexpr int32_t MAX_PARAM_ELEMENTS = 64;
 // conversion; none for NaN or below 1.
 int32_t param_elements(double p_param);
 
+// Whirlwinds circling the anchor: each a column of three spinning helix strands over a swirl at its foot,
+// with debris flying up, a shadow and a trail on the ground, and a tall glow; an orbit ring and a wide glow.
+void paint_kind_24(const EffectDrawContext &p_ctx);
 // Orbiting critters: creatures circling the anchor on a squashed orbit with fading trails, the one whose
 // turn it is leaping to each strike and back, over a shadow, an orbit ring and a ring at each strike;
 // a soft glow behind each.

@@ -159,6 +159,18 @@ Fields kind_25(float p_seed, float p_palette) {
 const FieldEdit KIND_25_READ = [](Fields &f) { f.param = 4; };
 const Box KIND_25_BOX = {-50, -75, 50, 40};
 
+// Kind 24: three whirlwinds on an orbit of 40 px turning at 2 rad/s; no strike field is read.
+Fields kind_24(float p_seed, float p_palette) {
+    Fields f = kind_40s(24, p_seed, p_palette);
+    f.param = 3;
+    f.spread = 2;
+    return f;
+}
+const std::vector<FieldEdit> KIND_24_UNREAD = {EDIT_DELAY, EDIT_INTERVAL, EDIT_COUNT, EDIT_MODE};
+const Box KIND_24_GROUND = {-58, -36, 58, 36};
+const Box KIND_24_TOP = {-70, -95, 70, 30};
+const Box KIND_24_GLOW = {-62, -70, 62, 42};
+
 // Kind 27: the hammer's own iron, wood and steel.
 const std::vector<Color> HAMMER_COLOURS = {Color(0.18f, 0.14f, 0.10f), Color(0.6f, 0.4f, 0.2f),
                                            Color(0.88f, 0.9f, 0.96f)};
@@ -182,6 +194,11 @@ const Box KIND_45_BOX = {-45, -60, 45, 35};
 
 const std::vector<PainterCase> &painter_cases() {
     static const std::vector<PainterCase> cases = {
+        // Kind 24 at full strength.
+        {"k24_ground", kind_24(7, 0), 1, 0, KIND_24_GROUND, KIND_24_UNREAD, EDIT_RADIUS, true, {}},
+        {"k24_top", kind_24(7, 1), 1, 1, KIND_24_TOP, KIND_24_UNREAD, EDIT_SEED, true, {}},
+        {"k24_top_entering", kind_24(9, 3), 0.25, 1, KIND_24_TOP, KIND_24_UNREAD, EDIT_ANGLE, true, {}},
+        {"k24_glow", kind_24(7, 0), 1, 2, KIND_24_GLOW, KIND_24_UNREAD, EDIT_PARAM, true, {}},
         // Kind 25 at 0.5625 s: a critter leaps to strike 0.
         {"k25_ground", kind_25(7, 0), 0.5625, 0, KIND_25_BOX, {EDIT_PARAM}, EDIT_RADIUS, true, {}},
         {"k25_top", kind_25(7, 1), 0.5625, 1, KIND_25_BOX, {}, KIND_25_READ, true, {WHITE}},

@@ -34,6 +34,12 @@ const std::vector<preview::SheetColumn> AROUND_STRIKE_0 = {{"0.5 s: before", 0.5
                                                            {"0.7 s: +0.1", 0.7},   {"0.9 s: +0.3", 0.9},
                                                            {"1.2 s: +0.6", 1.2},   {"2.8 s: late", 2.8}};
 
+// Six whirlwinds on an orbit of 50 px turning at 1.5 rad/s.
+preview::EffectSheet kind_24() {
+    return sheet("fx_kind_24: six whirlwinds circling the anchor",
+                 {24, 1, -1, 0, 30, 0, 3.0f, 7, 0, 50, 0, 1.5f, 6, 0.6f, 0.3f, 5, 3}, AROUND_STRIKE_0);
+}
+
 // Six critters on an orbit of 40 px turning at 2 rad/s; five strikes 0.3 s apart in a disc of 50 px.
 preview::EffectSheet kind_25() {
     return sheet("fx_kind_25: six orbiting critters leaping to the strikes",
@@ -163,10 +169,11 @@ preview::EffectSheet kind_50() {
 }
 
 const KindSheet KIND_SHEETS[] = {
-    {"fx_kind_25", kind_25}, {"fx_kind_27", kind_27}, {"fx_kind_29", kind_29}, {"fx_kind_40", kind_40},
-    {"fx_kind_41", kind_41}, {"fx_kind_42", kind_42}, {"fx_kind_43", kind_43}, {"fx_kind_44", kind_44},
-    {"fx_kind_45", kind_45}, {"fx_kind_46", kind_46}, {"fx_kind_47", kind_47}, {"fx_kind_48", kind_48},
-    {"fx_kind_49", kind_49}, {"fx_kind_50", kind_50}, {"fx_kind_51", kind_51}, {"fx_kind_52", kind_52},
+    {"fx_kind_24", kind_24}, {"fx_kind_25", kind_25}, {"fx_kind_27", kind_27}, {"fx_kind_29", kind_29},
+    {"fx_kind_40", kind_40}, {"fx_kind_41", kind_41}, {"fx_kind_42", kind_42}, {"fx_kind_43", kind_43},
+    {"fx_kind_44", kind_44}, {"fx_kind_45", kind_45}, {"fx_kind_46", kind_46}, {"fx_kind_47", kind_47},
+    {"fx_kind_48", kind_48}, {"fx_kind_49", kind_49}, {"fx_kind_50", kind_50}, {"fx_kind_51", kind_51},
+    {"fx_kind_52", kind_52},
 };
 
 void draw_kind_sheet(preview::SceneContext &ctx) {
