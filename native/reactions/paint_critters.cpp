@@ -21,6 +21,8 @@ constexpr double FADE_IN_RATE = 2, FADE_OUT = 0.8;
 // ring grows for RING_GROW s and fades over RING_TIME s.
 constexpr double LEAP_OUT = 0.1, LEAP_BACK = 0.2, RING_GROW = 0.4, RING_TIME = 0.7;
 constexpr float LEAP_LIFT = 8;
+// Leaps and rings come from the due strike and the LEAP_WINDOW before it.
+constexpr int32_t LEAP_WINDOW = 2;
 // Eight trail dots TRAIL_STEP s apart along the orbit.
 constexpr int32_t TRAIL_DOTS = 8;
 constexpr double TRAIL_STEP = 0.035;
@@ -48,7 +50,7 @@ Vector2 orbit_at(const Critters &p_c, int32_t p_j, double p_t) {
 template <typename Each>
 void for_window(const Critters &p_c, Each &&p_each) {
     const ResEffect &rec = *p_c.ctx.record;
-    const StrikeWindow w = critter_window(strike_index_at(rec, p_c.ctx.elapsed));
+    const StrikeWindow w = latest_strikes(strike_index_at(rec, p_c.ctx.elapsed), LEAP_WINDOW);
     for (int32_t k = w.first; k <= w.last; ++k) p_each(k, p_c.ctx.elapsed - (k * rec.interval + rec.delay));
 }
 

@@ -127,19 +127,20 @@ void paint_kind_29(const EffectDrawContext &p_ctx) {
 
 // Kinds 24 .. 31 in order; the empty rows are kinds whose painters are not part of this version yet.
 constexpr EffectPainter PAINTERS_24_31[] = {
-    paint_kind_24, paint_kind_25, nullptr, paint_kind_27, nullptr, paint_kind_29, nullptr, nullptr,
+    paint_kind_24, paint_kind_25, nullptr, paint_kind_27, nullptr, paint_kind_29, nullptr, paint_kind_31,
 };
 
 } // namespace
 
 StrikeWindow sword_window(int32_t p_due, int32_t p_count, int32_t p_layer) {
-    const int32_t first = std::max(p_due - BEHIND, 0);
-    if (p_layer == EFFECT_LAYER_GROUND) return {first, p_due};
-    return {first, int32_t(std::min<int64_t>(int64_t(p_count) - 1, int64_t(p_due) + AHEAD))};
+    StrikeWindow w = latest_strikes(p_due, BEHIND);
+    if (p_layer != EFFECT_LAYER_GROUND)
+        w.last = int32_t(std::min<int64_t>(int64_t(p_count) - 1, int64_t(p_due) + AHEAD));
+    return w;
 }
 
-StrikeWindow critter_window(int32_t p_due) {
-    return {std::max(p_due - 2, 0), p_due};
+StrikeWindow latest_strikes(int32_t p_due, int32_t p_behind) {
+    return {std::max(p_due - p_behind, 0), p_due};
 }
 
 StrikeWindow hammer_window(int32_t p_due, int32_t p_count) {

@@ -20,8 +20,9 @@ struct StrikeWindow {
 // they are due.
 StrikeWindow sword_window(int32_t p_due, int32_t p_count, int32_t p_layer);
 
-// The orbiting critters (kind 25): the due strike and the two before it.
-StrikeWindow critter_window(int32_t p_due);
+// The due strike and the p_behind before it: the critters (kind 25) look at two, the wisps (kind 31) and
+// the ground of the swords (kind 29) at three.
+StrikeWindow latest_strikes(int32_t p_due, int32_t p_behind);
 
 // The falling hammers (kind 27): from two before to two after the due strike, on every layer.
 StrikeWindow hammer_window(int32_t p_due, int32_t p_count);
@@ -36,6 +37,9 @@ int32_t param_elements(double p_param);
 // Whirlwinds circling the anchor: each a column of three spinning helix strands over a swirl at its foot,
 // with debris flying up, a shadow and a trail on the ground, and a tall glow; an orbit ring and a wide glow.
 void paint_kind_24(const EffectDrawContext &p_ctx);
+// Circling wisps: wisps on wobbling orbits above the anchor with tails of earlier positions, each diving
+// to the strikes it serves, over a ring at the anchor and a growing ring at each fresh strike; a halo each.
+void paint_kind_31(const EffectDrawContext &p_ctx);
 // Orbiting critters: creatures circling the anchor on a squashed orbit with fading trails, the one whose
 // turn it is leaping to each strike and back, over a shadow, an orbit ring and a ring at each strike;
 // a soft glow behind each.

@@ -49,11 +49,13 @@ TEST(Kind25Counts, AParamGivesItsWholePartAtMost64) {
                                                 {0, 0},   {-1, 0},    {nan, 0},   {64, 64},
                                                 {65, 64}, {1e30, 64}, {-1e30, 0}, {2147483648.0, 64}};
     for (const auto &[param, n] : cases) EXPECT_EQ(param_elements(param), n) << param;
-    EXPECT_EQ(critter_window(-1).first, 0);
-    EXPECT_EQ(critter_window(-1).last, -1);
-    EXPECT_EQ(critter_window(1).first, 0);
-    EXPECT_EQ(critter_window(5).first, 3);
-    EXPECT_EQ(critter_window(5).last, 5);
+    // The critters' window: the due strike and the two before it.
+    EXPECT_EQ(latest_strikes(-1, 2).first, 0);
+    EXPECT_EQ(latest_strikes(-1, 2).last, -1);
+    EXPECT_EQ(latest_strikes(1, 2).first, 0);
+    EXPECT_EQ(latest_strikes(5, 2).first, 3);
+    EXPECT_EQ(latest_strikes(5, 2).last, 5);
+    EXPECT_EQ(latest_strikes(7, 3).first, 4);
 }
 
 class Kind25 : public ::testing::Test {

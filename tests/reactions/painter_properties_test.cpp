@@ -171,6 +171,15 @@ const Box KIND_24_GROUND = {-58, -36, 58, 36};
 const Box KIND_24_TOP = {-70, -95, 70, 30};
 const Box KIND_24_GLOW = {-62, -70, 62, 42};
 
+// Kind 31: four wisps at R 40 turning at 2 rad/s; no hash of its own.
+Fields kind_31(float p_seed, float p_palette) {
+    Fields f = kind_40s(31, p_seed, p_palette);
+    f.param = 4;
+    f.spread = 2;
+    return f;
+}
+const Box KIND_31_BOX = {-60, -75, 60, 45};
+
 // Kind 27: the hammer's own iron, wood and steel.
 const std::vector<Color> HAMMER_COLOURS = {Color(0.18f, 0.14f, 0.10f), Color(0.6f, 0.4f, 0.2f),
                                            Color(0.88f, 0.9f, 0.96f)};
@@ -218,6 +227,10 @@ const std::vector<PainterCase> &painter_cases() {
         {"k27_top_falling", kind_40s(27, 9, 3), 0.6875, 1, KIND_27_TOP, KIND_27_UNREAD, EDIT_SEED, true,
          HAMMER_COLOURS},
         {"k27_glow", kind_40s(27, 7, 0), 0.5625, 2, KIND_27_GLOW, KIND_27_UNREAD, EDIT_SEED, true, {}, true},
+        // Kind 31 at 0.5625 s: wisp 0 dives to strike 0.
+        {"k31_ground", kind_31(7, 0), 0.5625, 0, KIND_31_BOX, {EDIT_PARAM}, EDIT_SEED, true, {}},
+        {"k31_top", kind_31(7, 1), 0.5625, 1, KIND_31_BOX, {}, EDIT_PARAM, true, {}},
+        {"k31_glow", kind_31(9, 3), 1.5, 2, KIND_31_BOX, {}, EDIT_ANGLE, true, {}},
         // Kind 29 at 0.625 s: strike 0 stands 0.125 s after its strike, strike 1 falls.
         {"k29_ground", kind_40s(29, 7, 0), 0.625, 0, KIND_29_GROUND, KIND_29_UNREAD, EDIT_SEED, true, {}},
         {"k29_top",

@@ -46,6 +46,12 @@ preview::EffectSheet kind_25() {
                  {25, 1, -1, 0, 20, 0, 3.0f, 7, 2, 40, 0, 2, 6, 0.6f, 0.3f, 5, 3}, AROUND_STRIKE_0, 5);
 }
 
+// Six wisps at R 50 turning at 1.5 rad/s, diving to five strikes 0.3 s apart in a disc of 50 px.
+preview::EffectSheet kind_31() {
+    return sheet("fx_kind_31: wisps circling above the anchor and diving to the strikes",
+                 {31, 1, -1, 0, 30, 0, 3.0f, 7, 3, 50, 0, 1.5f, 6, 0.6f, 0.3f, 5, 3}, AROUND_STRIKE_0, 5);
+}
+
 // Five hammers 0.3 s apart in a disc of 50 px.
 preview::EffectSheet kind_27() {
     preview::EffectSheet s =
@@ -170,10 +176,10 @@ preview::EffectSheet kind_50() {
 
 const KindSheet KIND_SHEETS[] = {
     {"fx_kind_24", kind_24}, {"fx_kind_25", kind_25}, {"fx_kind_27", kind_27}, {"fx_kind_29", kind_29},
-    {"fx_kind_40", kind_40}, {"fx_kind_41", kind_41}, {"fx_kind_42", kind_42}, {"fx_kind_43", kind_43},
-    {"fx_kind_44", kind_44}, {"fx_kind_45", kind_45}, {"fx_kind_46", kind_46}, {"fx_kind_47", kind_47},
-    {"fx_kind_48", kind_48}, {"fx_kind_49", kind_49}, {"fx_kind_50", kind_50}, {"fx_kind_51", kind_51},
-    {"fx_kind_52", kind_52},
+    {"fx_kind_31", kind_31}, {"fx_kind_40", kind_40}, {"fx_kind_41", kind_41}, {"fx_kind_42", kind_42},
+    {"fx_kind_43", kind_43}, {"fx_kind_44", kind_44}, {"fx_kind_45", kind_45}, {"fx_kind_46", kind_46},
+    {"fx_kind_47", kind_47}, {"fx_kind_48", kind_48}, {"fx_kind_49", kind_49}, {"fx_kind_50", kind_50},
+    {"fx_kind_51", kind_51}, {"fx_kind_52", kind_52},
 };
 
 void draw_kind_sheet(preview::SceneContext &ctx) {
