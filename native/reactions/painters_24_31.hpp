@@ -40,6 +40,9 @@ void paint_kind_24(const EffectDrawContext &p_ctx);
 // Circling wisps: wisps on wobbling orbits above the anchor with tails of earlier positions, each diving
 // to the strikes it serves, over a ring at the anchor and a growing ring at each fresh strike; a halo each.
 void paint_kind_31(const EffectDrawContext &p_ctx);
+// A clock face on the ground with contracting rings, a floating hourglass whose sand runs every 4 s while
+// motes rise into it, and a glow with a ring bursting out at each strike.
+void paint_kind_26(const EffectDrawContext &p_ctx);
 // Orbiting critters: creatures circling the anchor on a squashed orbit with fading trails, the one whose
 // turn it is leaping to each strike and back, over a shadow, an orbit ring and a ring at each strike;
 // a soft glow behind each.

@@ -180,6 +180,12 @@ Fields kind_31(float p_seed, float p_palette) {
 }
 const Box KIND_31_BOX = {-60, -75, 60, 45};
 
+// Kind 26: the clock at the anchor with the hourglass 62 px above; strikes time only its burst.
+const std::vector<FieldEdit> KIND_26_UNREAD = {EDIT_ANGLE, EDIT_SPREAD, EDIT_PARAM, EDIT_MODE, EDIT_COUNT};
+const Box KIND_26_GROUND = {-42, -27, 42, 27};
+const Box KIND_26_TOP = {-45, -72, 45, 28};
+const Box KIND_26_GLOW = {-42, -80, 42, 27};
+
 // Kind 27: the hammer's own iron, wood and steel.
 const std::vector<Color> HAMMER_COLOURS = {Color(0.18f, 0.14f, 0.10f), Color(0.6f, 0.4f, 0.2f),
                                            Color(0.88f, 0.9f, 0.96f)};
@@ -218,6 +224,18 @@ const std::vector<PainterCase> &painter_cases() {
          KIND_25_BOX,
          {EDIT_SEED, EDIT_DELAY, EDIT_COUNT},
          KIND_25_READ,
+         true,
+         {}},
+        // Kind 26 at full strength; its burst at 0.5 s.
+        {"k26_ground", kind_40s(26, 7, 0), 1, 0, KIND_26_GROUND, KIND_26_UNREAD, EDIT_SEED, true, {}},
+        {"k26_top", kind_40s(26, 7, 1), 1, 1, KIND_26_TOP, KIND_26_UNREAD, EDIT_SEED, true, {}},
+        {"k26_glow",
+         kind_40s(26, 7, 0),
+         0.625,
+         2,
+         KIND_26_GLOW,
+         {EDIT_ANGLE, EDIT_SEED, EDIT_MODE},
+         EDIT_DELAY,
          true,
          {}},
         // Kind 27 at 0.625 s: strike 0 stands 0.125 s after its strike; at 0.6875 s strike 1 falls.

@@ -40,6 +40,18 @@ preview::EffectSheet kind_24() {
                  {24, 1, -1, 0, 30, 0, 3.0f, 7, 0, 50, 0, 1.5f, 6, 0.6f, 0.3f, 5, 3}, AROUND_STRIKE_0);
 }
 
+// A clock of R 40; five strikes 0.3 s apart burst on the glow layer.
+preview::EffectSheet kind_26() {
+    return sheet("fx_kind_26: clock face, floating hourglass and its motes, strike bursts",
+                 {26, 1, -1, 0, 40, 0, 4.0f, 7, 1, 40, 0, 0, 0, 0.6f, 0.3f, 5, 0},
+                 {{"0.5 s: before", 0.5},
+                  {"0.61 s: strike 0", 0.61},
+                  {"0.7 s: +0.1", 0.7},
+                  {"0.9 s: +0.3", 0.9},
+                  {"2.0 s: sand half run", 2.0},
+                  {"3.7 s: sand down", 3.7}});
+}
+
 // Six critters on an orbit of 40 px turning at 2 rad/s; five strikes 0.3 s apart in a disc of 50 px.
 preview::EffectSheet kind_25() {
     return sheet("fx_kind_25: six orbiting critters leaping to the strikes",
@@ -175,11 +187,11 @@ preview::EffectSheet kind_50() {
 }
 
 const KindSheet KIND_SHEETS[] = {
-    {"fx_kind_24", kind_24}, {"fx_kind_25", kind_25}, {"fx_kind_27", kind_27}, {"fx_kind_29", kind_29},
-    {"fx_kind_31", kind_31}, {"fx_kind_40", kind_40}, {"fx_kind_41", kind_41}, {"fx_kind_42", kind_42},
-    {"fx_kind_43", kind_43}, {"fx_kind_44", kind_44}, {"fx_kind_45", kind_45}, {"fx_kind_46", kind_46},
-    {"fx_kind_47", kind_47}, {"fx_kind_48", kind_48}, {"fx_kind_49", kind_49}, {"fx_kind_50", kind_50},
-    {"fx_kind_51", kind_51}, {"fx_kind_52", kind_52},
+    {"fx_kind_24", kind_24}, {"fx_kind_25", kind_25}, {"fx_kind_26", kind_26}, {"fx_kind_27", kind_27},
+    {"fx_kind_29", kind_29}, {"fx_kind_31", kind_31}, {"fx_kind_40", kind_40}, {"fx_kind_41", kind_41},
+    {"fx_kind_42", kind_42}, {"fx_kind_43", kind_43}, {"fx_kind_44", kind_44}, {"fx_kind_45", kind_45},
+    {"fx_kind_46", kind_46}, {"fx_kind_47", kind_47}, {"fx_kind_48", kind_48}, {"fx_kind_49", kind_49},
+    {"fx_kind_50", kind_50}, {"fx_kind_51", kind_51}, {"fx_kind_52", kind_52},
 };
 
 void draw_kind_sheet(preview::SceneContext &ctx) {
