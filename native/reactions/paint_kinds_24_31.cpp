@@ -128,7 +128,7 @@ void paint_kind_29(const EffectDrawContext &p_ctx) {
 // Kinds 24 .. 31 in order; the empty rows are kinds whose painters are not part of this version yet.
 constexpr EffectPainter PAINTERS_24_31[] = {
     paint_kind_24, paint_kind_25, paint_kind_26, paint_kind_27,
-    nullptr,       paint_kind_29, nullptr,       paint_kind_31,
+    paint_kind_28, paint_kind_29, nullptr,       paint_kind_31,
 };
 
 } // namespace

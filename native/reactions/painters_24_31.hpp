@@ -43,6 +43,9 @@ void paint_kind_31(const EffectDrawContext &p_ctx);
 // A clock face on the ground with contracting rings, a floating hourglass whose sand runs every 4 s while
 // motes rise into it, and a glow with a ring bursting out at each strike.
 void paint_kind_26(const EffectDrawContext &p_ctx);
+// A ring of flowers circling the anchor: vines and shadows on a dark patch, each flower on a swaying stalk
+// with a head of eight turning petal rays that swells and throws sparks when a strike hits it; a glow each.
+void paint_kind_28(const EffectDrawContext &p_ctx);
 // Orbiting critters: creatures circling the anchor on a squashed orbit with fading trails, the one whose
 // turn it is leaping to each strike and back, over a shadow, an orbit ring and a ring at each strike;
 // a soft glow behind each.

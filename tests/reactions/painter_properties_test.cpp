@@ -186,6 +186,18 @@ const Box KIND_26_GROUND = {-42, -27, 42, 27};
 const Box KIND_26_TOP = {-45, -72, 45, 28};
 const Box KIND_26_GLOW = {-42, -80, 42, 27};
 
+// Kind 28: four flowers at R 40 turning at 1 rad/s, hit by the strikes in turn; its own greens and yellows.
+Fields kind_28(float p_seed, float p_palette) {
+    Fields f = kind_40s(28, p_seed, p_palette);
+    f.param = 4;
+    f.spread = 1;
+    return f;
+}
+const std::vector<Color> FLOWER_COLOURS = {Color(0.2f, 0.5f, 0.2f), Color(0.2f, 0.5f, 0.18f),
+                                           Color(0.95f, 0.85f, 0.25f), Color(1.0f, 1.0f, 0.8f),
+                                           Color(0.6f, 0.92f, 0.3f)};
+const Box KIND_28_BOX = {-75, -85, 75, 40};
+
 // Kind 27: the hammer's own iron, wood and steel.
 const std::vector<Color> HAMMER_COLOURS = {Color(0.18f, 0.14f, 0.10f), Color(0.6f, 0.4f, 0.2f),
                                            Color(0.88f, 0.9f, 0.96f)};
@@ -249,6 +261,26 @@ const std::vector<PainterCase> &painter_cases() {
         {"k31_ground", kind_31(7, 0), 0.5625, 0, KIND_31_BOX, {EDIT_PARAM}, EDIT_SEED, true, {}},
         {"k31_top", kind_31(7, 1), 0.5625, 1, KIND_31_BOX, {}, EDIT_PARAM, true, {}},
         {"k31_glow", kind_31(9, 3), 1.5, 2, KIND_31_BOX, {}, EDIT_ANGLE, true, {}},
+        // Kind 28 at 0.75 s: strike 1 has just hit flower 1, strike 0 flower 0.
+        {"k28_ground",
+         kind_28(7, 0),
+         0.75,
+         0,
+         KIND_28_BOX,
+         {EDIT_SEED, EDIT_DELAY, EDIT_COUNT},
+         EDIT_RADIUS,
+         true,
+         FLOWER_COLOURS},
+        {"k28_top", kind_28(7, 1), 0.75, 1, KIND_28_BOX, {EDIT_MODE}, EDIT_SEED, true, FLOWER_COLOURS},
+        {"k28_glow",
+         kind_28(9, 3),
+         1.5,
+         2,
+         KIND_28_BOX,
+         {EDIT_SEED, EDIT_DELAY, EDIT_COUNT},
+         EDIT_PARAM,
+         true,
+         {}},
         // Kind 29 at 0.625 s: strike 0 stands 0.125 s after its strike, strike 1 falls.
         {"k29_ground", kind_40s(29, 7, 0), 0.625, 0, KIND_29_GROUND, KIND_29_UNREAD, EDIT_SEED, true, {}},
         {"k29_top",
