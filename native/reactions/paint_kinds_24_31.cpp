@@ -127,15 +127,30 @@ void paint_kind_29(const EffectDrawContext &p_ctx) {
 
 // Kinds 24 .. 31 in order; the empty rows are kinds whose painters are not part of this version yet.
 constexpr EffectPainter PAINTERS_24_31[] = {
-    nullptr, nullptr, nullptr, nullptr, nullptr, paint_kind_29, nullptr, nullptr,
+    paint_kind_24, paint_kind_25, paint_kind_26, paint_kind_27,
+    paint_kind_28, paint_kind_29, nullptr,       paint_kind_31,
 };
 
 } // namespace
 
 StrikeWindow sword_window(int32_t p_due, int32_t p_count, int32_t p_layer) {
-    const int32_t first = std::max(p_due - BEHIND, 0);
-    if (p_layer == EFFECT_LAYER_GROUND) return {first, p_due};
-    return {first, int32_t(std::min<int64_t>(int64_t(p_count) - 1, int64_t(p_due) + AHEAD))};
+    StrikeWindow w = latest_strikes(p_due, BEHIND);
+    if (p_layer != EFFECT_LAYER_GROUND)
+        w.last = int32_t(std::min<int64_t>(int64_t(p_count) - 1, int64_t(p_due) + AHEAD));
+    return w;
+}
+
+StrikeWindow latest_strikes(int32_t p_due, int32_t p_behind) {
+    return {std::max(p_due - p_behind, 0), p_due};
+}
+
+StrikeWindow hammer_window(int32_t p_due, int32_t p_count) {
+    return {std::max(p_due - 2, 0), int32_t(std::min<int64_t>(int64_t(p_due) + 2, int64_t(p_count) - 1))};
+}
+
+int32_t param_elements(double p_param) {
+    if (!(p_param >= 1)) return 0;
+    return p_param >= MAX_PARAM_ELEMENTS ? MAX_PARAM_ELEMENTS : int32_t(p_param);
 }
 
 void paint_kinds_24_31(const EffectDrawContext &p_ctx) {

@@ -52,17 +52,62 @@ preview::EffectSheet sheet(const char *p_title, std::vector<float> p_record,
     return s;
 }
 
+// The columns of the kinds 24-31 sheets: before the first strike (at 0.6 s), 0, 0.1, 0.3 and 0.6 s after it,
+// and late in the life.
+const std::vector<preview::SheetColumn> AROUND_STRIKE_0 = {{"0.5 s: before", 0.5}, {"0.61 s: strike 0", 0.61},
+                                                           {"0.7 s: +0.1", 0.7},   {"0.9 s: +0.3", 0.9},
+                                                           {"1.2 s: +0.6", 1.2},   {"2.8 s: late", 2.8}};
+
+// Six whirlwinds on an orbit of 50 px turning at 1.5 rad/s.
+preview::EffectSheet kind_24() {
+    return sheet("fx_kind_24: six whirlwinds circling the anchor",
+                 {24, 1, -1, 0, 30, 0, 3.0f, 7, 0, 50, 0, 1.5f, 6, 0.6f, 0.3f, 5, 3}, AROUND_STRIKE_0);
+}
+
+// A clock of R 40; five strikes 0.3 s apart burst on the glow layer.
+preview::EffectSheet kind_26() {
+    return sheet("fx_kind_26: clock face, floating hourglass and its motes, strike bursts",
+                 {26, 1, -1, 0, 40, 0, 4.0f, 7, 1, 40, 0, 0, 0, 0.6f, 0.3f, 5, 0},
+                 {{"0.5 s: before", 0.5},
+                  {"0.61 s: strike 0", 0.61},
+                  {"0.7 s: +0.1", 0.7},
+                  {"0.9 s: +0.3", 0.9},
+                  {"2.0 s: sand half run", 2.0},
+                  {"3.7 s: sand down", 3.7}});
+}
+
+// Six flowers at R 50 turning at 0.5 rad/s, hit in turn by five strikes 0.3 s apart.
+preview::EffectSheet kind_28() {
+    return sheet("fx_kind_28: a ring of flowers on vines, pulsing and sparking at the strikes",
+                 {28, 1, -1, 0, 40, 0, 3.0f, 7, 1, 50, 0, 0.5f, 6, 0.6f, 0.3f, 5, 0}, AROUND_STRIKE_0);
+}
+
+// Six critters on an orbit of 40 px turning at 2 rad/s; five strikes 0.3 s apart in a disc of 50 px.
+preview::EffectSheet kind_25() {
+    return sheet("fx_kind_25: six orbiting critters leaping to the strikes",
+                 {25, 1, -1, 0, 20, 0, 3.0f, 7, 2, 40, 0, 2, 6, 0.6f, 0.3f, 5, 3}, AROUND_STRIKE_0, 5);
+}
+
+// Six wisps at R 50 turning at 1.5 rad/s, diving to five strikes 0.3 s apart in a disc of 50 px.
+preview::EffectSheet kind_31() {
+    return sheet("fx_kind_31: wisps circling above the anchor and diving to the strikes",
+                 {31, 1, -1, 0, 30, 0, 3.0f, 7, 3, 50, 0, 1.5f, 6, 0.6f, 0.3f, 5, 3}, AROUND_STRIKE_0, 5);
+}
+
+// Five hammers 0.3 s apart in a disc of 50 px.
+preview::EffectSheet kind_27() {
+    preview::EffectSheet s =
+        sheet("fx_kind_27: hammers falling onto the strikes, craters, rings, cracks and chips",
+              {27, 1, -1, 0, 50, 0, 3.0f, 7, 1, 50, 0, 0, 0, 0.6f, 0.3f, 5, 3}, AROUND_STRIKE_0, 5);
+    s.cell = 220;
+    return s;
+}
+
 // Five swords 0.3 s apart from 0.6 s, in a disc of radius 50 around the anchor.
 preview::EffectSheet kind_29() {
-    preview::EffectSheet s = sheet("fx_kind_29: falling swords, a strike every 0.3 s from 0.6 s",
-                                   {29, 1, -1, 0, 50, 0, 3.0f, 7, 0, 50, 0, 0, 0, 0.6f, 0.3f, 5, 3},
-                                   {{"0.5 s: falling", 0.5},
-                                    {"0.61 s: strike 0", 0.61},
-                                    {"0.7 s: +0.1", 0.7},
-                                    {"0.9 s: +0.3", 0.9},
-                                    {"1.2 s: +0.6", 1.2},
-                                    {"2.8 s: late", 2.8}},
-                                   5);
+    preview::EffectSheet s =
+        sheet("fx_kind_29: falling swords, a strike every 0.3 s from 0.6 s",
+              {29, 1, -1, 0, 50, 0, 3.0f, 7, 0, 50, 0, 0, 0, 0.6f, 0.3f, 5, 3}, AROUND_STRIKE_0, 5);
     s.cell = 220;
     return s;
 }
@@ -302,11 +347,13 @@ const preview::SheetScene KIND_SHEETS[] = {
     {"fx_kind_0", kind_0},   {"fx_kind_1", kind_1},   {"fx_kind_2", kind_2},   {"fx_kind_3", kind_3},
     {"fx_kind_4", kind_4},   {"fx_kind_5", kind_5},   {"fx_kind_6", kind_6},   {"fx_kind_8", kind_8},
     {"fx_kind_9", kind_9},   {"fx_kind_10", kind_10}, {"fx_kind_11", kind_11}, {"fx_kind_12", kind_12},
-    {"fx_kind_16", kind_16}, {"fx_kind_17", kind_17}, {"fx_kind_18", kind_18}, {"fx_kind_29", kind_29},
-    {"fx_kind_40", kind_40}, {"fx_kind_41", kind_41}, {"fx_kind_42", kind_42}, {"fx_kind_43", kind_43},
-    {"fx_kind_44", kind_44}, {"fx_kind_45", kind_45}, {"fx_kind_46", kind_46}, {"fx_kind_47", kind_47},
-    {"fx_kind_48", kind_48}, {"fx_kind_49", kind_49}, {"fx_kind_50", kind_50}, {"fx_kind_51", kind_51},
-    {"fx_kind_52", kind_52}, {"fx_kind_98", kind_98}, {"fx_kind_99", kind_99},
+    {"fx_kind_16", kind_16}, {"fx_kind_17", kind_17}, {"fx_kind_18", kind_18}, {"fx_kind_24", kind_24},
+    {"fx_kind_25", kind_25}, {"fx_kind_26", kind_26}, {"fx_kind_27", kind_27}, {"fx_kind_28", kind_28},
+    {"fx_kind_29", kind_29}, {"fx_kind_31", kind_31}, {"fx_kind_40", kind_40}, {"fx_kind_41", kind_41},
+    {"fx_kind_42", kind_42}, {"fx_kind_43", kind_43}, {"fx_kind_44", kind_44}, {"fx_kind_45", kind_45},
+    {"fx_kind_46", kind_46}, {"fx_kind_47", kind_47}, {"fx_kind_48", kind_48}, {"fx_kind_49", kind_49},
+    {"fx_kind_50", kind_50}, {"fx_kind_51", kind_51}, {"fx_kind_52", kind_52}, {"fx_kind_98", kind_98},
+    {"fx_kind_99", kind_99},
 };
 
 [[maybe_unused]] const bool registered = preview::register_sheet_scenes(KIND_SHEETS, std::size(KIND_SHEETS));
