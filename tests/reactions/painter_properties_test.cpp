@@ -538,7 +538,7 @@ double on_grid_after(double p_t) {
 
 // STYLED_UNREAD without the edits at p_read (0 palette, 1 angle, 2 spread, 3 param, 4 interval, 5 count, 6
 // mode).
-std::vector<FieldEdit> styled_unread_but(std::initializer_list<size_t> p_read) {
+std::vector<FieldEdit> styled_unread_but(const std::vector<size_t> &p_read) {
     std::vector<FieldEdit> out;
     for (size_t k = 0; k < STYLED_UNREAD.size(); ++k) {
         if (std::find(p_read.begin(), p_read.end(), k) == p_read.end()) out.push_back(STYLED_UNREAD[k]);
@@ -750,11 +750,7 @@ std::vector<PainterCase> style_set_e_fire_cases() {
         f.interval = 3;
         f.param = 0.5;
         f.life = 2.5;
-        std::vector<FieldEdit> unread = {RADIUS_READ};
-        for (size_t k = 0; k < STYLED_UNREAD.size(); ++k) {
-            if (std::find(row.read.begin(), row.read.end(), k) == row.read.end())
-                unread.push_back(STYLED_UNREAD[k]);
-        }
+        const std::vector<FieldEdit> unread = with_edits(styled_unread_but(row.read), {RADIUS_READ});
         const double end = on_grid_after(0.25 + row.window);
         const struct {
             double t;

@@ -11,6 +11,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cmath>
 #include <vector>
@@ -184,6 +185,26 @@ TEST_F(LineOfFire, Style25BoltCountIsBounded) {
     EXPECT_EQ(top(1e6), most);
     EXPECT_LT(std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count(), 2.0);
     EXPECT_NE(most, top(MAX_FOUNTAIN_BOLTS - 1));
+    // With no interval and no spread the four bolts fly along one line: the same spot, their trails
+    // alternating the two ramps, so the fountain looks like one bolt of each.
+    setup.interval = 0;
+    setup.spread = 0;
+    // Their glow discs (level 10) lie four deep.
+    const std::vector<Quad> glow = at_strike(25, 2, 0.2);
+    size_t discs = 0;
+    for (const Quad &q : glow) {
+        if (q.level != 10) continue;
+        ++discs;
+        EXPECT_EQ(std::count(glow.begin(), glow.end(), q) % 4, 0) << q;
+    }
+    EXPECT_GT(discs, 0u);
+    size_t ramp_a = 0, ramp_b = 0;
+    for (const Quad &q : at_strike(25, 1, 0.2)) {
+        ramp_a += colour(q) >= 0 && colour(q) < 4;
+        ramp_b += colour(q) >= 4;
+    }
+    EXPECT_GT(ramp_a, 0u);
+    EXPECT_GT(ramp_b, 0u);
     // A fan up to a spread of 3, a ring above.
     setup.interval = 4;
     setup.spread = 3;
