@@ -228,7 +228,7 @@ BENCHMARK(BM_Baseline_Step160_StreamOnce);
 
 constexpr int FRAME_EFFECTS = 50;
 // The kinds that have painters; the frame of argument MIX cycles through them.
-constexpr int PAINTED_KINDS[] = {24, 25, 26, 27, 28, 29, 31, 40, 41, 42,
+constexpr int PAINTED_KINDS[] = {24, 25, 26, 27, 28, 29, 30, 31, 40, 41, 42,
                                  43, 44, 45, 46, 47, 48, 49, 50, 51, 52};
 constexpr int MIX = -1;
 // Two heavy frames: every record a kind-43 beam 600 px long and 12 px wide (the most work per step), or a

@@ -198,6 +198,10 @@ const std::vector<Color> FLOWER_COLOURS = {Color(0.2f, 0.5f, 0.2f), Color(0.2f, 
                                            Color(0.6f, 0.92f, 0.3f)};
 const Box KIND_28_BOX = {-75, -85, 75, 40};
 
+// Kind 30: shots from a muzzle 10 px right of and 14 px above the anchor; brass casings.
+const std::vector<FieldEdit> KIND_30_UNREAD = {EDIT_ANGLE, EDIT_SPREAD, EDIT_PARAM};
+const Box KIND_30_BOX = {-60, -45, 60, 40};
+
 // Kind 27: the hammer's own iron, wood and steel.
 const std::vector<Color> HAMMER_COLOURS = {Color(0.18f, 0.14f, 0.10f), Color(0.6f, 0.4f, 0.2f),
                                            Color(0.88f, 0.9f, 0.96f)};
@@ -257,6 +261,27 @@ const std::vector<PainterCase> &painter_cases() {
         {"k27_top_falling", kind_40s(27, 9, 3), 0.6875, 1, KIND_27_TOP, KIND_27_UNREAD, EDIT_SEED, true,
          HAMMER_COLOURS},
         {"k27_glow", kind_40s(27, 7, 0), 0.5625, 2, KIND_27_GLOW, KIND_27_UNREAD, EDIT_SEED, true, {}, true},
+        // Kind 30 at 0.53125 s: shot 0 in flight; at 0.71875 s shot 1 is 0.03 s away.
+        {"k30_ground", kind_40s(30, 7, 0), 0.75, 0, KIND_30_BOX, KIND_30_UNREAD, EDIT_SEED, true, {}},
+        {"k30_top",
+         kind_40s(30, 7, 1),
+         0.53125,
+         1,
+         KIND_30_BOX,
+         KIND_30_UNREAD,
+         EDIT_SEED,
+         true,
+         {Color(0.9f, 0.7f, 0.3f)}},
+        {"k30_top_reticle", kind_40s(30, 9, 3), 0.71875, 1, KIND_30_BOX, KIND_30_UNREAD, EDIT_SEED, true, {}},
+        {"k30_glow",
+         kind_40s(30, 7, 0),
+         0.53125,
+         2,
+         KIND_30_BOX,
+         {EDIT_ANGLE, EDIT_SEED, EDIT_MODE},
+         EDIT_DELAY,
+         true,
+         {}},
         // Kind 31 at 0.5625 s: wisp 0 dives to strike 0.
         {"k31_ground", kind_31(7, 0), 0.5625, 0, KIND_31_BOX, {EDIT_PARAM}, EDIT_SEED, true, {}},
         {"k31_top", kind_31(7, 1), 0.5625, 1, KIND_31_BOX, {}, EDIT_PARAM, true, {}},
