@@ -7,10 +7,11 @@
 //     once with no strikes, to show the pass apart from placing strikes), beside a loop that streams the
 //     records and the followed enemies' alive, generation, flags and pos once.
 //   - the effect frame: step plus the three layer passes over 50 live records of the kinds that have
-//     painters (each kind alone, and their mix, and two heavy frames of long beams and of five live bolts
-//     per storm), R 40 to 120, 3 to 4 live strikes each, culling on, once
-//     with spans drawn as level-carrying quads and once as pixels (rows_px 1); beside pushing the same
-//     frame's quads, captured once, through a QuadBatch and flushing each layer.
+//     painters (each kind alone, and their mix, two heavy frames of long beams and of five live bolts per
+//     storm, and a frame of kinds 24-31 with param 3 to 8 and intervals 0.05 to 0.3 s), R 40 to 120, 3 to 4
+//     live strikes each, culling on, once with spans drawn as level-carrying quads and once as pixels
+//     (rows_px 1); beside pushing the same frame's quads, captured once, through a QuadBatch and flushing
+//     each layer.
 // Counters: ns per record, heap allocations per frame in step and per drain_strikes (the array it hands to
 // the script is the one allocation a frame may make); for the effect frame ns per effect, quads per batch,
 // multimesh commands per layer and heap allocations per frame.
@@ -235,6 +236,8 @@ constexpr int MIX = -1;
 // kind-44 storm striking every 0.05 s, so that five bolts are live at once.
 constexpr int LONG_BEAMS = -2;
 constexpr int FIVE_BOLTS = -3;
+// Kinds 24-31 in turn, param 3 to 8, strikes every 0.05 to 0.3 s.
+constexpr int KINDS_24_31 = -4;
 constexpr int LAYERS = 3;
 
 // 50 long-lived records over a 2400 x 1400 area seen through a 1920 x 1080 view, each with a strike every
@@ -264,6 +267,10 @@ struct EffectFrame {
             } else if (p_kind == FIVE_BOLTS) {
                 kind = 44;
                 interval = 0.05f;
+            } else if (p_kind == KINDS_24_31) {
+                kind = 24 + i % 8;
+                param = float(3 + i % 6);
+                interval = 0.05f + 0.05f * float(i % 6);
             }
             // kind, token, hero, x, y, start, life, seed, palette, radius, base angle, spread, param, delay,
             // interval, count, mode
@@ -380,6 +387,7 @@ void frame_args(benchmark::internal::Benchmark *p_bench) {
         for (int kind : PAINTED_KINDS) p_bench->Args({kind, rows_px});
         p_bench->Args({LONG_BEAMS, rows_px});
         p_bench->Args({FIVE_BOLTS, rows_px});
+        p_bench->Args({KINDS_24_31, rows_px});
     }
 }
 BENCHMARK(BM_EffectFrame)->Apply(frame_args);
