@@ -8,15 +8,15 @@
 //     records and the followed enemies' alive, generation, flags and pos once.
 //   - the effect frame: step plus the three layer passes over 50 live records of the kinds that have
 //     painters (each kind alone, and their mix, and two heavy frames of long beams and of five live bolts
-//     per storm), R 40 to 120, 3 to 4 live strikes each, culling on, once
-//     with spans drawn as level-carrying quads and once as pixels (rows_px 1); beside pushing the same
-//     frame's quads, captured once, through a QuadBatch and flushing each layer. Styled impacts (set B,
-//     R 30 to 120) strike once and end 1.9 to 3 s later, so a frame holding them keeps its clock still,
-//     their ages spread over their windows, as do set D's strikes (each form of styles 17, 23 and 29 in
-//     turn, the spike field held by its spread); kind 110 (style 10) shows the styled root alone, drawing
-//     nothing. A frame of style set C alone runs its eleven styles over their whole timelines, drop included;
-//     frames of the line-of-fire styles (12, 14, 25) alone, and of their heaviest cases, fire round the
-//     circle.
+//     per storm, and a frame of kinds 24-31 with param 3 to 8 and intervals 0.05 to 0.3 s), R 40 to 120, 3 to
+//     4 live strikes each, culling on, once with spans drawn as level-carrying quads and once as pixels
+//     (rows_px 1); beside pushing the same frame's quads, captured once, through a QuadBatch and flushing
+//     each layer. Styled impacts (set B, R 30 to 120) strike once and end 1.9 to 3 s later, so a frame
+//     holding them keeps its clock still, their ages spread over their windows, as do set D's strikes (each
+//     form of styles 17, 23 and 29 in turn, the spike field held by its spread); kind 110 (style 10) shows
+//     the styled root alone, drawing nothing. A frame of style set C alone runs its eleven styles over their
+//     whole timelines, drop included; frames of the line-of-fire styles (12, 14, 25) alone, and of their
+//     heaviest cases, fire round the circle.
 // Counters: ns per record, heap allocations per frame in step and per drain_strikes (the array it hands to
 // the script is the one allocation a frame may make); for the effect frame ns per effect, quads per batch,
 // multimesh commands per layer and heap allocations per frame.
@@ -235,14 +235,14 @@ BENCHMARK(BM_Baseline_Step160_StreamOnce);
 constexpr int FRAME_EFFECTS = 50;
 // The kinds that have painters; the frame of argument MIX cycles through them.
 constexpr int PAINTED_KINDS[] = {0,   1,   2,   3,   4,   5,   6,   8,   9,   10,  11,  12,  16,
-                                 17,  18,  24,  25,  26,  27,  28,  29,  31,  40,  41,  42,  43,
-                                 44,  45,  46,  47,  48,  49,  50,  51,  52,  122, 98,  99,  100,
-                                 104, 119, 126, 130, 132, 108, 113, 115, 116, 121, 127, 131, 135,
-                                 136, 139, 140, 105, 106, 111, 117, 123, 129, 112, 114, 125};
+                                 17,  18,  24,  25,  26,  27,  28,  29,  30,  31,  40,  41,  42,
+                                 43,  44,  45,  46,  47,  48,  49,  50,  51,  52,  122, 98,  99,
+                                 100, 104, 119, 126, 130, 132, 108, 113, 115, 116, 121, 127, 131,
+                                 135, 136, 139, 140, 105, 106, 111, 117, 123, 129, 112, 114, 125};
 // Frames of these kinds alone are measured too.
-constexpr int FRAME_KINDS[] = {0,  1,  2,  3,  4,  5,  6,  8,  9,  10,  11, 12, 16,
-                               17, 18, 24, 25, 26, 27, 28, 29, 31, 40,  41, 42, 43,
-                               44, 45, 46, 47, 48, 49, 50, 51, 52, 122, 98, 99, 110};
+constexpr int FRAME_KINDS[] = {0,  1,  2,  3,  4,  5,  6,  8,  9,   10, 11, 12, 16, 17,
+                               18, 24, 25, 26, 27, 28, 29, 30, 31,  40, 41, 42, 43, 44,
+                               45, 46, 47, 48, 49, 50, 51, 52, 122, 98, 99, 110};
 constexpr int MIX = -1;
 // The frame of argument SET_B cycles through the impacts of style set B.
 constexpr int SET_B = -2;
@@ -306,6 +306,8 @@ constexpr int BURSTS_8_12 = -5;
 constexpr int CHAIN_KIND = 9, ERUPTION_KIND = 11;
 constexpr int BURST_KINDS[] = {8, 9, 10, 11, 12};
 constexpr float MOMENT_LIFE = 3;
+// Kinds 24-31 in turn, param 3 to 8, strikes every 0.05 to 0.3 s.
+constexpr int KINDS_24_31 = -11;
 constexpr int LAYERS = 3;
 
 // The start, spread and delay of a set-C record of p_kind: a hold style runs on its elapsed time with the
@@ -375,6 +377,10 @@ struct EffectFrame {
                                                : FIRE_KINDS[size_t(i) % std::size(FIRE_KINDS)];
                 interval = p_kind == FOUNTAIN_OF_8 ? 8 : (p_kind == THREE_BEAMS ? 3 : 1 + lcg.next(7));
                 spread = lcg.next(3.5f);
+            } else if (p_kind == KINDS_24_31) {
+                kind = 24 + i % 8;
+                param = float(3 + i % 6);
+                interval = 0.05f + 0.05f * float(i % 6);
             }
             const bool styled = kind >= STYLED_KIND_FIRST;
             // kind, token, hero, x, y, start, life, seed, palette, radius, base angle, spread, param, delay,
@@ -527,6 +533,7 @@ void frame_args(benchmark::internal::Benchmark *p_bench) {
         p_bench->Args({STYLE_SET_C, rows_px, 0});
         p_bench->Args({SET_D_STRIKES, rows_px, 0});
         for (int fire : {LINE_OF_FIRE, FOUNTAIN_OF_8, THREE_BEAMS}) p_bench->Args({fire, rows_px, 0});
+        p_bench->Args({KINDS_24_31, rows_px, 0});
     }
 }
 BENCHMARK(BM_EffectFrame)->Apply(frame_args);

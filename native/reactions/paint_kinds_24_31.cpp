@@ -128,7 +128,7 @@ void paint_kind_29(const EffectDrawContext &p_ctx) {
 // Kinds 24 .. 31 in order; the empty rows are kinds whose painters are not part of this version yet.
 constexpr EffectPainter PAINTERS_24_31[] = {
     paint_kind_24, paint_kind_25, paint_kind_26, paint_kind_27,
-    paint_kind_28, paint_kind_29, nullptr,       paint_kind_31,
+    paint_kind_28, paint_kind_29, paint_kind_30, paint_kind_31,
 };
 
 } // namespace
@@ -146,6 +146,13 @@ StrikeWindow latest_strikes(int32_t p_due, int32_t p_behind) {
 
 StrikeWindow hammer_window(int32_t p_due, int32_t p_count) {
     return {std::max(p_due - 2, 0), int32_t(std::min<int64_t>(int64_t(p_due) + 2, int64_t(p_count) - 1))};
+}
+
+StrikeWindow gunfire_window(int32_t p_due, int32_t p_count, int32_t p_layer) {
+    StrikeWindow w = latest_strikes(p_due, 8);
+    if (p_layer != EFFECT_LAYER_GROUND)
+        w.last = int32_t(std::min<int64_t>(int64_t(p_due) + 2, int64_t(p_count) - 1));
+    return w;
 }
 
 int32_t param_elements(double p_param) {

@@ -27,6 +27,10 @@ StrikeWindow latest_strikes(int32_t p_due, int32_t p_behind);
 // The falling hammers (kind 27): from two before to two after the due strike, on every layer.
 StrikeWindow hammer_window(int32_t p_due, int32_t p_count);
 
+// The gunfire (kind 30): the eight shots before the due one and the due one on the ground, also the next
+// two on top.
+StrikeWindow gunfire_window(int32_t p_due, int32_t p_count, int32_t p_layer);
+
 // The most elements a param may ask for.
 constexpr int32_t MAX_PARAM_ELEMENTS = 64;
 // The number of elements of a param (critters, whirlwinds, flowers, wisps): its whole part, taken in double
@@ -46,6 +50,10 @@ void paint_kind_26(const EffectDrawContext &p_ctx);
 // A ring of flowers circling the anchor: vines and shadows on a dark patch, each flower on a swaying stalk
 // with a head of eight turning petal rays that swells and throws sparks when a strike hits it; a glow each.
 void paint_kind_28(const EffectDrawContext &p_ctx);
+// Gunfire from a muzzle beside the anchor: a turning dashed targeting ring with ticks and fading scorches
+// on the ground; reticles, tracers, impact flashes with sparks and casings, and a muzzle flash on top; a
+// muzzle glow.
+void paint_kind_30(const EffectDrawContext &p_ctx);
 // Orbiting critters: creatures circling the anchor on a squashed orbit with fading trails, the one whose
 // turn it is leaping to each strike and back, over a shadow, an orbit ring and a ring at each strike;
 // a soft glow behind each.

@@ -85,14 +85,7 @@ TEST(Kind49Native, AFadeOfNoLengthIsAStep) {
     rec.radius = 60;
     rec.base_angle = 0.4;
     rec.life = 0.4;
-    ResEffect long_life = rec;
-    long_life.life = 100;
-    for (int layer : {0, 1, 2}) {
-        EXPECT_EQ(p.paint(paint_kind_49, rec, 0.375, layer), p.paint(paint_kind_49, long_life, 0.375, layer));
-        const std::vector<Quad> end = p.paint(paint_kind_49, rec, 0.4, layer);
-        EXPECT_EQ(paintkit::visible_count(end), 0u) << layer;
-        for (const Quad &q : end) EXPECT_TRUE(q.a == q.a) << q;
-    }
+    p.expect_step_fade(paint_kind_49, rec, 0.375);
 }
 
 } // namespace

@@ -96,14 +96,7 @@ TEST(Kind48Native, AFadeOfNoLengthIsAStep) {
     rec.base_angle = BASE;
     rec.spread = 2.6;
     rec.life = 0.38;
-    ResEffect long_life = rec;
-    long_life.life = 100;
-    for (int layer : {0, 1, 2}) {
-        EXPECT_EQ(p.paint(paint_kind_48, rec, 0.375, layer), p.paint(paint_kind_48, long_life, 0.375, layer));
-        const std::vector<Quad> end = p.paint(paint_kind_48, rec, 0.38, layer);
-        EXPECT_EQ(paintkit::visible_count(end), 0u) << layer;
-        for (const Quad &q : end) EXPECT_TRUE(q.a == q.a) << q;
-    }
+    p.expect_step_fade(paint_kind_48, rec, 0.375);
 }
 
 } // namespace

@@ -335,25 +335,6 @@ inline bool on_pixel_grid(const Quad &p_q) {
            std::floor(p_q.h) == p_q.h;
 }
 
-// A painter called natively with a record of the test's own (its double fields as they are, which the
-// 17 floats of ResFx.add cannot always express), at (ANCHOR, ANCHOR) in synthetic palette 0, without a
-// ResFx: for painters that place no strikes.
-struct NativePainter : PrimitiveTarget {
-    oskel::EffectPalette pal = synthetic_palette(0);
-
-    std::vector<Quad> paint(oskel::EffectPainter p_painter, const oskel::ResEffect &p_record,
-                            double p_elapsed, int p_layer) {
-        oskel::EffectDrawContext ctx;
-        ctx.surface = &surface;
-        ctx.record = &p_record;
-        ctx.anchor = godot::Vector2(ANCHOR, ANCHOR);
-        ctx.elapsed = p_elapsed;
-        ctx.layer = p_layer;
-        ctx.palette = &pal;
-        return quads([&](const oskel::EffectSurface &) { p_painter(ctx); });
-    }
-};
-
 // Axis-aligned box: [x0, x1) x [y0, y1).
 struct Box {
     float x0 = 0, y0 = 0, x1 = 0, y1 = 0;
@@ -421,5 +402,39 @@ inline size_t blob_count(const std::vector<Quad> &p_quads, float p_gap) {
     for (size_t i = 0; i < vis.size(); ++i) roots += find(i) == i;
     return roots;
 }
+
+// A painter called natively with a record of the test's own (its double fields as they are, which the
+// 17 floats of ResFx.add cannot always express), at (ANCHOR, ANCHOR) in synthetic palette 0, without a
+// ResFx: for painters that place no strikes.
+struct NativePainter : PrimitiveTarget {
+    oskel::EffectPalette pal = synthetic_palette(0);
+
+    std::vector<Quad> paint(oskel::EffectPainter p_painter, const oskel::ResEffect &p_record,
+                            double p_elapsed, int p_layer) {
+        oskel::EffectDrawContext ctx;
+        ctx.surface = &surface;
+        ctx.record = &p_record;
+        ctx.anchor = godot::Vector2(ANCHOR, ANCHOR);
+        ctx.elapsed = p_elapsed;
+        ctx.layer = p_layer;
+        ctx.palette = &pal;
+        return quads([&](const oskel::EffectSurface &) { p_painter(ctx); });
+    }
+
+    // A fade that ends with a life equal to its start is a step: at p_before the record draws as one with
+    // a long life, at its life it draws nothing visible and no undefined alpha, on every layer.
+    void expect_step_fade(oskel::EffectPainter p_painter, const oskel::ResEffect &p_record, double p_before) {
+        oskel::ResEffect long_life = p_record;
+        long_life.life = 100;
+        for (int layer : {0, 1, 2}) {
+            EXPECT_EQ(paint(p_painter, p_record, p_before, layer),
+                      paint(p_painter, long_life, p_before, layer))
+                << layer;
+            const std::vector<Quad> end = paint(p_painter, p_record, p_record.life, layer);
+            EXPECT_EQ(visible_count(end), 0u) << layer;
+            for (const Quad &q : end) EXPECT_TRUE(q.a == q.a) << q;
+        }
+    }
+};
 
 } // namespace paintkit

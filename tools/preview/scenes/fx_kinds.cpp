@@ -82,6 +82,19 @@ preview::EffectSheet kind_28() {
                  {28, 1, -1, 0, 40, 0, 3.0f, 7, 1, 50, 0, 0.5f, 6, 0.6f, 0.3f, 5, 0}, AROUND_STRIKE_0);
 }
 
+// Five shots 0.3 s apart at targets in a disc of 50 px, a targeting ring of R 40.
+preview::EffectSheet kind_30() {
+    return sheet("fx_kind_30: gunfire: dashed ring, reticles, tracers, impacts and casings",
+                 {30, 1, -1, -20, 20, 0, 3.0f, 7, 0, 40, 0, 0, 0, 0.6f, 0.3f, 5, 3},
+                 {{"0.5 s: reticle", 0.5},
+                  {"0.61 s: shot 0", 0.61},
+                  {"0.66 s: tracer", 0.66},
+                  {"0.75 s: impact", 0.75},
+                  {"1.2 s: +0.6", 1.2},
+                  {"2.8 s: late", 2.8}},
+                 5);
+}
+
 // Six critters on an orbit of 40 px turning at 2 rad/s; five strikes 0.3 s apart in a disc of 50 px.
 preview::EffectSheet kind_25() {
     return sheet("fx_kind_25: six orbiting critters leaping to the strikes",
@@ -349,11 +362,11 @@ const preview::SheetScene KIND_SHEETS[] = {
     {"fx_kind_9", kind_9},   {"fx_kind_10", kind_10}, {"fx_kind_11", kind_11}, {"fx_kind_12", kind_12},
     {"fx_kind_16", kind_16}, {"fx_kind_17", kind_17}, {"fx_kind_18", kind_18}, {"fx_kind_24", kind_24},
     {"fx_kind_25", kind_25}, {"fx_kind_26", kind_26}, {"fx_kind_27", kind_27}, {"fx_kind_28", kind_28},
-    {"fx_kind_29", kind_29}, {"fx_kind_31", kind_31}, {"fx_kind_40", kind_40}, {"fx_kind_41", kind_41},
-    {"fx_kind_42", kind_42}, {"fx_kind_43", kind_43}, {"fx_kind_44", kind_44}, {"fx_kind_45", kind_45},
-    {"fx_kind_46", kind_46}, {"fx_kind_47", kind_47}, {"fx_kind_48", kind_48}, {"fx_kind_49", kind_49},
-    {"fx_kind_50", kind_50}, {"fx_kind_51", kind_51}, {"fx_kind_52", kind_52}, {"fx_kind_98", kind_98},
-    {"fx_kind_99", kind_99},
+    {"fx_kind_29", kind_29}, {"fx_kind_30", kind_30}, {"fx_kind_31", kind_31}, {"fx_kind_40", kind_40},
+    {"fx_kind_41", kind_41}, {"fx_kind_42", kind_42}, {"fx_kind_43", kind_43}, {"fx_kind_44", kind_44},
+    {"fx_kind_45", kind_45}, {"fx_kind_46", kind_46}, {"fx_kind_47", kind_47}, {"fx_kind_48", kind_48},
+    {"fx_kind_49", kind_49}, {"fx_kind_50", kind_50}, {"fx_kind_51", kind_51}, {"fx_kind_52", kind_52},
+    {"fx_kind_98", kind_98}, {"fx_kind_99", kind_99},
 };
 
 [[maybe_unused]] const bool registered = preview::register_sheet_scenes(KIND_SHEETS, std::size(KIND_SHEETS));
