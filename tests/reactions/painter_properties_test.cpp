@@ -15,6 +15,7 @@
 #include <cmath>
 #include <cstring>
 #include <string>
+#include <tuple>
 #include <vector>
 
 using namespace godot;
@@ -486,6 +487,29 @@ std::vector<PainterCase> style_set_d_strike_cases() {
     for (PainterCase &c : out) {
         if (c.name == "s17_small_top" || c.name == "s23_small_top") c.read = [](Fields &f) { f.seed = 999; };
         if (c.name == "s17_small_glow") c.read = [](Fields &f) { f.interval = 0.8f; };
+    }
+    return out;
+}
+
+// Style 38's rift stands 22 px from the anchor along the base angle, its rings reach 72 px around it and
+// its tendrils 58 px; R is not read.
+const std::vector<FieldEdit> RIFT_UNREAD = {
+    [](Fields &f) { f.palette = 1; }, [](Fields &f) { f.radius = 90; }, [](Fields &f) { f.param = 0.7f; },
+    [](Fields &f) { f.count = 5; },   [](Fields &f) { f.mode = 2; },
+};
+std::vector<PainterCase> style_38_cases() {
+    std::vector<Color> fixed = style_colours(38);
+    fixed.push_back(Color(0, 0, 0.02f));
+    fixed.push_back(Color(0.01f, 0, 0.03f));
+    const Box box = {-105, -110, 106, 80};
+    const double end = std::ceil((0.5 + 1.5) * 64) / 64;
+    std::vector<PainterCase> out;
+    for (const auto &[name, time, layer] : {std::tuple<const char *, double, int>{"s38_ground", 0.75, 0},
+                                            {"s38_top", 0.6875, 1},
+                                            {"s38_top_closing", 1.5, 1},
+                                            {"s38_glow", 0.625, 2}}) {
+        out.push_back(
+            {name, strike(38, 7, 4), time, layer, box, RIFT_UNREAD, ANGLE_READ, true, fixed, {}, end});
     }
     return out;
 }
@@ -1232,6 +1256,8 @@ const std::vector<PainterCase> &painter_cases() {
         all.insert(all.end(), fire.begin(), fire.end());
         const std::vector<PainterCase> strikes = style_set_d_strike_cases();
         all.insert(all.end(), strikes.begin(), strikes.end());
+        const std::vector<PainterCase> rifts = style_38_cases();
+        all.insert(all.end(), rifts.begin(), rifts.end());
         return all;
     }();
     return cases;

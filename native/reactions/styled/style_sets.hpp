@@ -54,6 +54,9 @@ void paint_style_17(const StyleDrawContext &p_sdc);
 void paint_style_23(const StyleDrawContext &p_sdc);
 void paint_style_29(const StyleDrawContext &p_sdc);
 
+// Style set E's rift with eye.
+void paint_style_38(const StyleDrawContext &p_sdc);
+
 // A style whose painter has not landed: draws nothing.
 void paint_style_pending(const StyleDrawContext &p_sdc);
 
