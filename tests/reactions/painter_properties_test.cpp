@@ -504,6 +504,24 @@ std::vector<PainterCase> style_38_cases() {
     const Box box = {-105, -110, 106, 80};
     const double end = std::ceil((0.5 + 1.5) * 64) / 64;
     std::vector<PainterCase> out;
+    // Style 20's blades orbit R from the start (spread its angular speed, the interval its body count),
+    // their fans and tips reaching 26 px past the orbit, their sparkles falling 68 px; gone with the
+    // record's life.
+    const Box ORBIT_BOX = {-40, -60, 41, 80};
+    Fields orbit = strike(20, 7, 2.5f);
+    orbit.life = 3;
+    orbit.spread = 1.25f;
+    const std::vector<FieldEdit> orbit_unread = {
+        [](Fields &f) { f.palette = 1; }, [](Fields &f) { f.param = 0.7f; }, [](Fields &f) { f.delay = 1; },
+        [](Fields &f) { f.count = 5; },   [](Fields &f) { f.mode = 2; },
+    };
+    for (const auto &[name, time, layer] : {std::tuple<const char *, double, int>{"s20_ground", 0.875, 0},
+                                            {"s20_top", 1.25, 1},
+                                            {"s20_top_fading", 2.75, 1},
+                                            {"s20_glow", 0.5, 2}}) {
+        out.push_back({name, orbit, time, layer, ORBIT_BOX, orbit_unread, RADIUS_READ, true,
+                       style_colours(20), STRIKE_REACH});
+    }
     for (const auto &[name, time, layer] : {std::tuple<const char *, double, int>{"s38_ground", 0.75, 0},
                                             {"s38_top", 0.6875, 1},
                                             {"s38_top_closing", 1.5, 1},
