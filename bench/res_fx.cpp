@@ -232,9 +232,9 @@ BENCHMARK(BM_Baseline_Step160_StreamOnce);
 
 constexpr int FRAME_EFFECTS = 50;
 // The kinds that have painters; the frame of argument MIX cycles through them.
-constexpr int PAINTED_KINDS[] = {0,  1,   2,   3,   4,   5,   6,   16,  17,  18,  29,  40,  41,
-                                 42, 43,  44,  45,  46,  47,  48,  49,  50,  51,  52,  122, 98,
-                                 99, 100, 104, 119, 126, 130, 132, 105, 106, 111, 117, 123, 129};
+constexpr int PAINTED_KINDS[] = {0,   1,   2,   3,   4,   5,   6,   16,  17,  18,  29,  40,  41, 42,
+                                 43,  44,  45,  46,  47,  48,  49,  50,  51,  52,  122, 98,  99, 100,
+                                 104, 119, 126, 130, 132, 105, 106, 111, 117, 123, 129, 120, 138};
 // Frames of these kinds alone are measured too.
 constexpr int FRAME_KINDS[] = {0,  1,  2,  3,  4,  5,  6,  16, 17, 18, 29,  40, 41, 42,
                                43, 44, 45, 46, 47, 48, 49, 50, 51, 52, 122, 98, 99, 110};
@@ -267,6 +267,8 @@ float impact_window(int p_kind) {
         return 1.1f;
     case 129:
         return 1.2f;
+    case 138:
+        return 1.5f;
     case 119:
         return 2.4f;
     case 122:
