@@ -234,11 +234,11 @@ BENCHMARK(BM_Baseline_Step160_StreamOnce);
 
 constexpr int FRAME_EFFECTS = 50;
 // The kinds that have painters; the frame of argument MIX cycles through them.
-constexpr int PAINTED_KINDS[] = {0,   1,   2,   3,   4,   5,   6,   8,   9,   10,  11,  12,  16,
-                                 17,  18,  24,  25,  26,  27,  28,  29,  30,  31,  40,  41,  42,
-                                 43,  44,  45,  46,  47,  48,  49,  50,  51,  52,  122, 98,  99,
-                                 100, 104, 119, 126, 130, 132, 108, 113, 115, 116, 121, 127, 131,
-                                 135, 136, 139, 140, 105, 106, 111, 117, 123, 129, 112, 114, 125};
+constexpr int PAINTED_KINDS[] = {0,   1,   2,   3,   4,   5,   6,   8,   9,   10,  11,  12,  16,  17,
+                                 18,  24,  25,  26,  27,  28,  29,  30,  31,  40,  41,  42,  43,  44,
+                                 45,  46,  47,  48,  49,  50,  51,  52,  122, 98,  99,  100, 104, 119,
+                                 126, 130, 132, 108, 113, 115, 116, 121, 127, 131, 135, 136, 139, 140,
+                                 105, 106, 111, 117, 123, 129, 112, 114, 125, 120, 138};
 // Frames of these kinds alone are measured too.
 constexpr int FRAME_KINDS[] = {0,  1,  2,  3,  4,  5,  6,  8,  9,   10, 11, 12, 16, 17,
                                18, 24, 25, 26, 27, 28, 29, 30, 31,  40, 41, 42, 43, 44,
@@ -272,6 +272,8 @@ float impact_window(int p_kind) {
         return 1.1f;
     case 129:
         return 1.2f;
+    case 138:
+        return 1.5f;
     case 119:
         return 2.4f;
     case 122:

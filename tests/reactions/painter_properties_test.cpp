@@ -16,6 +16,7 @@
 #include <cmath>
 #include <cstring>
 #include <string>
+#include <tuple>
 #include <vector>
 
 using namespace godot;
@@ -777,6 +778,47 @@ std::vector<PainterCase> style_set_e_fire_cases() {
                  {},
                  end});
         }
+    }
+    return out;
+}
+
+// Style 38's rift stands 22 px from the anchor along the base angle, its rings reach 72 px around it and
+// its tendrils 58 px; R is not read.
+const std::vector<FieldEdit> RIFT_UNREAD = {
+    [](Fields &f) { f.palette = 1; }, [](Fields &f) { f.radius = 90; }, [](Fields &f) { f.param = 0.7f; },
+    [](Fields &f) { f.count = 5; },   [](Fields &f) { f.mode = 2; },
+};
+std::vector<PainterCase> style_38_cases() {
+    std::vector<Color> fixed = style_colours(38);
+    fixed.push_back(Color(0, 0, 0.02f));
+    fixed.push_back(Color(0.01f, 0, 0.03f));
+    const Box box = {-105, -110, 106, 80};
+    const double end = std::ceil((0.5 + 1.5) * 64) / 64;
+    std::vector<PainterCase> out;
+    // Style 20's blades orbit R from the start (spread its angular speed, the interval its body count),
+    // their fans and tips reaching 26 px past the orbit, their sparkles falling 68 px; gone with the
+    // record's life.
+    const Box ORBIT_BOX = {-40, -60, 41, 80};
+    Fields orbit = strike(20, 7, 2.5f);
+    orbit.life = 3;
+    orbit.spread = 1.25f;
+    const std::vector<FieldEdit> orbit_unread = {
+        [](Fields &f) { f.palette = 1; }, [](Fields &f) { f.param = 0.7f; }, [](Fields &f) { f.delay = 1; },
+        [](Fields &f) { f.count = 5; },   [](Fields &f) { f.mode = 2; },
+    };
+    for (const auto &[name, time, layer] : {std::tuple<const char *, double, int>{"s20_ground", 0.875, 0},
+                                            {"s20_top", 1.25, 1},
+                                            {"s20_top_fading", 2.75, 1},
+                                            {"s20_glow", 0.5, 2}}) {
+        out.push_back({name, orbit, time, layer, ORBIT_BOX, orbit_unread, RADIUS_READ, true,
+                       style_colours(20), STRIKE_REACH});
+    }
+    for (const auto &[name, time, layer] : {std::tuple<const char *, double, int>{"s38_ground", 0.75, 0},
+                                            {"s38_top", 0.6875, 1},
+                                            {"s38_top_closing", 1.5, 1},
+                                            {"s38_glow", 0.625, 2}}) {
+        out.push_back(
+            {name, strike(38, 7, 4), time, layer, box, RIFT_UNREAD, ANGLE_READ, true, fixed, {}, end});
     }
     return out;
 }
@@ -1849,6 +1891,8 @@ const std::vector<PainterCase> &painter_cases() {
         all.insert(all.end(), strikes.begin(), strikes.end());
         const std::vector<PainterCase> line_of_fire = style_set_e_fire_cases();
         all.insert(all.end(), line_of_fire.begin(), line_of_fire.end());
+        const std::vector<PainterCase> rifts = style_38_cases();
+        all.insert(all.end(), rifts.begin(), rifts.end());
         return all;
     }();
     return cases;

@@ -37,6 +37,24 @@ inline double swell(double p_t, double p_length, double p_peak) {
     return p_t > 0 && p_t < p_length ? p_peak * std::sin(EFFECT_PI * p_t / p_length) : 0;
 }
 
+// The most elements a style draws from a count read off a record field.
+constexpr int32_t MAX_STYLE_ELEMENTS = 64;
+
+// A count read off a record field (the strike interval of some styles): truncated in double, at least
+// p_least (also for NaN and negative values) and at most MAX_STYLE_ELEMENTS, since truncating a huge value
+// to int is undefined.
+inline int32_t field_count(double p_value, int32_t p_least) {
+    const double n = std::trunc(p_value);
+    if (!(n >= p_least)) return p_least;
+    return n < MAX_STYLE_ELEMENTS ? int32_t(n) : MAX_STYLE_ELEMENTS;
+}
+
+// fill_vbar, which draws invisible colours too, for the bars that skip them.
+inline void draw_visible_vbar(const EffectSurface &p_surface, const godot::Color &p_col, double p_x,
+                              double p_y, double p_h) {
+    if (is_visible(p_col)) fill_vbar(p_surface, p_col, p_x, p_y, p_h);
+}
+
 // p_count motes spiralling in on the centre while the charge p runs through (0, 1), each passing 1.6 times,
 // fading in over the first 0.15 of p; vertical offsets scaled by p_y_scale. A head pixel (colour 3 late in
 // its pass, else 2) and, mid-pass, a trail pixel (colour 1) 1.5 px further out.

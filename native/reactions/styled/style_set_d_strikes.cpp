@@ -50,11 +50,6 @@ void dot(const EffectSurface &p_surface, const Color &p_col, double p_x, double 
     fill_pixel_block(p_surface, p_col, p_x, p_y, 1, 1);
 }
 
-// fill_vbar draws invisible colours too; these bars skip them.
-void visible_vbar(const EffectSurface &p_surface, const Color &p_col, double p_x, double p_y, double p_h) {
-    if (is_visible(p_col)) fill_vbar(p_surface, p_col, p_x, p_y, p_h);
-}
-
 // ---- Style 17: eruption ----------------------------------------------------------------------------------
 
 void style_17_ground(const StyleDrawContext &p_sdc, bool p_large, double p_sd, double p_fade) {
@@ -144,10 +139,10 @@ void draw_debris(const StyleDrawContext &p_sdc, double p_sd, double p_fade) {
         const double d = 0.9 * p_sdc.radius * hash(p_sdc, k, 0x0AD5B16Au);
         const float x = float(p_sdc.anchor.x + d * std::cos(dir));
         const float y = float(p_sdc.anchor.y + d * std::sin(dir) * GROUND_SQUASH + (28 * u - 24));
-        visible_vbar(surface, ramp_colour(a, 2, w), x, y, 2);
+        draw_visible_vbar(surface, ramp_colour(a, 2, w), x, y, 2);
         const Color edge = ramp_colour(a, 1, 0.7 * w);
-        visible_vbar(surface, edge, x, y - 1.0f, 1);
-        visible_vbar(surface, edge, x - 1.0f, y + 1.0f, 1);
+        draw_visible_vbar(surface, edge, x, y - 1.0f, 1);
+        draw_visible_vbar(surface, edge, x - 1.0f, y + 1.0f, 1);
     }
 }
 
@@ -243,7 +238,7 @@ void field_spike(const StyleDrawContext &p_sdc, int32_t p_e, double p_el, double
         dot(surface, core, xc - 0.4, y);
         if (row == 0) fill_span_floored(surface, foot, xc - hw, xc + hw, y);
     }
-    visible_vbar(surface, core, xb + 2 * std::cos(phi), yb - n, 1);
+    draw_visible_vbar(surface, core, xb + 2 * std::cos(phi), yb - n, 1);
 }
 
 void field_top(const StyleDrawContext &p_sdc, double p_el, double p_a) {

@@ -54,6 +54,17 @@ void paint_style_17(const StyleDrawContext &p_sdc);
 void paint_style_23(const StyleDrawContext &p_sdc);
 void paint_style_29(const StyleDrawContext &p_sdc);
 
+// Style set E's orbiting blades and rift with eye.
+void paint_style_20(const StyleDrawContext &p_sdc);
+void paint_style_38(const StyleDrawContext &p_sdc);
+
+// n + 1 strokes, n = max(8, trunc(2.2 r)), sweeping 1.25 rad either side of p_beta between the circle of
+// radius r round p_c and a curve p_d inside it at p_beta, meeting it at the ends: each a pixel line in
+// colour 2 from its outer end (then marked in colour 3) to its inner end (colour 1). A negative alpha draws
+// nothing.
+void draw_crescent_fan(const EffectSurface &p_surface, const godot::Color *p_ramp, const godot::Vector2 &p_c,
+                       double p_beta, double p_r, double p_d, double p_a);
+
 // A style whose painter has not landed: draws nothing.
 void paint_style_pending(const StyleDrawContext &p_sdc);
 
