@@ -45,6 +45,15 @@ void paint_style_32(const StyleDrawContext &p_sdc);
 void draw_tapered_column(const EffectSurface &p_surface, const godot::Color *p_ramp,
                          const godot::Vector2 &p_top, double p_height, double p_lean, double p_alpha);
 
+// Style set D's painters: the orbiting bodies (style 2) and crystals (33), the shell (7), the sprite swarm
+// (24), the burning columns (28) and the contracting vortex (41).
+void paint_style_2(const StyleDrawContext &p_sdc);
+void paint_style_7(const StyleDrawContext &p_sdc);
+void paint_style_24(const StyleDrawContext &p_sdc);
+void paint_style_28(const StyleDrawContext &p_sdc);
+void paint_style_33(const StyleDrawContext &p_sdc);
+void paint_style_41(const StyleDrawContext &p_sdc);
+
 // A style whose painter has not landed: draws nothing.
 void paint_style_pending(const StyleDrawContext &p_sdc);
 

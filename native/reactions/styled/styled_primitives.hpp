@@ -25,6 +25,13 @@ inline int32_t figure_count(int64_t p_n) {
     return int32_t(std::clamp<int64_t>(p_n, 0, MAX_FIGURE_ELEMENTS));
 }
 
+// A count that follows an outside value: trunc(p_value), at least p_min and at most p_cap; NaN and
+// values below p_min give p_min, and huge ones never reach the undefined float-to-int conversion.
+inline int32_t bounded_count(double p_value, int32_t p_min, int32_t p_cap) {
+    if (!(p_value > p_min)) return p_min;
+    return p_value < p_cap ? int32_t(p_value) : p_cap;
+}
+
 // A ramp's four colours as the palette the shape builders (flame tongue, spike) take.
 inline EffectPalette ramp_palette(const godot::Color *p_ramp) {
     return EffectPalette{{p_ramp[0], p_ramp[1], p_ramp[2], p_ramp[3]}};
