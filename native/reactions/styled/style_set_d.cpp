@@ -7,11 +7,11 @@ namespace oskel {
 namespace {
 
 constexpr StyleEntry SET_D_ENTRIES[] = {
-    {1, paint_style_pending},  {2, paint_style_2},        {5, paint_style_pending},
-    {6, paint_style_pending},  {7, paint_style_7},        {9, paint_style_pending},
-    {11, paint_style_pending}, {17, paint_style_pending}, {18, paint_style_pending},
+    {1, paint_style_1},        {2, paint_style_2},        {5, paint_style_pending},
+    {6, paint_style_pending},  {7, paint_style_7},        {9, paint_style_9},
+    {11, paint_style_pending}, {17, paint_style_pending}, {18, paint_style_18},
     {23, paint_style_pending}, {24, paint_style_24},      {28, paint_style_28},
-    {29, paint_style_pending}, {33, paint_style_33},      {34, paint_style_pending},
+    {29, paint_style_pending}, {33, paint_style_33},      {34, paint_style_34},
     {41, paint_style_41},
 };
 constexpr StyleTable<STYLE_COUNT> SET_D = style_table<STYLE_COUNT>(0, SET_D_ENTRIES);
