@@ -230,8 +230,9 @@ BENCHMARK(BM_Baseline_Step160_StreamOnce);
 
 constexpr int FRAME_EFFECTS = 50;
 // The kinds that have painters; the frame of argument MIX cycles through them.
-constexpr int PAINTED_KINDS[] = {0,  1,  2,  3,  4,  5,  6,  16,  17, 18, 29,  40,  41,  42,  43,  44, 45,
-                                 46, 47, 48, 49, 50, 51, 52, 122, 98, 99, 100, 104, 119, 126, 130, 132};
+constexpr int PAINTED_KINDS[] = {0,   1,   2,   3,   4,   5,   6,   16,  17,  18,  29,  40,  41,  42,  43,
+                                 44,  45,  46,  47,  48,  49,  50,  51,  52,  122, 98,  99,  100, 104, 119,
+                                 126, 130, 132, 101, 102, 107, 109, 118, 124, 128, 133, 134, 141};
 // Frames of these kinds alone are measured too.
 constexpr int FRAME_KINDS[] = {0,  1,  2,  3,  4,  5,  6,  16, 17, 18, 29,  40, 41, 42,
                                43, 44, 45, 46, 47, 48, 49, 50, 51, 52, 122, 98, 99, 110};
@@ -240,6 +241,9 @@ constexpr int MIX = -1;
 constexpr int SET_B = -2;
 constexpr int SET_B_KINDS[] = {100, 104, 119, 122, 126, 130, 132};
 constexpr int STYLED_KIND_FIRST = 98;
+// The frame of argument SET_D cycles through style set D's flying, orbiting and held painters.
+constexpr int SET_D = -4;
+constexpr int SET_D_KINDS[] = {101, 102, 107, 109, 118, 124, 128, 133, 134, 141};
 // Two heavy frames: every record a kind-43 beam 600 px long and 12 px wide (the most work per step), or a
 // kind-44 storm striking every 0.05 s, so that five bolts are live at once.
 constexpr int LONG_BEAMS = -2;
@@ -261,6 +265,35 @@ float impact_window(int p_kind) {
         return 1.9f;
     }
 }
+// Set D's records: counts from an interval of 1 to 8, dashes of 40 to 200 px, holds and contractions of 1 to
+// 3 s, each at an age spread over its window (style 34 from half a second before its strike).
+void set_d_fields(int p_kind, Lcg &r_lcg, double p_now, float *r_f) {
+    const float now = float(p_now);
+    r_f[14] = 1 + r_lcg.next(7);
+    switch (p_kind) {
+    case 101:
+        r_f[13] = now - r_lcg.next(0.8f);
+        break;
+    case 109:
+    case 118:
+        r_f[11] = 40 + r_lcg.next(160);
+        r_f[13] = now - r_lcg.next(p_kind == 109 ? 1.0f : 0.9f);
+        break;
+    case 134:
+        r_f[13] = now + 0.5f - r_lcg.next(2.8f);
+        break;
+    case 102:
+    case 133:
+        r_f[11] = 1.5f;
+        r_f[5] = now - r_lcg.next(3);
+        break;
+    default: // the holds and the vortex, from their start
+        r_f[11] = 1 + r_lcg.next(2);
+        r_f[5] = now - r_lcg.next(r_f[11] + (p_kind == 141 ? 1.7f : 0.5f));
+        break;
+    }
+}
+
 // Kind 98 bursts over 0.48 s from its start; kind 99 winds up to p = elapsed / delay = 1.1. Both take their
 // style from the palette field, so the frame runs through every style.
 constexpr int BURST_KIND = 98, WIND_UP_KIND = 99;
@@ -285,10 +318,11 @@ struct EffectFrame {
         fx->setup(pals);
         fx->set_view(Rect2(0, 0, 1920, 1080));
         Lcg lcg;
-        still = p_kind == MIX || p_kind == SET_B || p_kind >= STYLED_KIND_FIRST;
+        still = p_kind == MIX || p_kind == SET_B || p_kind == SET_D || p_kind >= STYLED_KIND_FIRST;
         for (int i = 0; i < FRAME_EFFECTS; ++i) {
             int kind = p_kind == MIX     ? PAINTED_KINDS[size_t(i) % std::size(PAINTED_KINDS)]
                        : p_kind == SET_B ? SET_B_KINDS[size_t(i) % std::size(SET_B_KINDS)]
+                       : p_kind == SET_D ? SET_D_KINDS[size_t(i) % std::size(SET_D_KINDS)]
                                          : p_kind;
             float spread = 200, param = float(2 + i % 4), interval = 0.09f;
             if (p_kind == LONG_BEAMS) {
@@ -302,26 +336,26 @@ struct EffectFrame {
             const bool styled = kind >= STYLED_KIND_FIRST;
             // kind, token, hero, x, y, start, life, seed, palette, radius, base angle, spread, param, delay,
             // interval, count, mode
-            const float f[RES_EFFECT_FIELDS] = {
-                float(kind),
-                float(i),
-                -1,
-                lcg.next(2400) - 240,
-                lcg.next(1400) - 160,
-                kind == BURST_KIND ? float(now) - lcg.next(BURST_SPAN) : 0,
-                1e6f,
-                float(i),
-                float(kind == BURST_KIND || kind == WIND_UP_KIND ? i % 42 : i % 5),
-                styled ? 30 + lcg.next(90) : 40 + lcg.next(80),
-                lcg.next(6),
-                spread,
-                param,
-                kind == WIND_UP_KIND ? float(now) / (0.02f + lcg.next(WIND_UP_SPAN))
-                : styled             ? float(now) - lcg.next(impact_window(kind))
-                                     : lcg.next(interval),
-                interval,
-                1e9f,
-                float(i % 7)};
+            float f[RES_EFFECT_FIELDS] = {float(kind),
+                                          float(i),
+                                          -1,
+                                          lcg.next(2400) - 240,
+                                          lcg.next(1400) - 160,
+                                          kind == BURST_KIND ? float(now) - lcg.next(BURST_SPAN) : 0,
+                                          1e6f,
+                                          float(i),
+                                          float(kind == BURST_KIND || kind == WIND_UP_KIND ? i % 42 : i % 5),
+                                          styled ? 30 + lcg.next(90) : 40 + lcg.next(80),
+                                          lcg.next(6),
+                                          spread,
+                                          param,
+                                          kind == WIND_UP_KIND ? float(now) / (0.02f + lcg.next(WIND_UP_SPAN))
+                                          : styled             ? float(now) - lcg.next(impact_window(kind))
+                                                               : lcg.next(interval),
+                                          interval,
+                                          1e9f,
+                                          float(i % 7)};
+            if (p_kind == SET_D) set_d_fields(kind, lcg, now, f);
             PackedFloat32Array fields;
             for (float v : f) fields.push_back(v);
             fx->add(fields);
@@ -368,7 +402,7 @@ size_t total_quads(const std::array<std::vector<kit::FlatQuad>, LAYERS> &p_layer
     return n;
 }
 
-// Arguments: kind (MIX for every painted kind, SET_B for set B's impacts, or a heavy frame) and rows_px.
+// Arguments: kind (MIX for every painted kind, SET_B or SET_D for a style set, or a heavy frame) and rows_px.
 void BM_EffectFrame(benchmark::State &p_state) {
     QuadBatch::rows_px = int32_t(p_state.range(1));
     EffectFrame scene(int(p_state.range(0)));
@@ -428,6 +462,7 @@ void frame_args(benchmark::internal::Benchmark *p_bench) {
     for (int rows_px : {0, 1}) {
         p_bench->Args({MIX, rows_px});
         p_bench->Args({SET_B, rows_px});
+        p_bench->Args({SET_D, rows_px});
         for (int kind : FRAME_KINDS) p_bench->Args({kind, rows_px});
         p_bench->Args({LONG_BEAMS, rows_px});
         p_bench->Args({FIVE_BOLTS, rows_px});
