@@ -23,11 +23,6 @@ constexpr int32_t MAX_TRAIL_POINTS = 512;
 // pi + 0.7: the left wing's first feather.
 constexpr double LEFT_WING = 3.8415926535897933;
 
-void block(const EffectSurface &p_surface, const Color *p_ramp, int32_t p_k, double p_alpha, double p_x,
-           double p_y, int32_t p_w, int32_t p_h) {
-    fill_pixel_block(p_surface, ramp_colour(p_ramp, p_k, p_alpha), p_x, p_y, p_w, p_h);
-}
-
 // The dash of either style: from the anchor to its end over the spread, nothing below 2 px.
 struct Dash {
     const StyleDrawContext &sdc;
@@ -87,10 +82,10 @@ void feathered_ground(const Dash &p_d) {
         const Vector2 p = sdc.anchor + float(f) * p_d.path;
         // The far end fades first, the anchor end 0.06 s later.
         const double ai = fade_out_after(sd - 0.06 * (1 - f), 0.1, 0.45) * p_d.fade;
-        block(*sdc.surface, a, 1, 0.55 * ai, p.x - 1, p.y - 1, 3, 3);
+        fill_block_at(*sdc.surface, a[1], 0.55 * ai, p.x - 1, p.y - 1, 3, 3);
         if (i % 4 != 0) continue;
-        block(*sdc.surface, a, 3, ai, p.x + 3 * (2 * effect_hash(sdc.seed, i, 0x0AD5B16Au) - 1),
-              p.y + 3 * (2 * effect_hash(sdc.seed, i, 0xCD885FA7u) - 1), 1, 1);
+        fill_block_at(*sdc.surface, a[3], ai, p.x + 3 * (2 * effect_hash(sdc.seed, i, 0x0AD5B16Au) - 1),
+                      p.y + 3 * (2 * effect_hash(sdc.seed, i, 0xCD885FA7u) - 1), 1, 1);
     }
     draw_ring_wave(sdc, a, p_d.end, sd, 0.28, 6, 20 + sdc.radius, 3, p_d.fade, 2.2);
 }
@@ -139,8 +134,8 @@ void afterimage_ground(const Dash &p_d) {
         // A small wave across the path; the point nearest the end wanes first.
         const Vector2 p = sdc.anchor + float(g) * p_d.path + float(1.5 * std::sin(31 * g)) * side;
         const double alpha = fade_out_after(sd - 0.08 * (1 - g), 0, 0.7) * p_d.fade;
-        block(*sdc.surface, a, g < 0.5 ? 1 : 2, alpha, p.x - 1, p.y - 1, 3, 3);
-        block(*sdc.surface, a, 0, 0.7 * p_d.fade, p.x - 2, p.y + 2, 5, 2);
+        fill_block_at(*sdc.surface, a[g < 0.5 ? 1 : 2], alpha, p.x - 1, p.y - 1, 3, 3);
+        fill_block_at(*sdc.surface, a[0], 0.7 * p_d.fade, p.x - 2, p.y + 2, 5, 2);
     }
     draw_ring_wave(sdc, a, sdc.anchor, sd, 0.22, 4, 24, 2, p_d.fade, 2.2);
     draw_ring_wave(sdc, a, p_d.end, sd, 0.26, 4, 30, 3, p_d.fade, 2.2);
@@ -155,10 +150,10 @@ void afterimage_top(const Dash &p_d) {
         const double strength = 0.95 * fade_out_after(sd - 0.06 - 0.05 * j, 0, 0.44 + 0.01 * j) * fade;
         if (!(strength > 0.02)) continue;
         const Vector2 at = sdc.anchor + float(j / 5.0 + 0.08) * p_d.path + Vector2(0, -10);
-        block(surface, a, 1, 0.7 * strength, at.x - 5, at.y - 9, 11, 22);
-        block(surface, a, 2, 0.8 * strength, at.x - 4, at.y - 12, 9, 5);
-        block(surface, a, 3, 0.55 * strength, at.x - 2, at.y - 6, 5, 14);
-        block(surface, a, 2, 0.7 * strength, at.x - 7, at.y - 2, 3, 2);
+        fill_block_at(surface, a[1], 0.7 * strength, at.x - 5, at.y - 9, 11, 22);
+        fill_block_at(surface, a[2], 0.8 * strength, at.x - 4, at.y - 12, 9, 5);
+        fill_block_at(surface, a[3], 0.55 * strength, at.x - 2, at.y - 6, 5, 14);
+        fill_block_at(surface, a[2], 0.7 * strength, at.x - 7, at.y - 2, 3, 2);
     }
     for (int32_t k = 0; k < 4; ++k) {
         const Vector2 at = sdc.anchor + float(0.15 + 0.22 * k) * p_d.path + Vector2(0, -10);

@@ -23,11 +23,6 @@ namespace {
 constexpr int32_t MAX_BIRDS = 64;
 constexpr int32_t FEATHERS = 9;
 
-void rect(const EffectSurface &p_surface, const Color &p_col, double p_alpha, double p_x, double p_y,
-          int32_t p_w, int32_t p_h) {
-    fill_pixel_block(p_surface, with_alpha(p_col, clamp_unit(p_alpha)), p_x, p_y, p_w, p_h);
-}
-
 void flock_top(const StyleDrawContext &p_sdc, double p_fade) {
     const EffectSurface &surface = *p_sdc.surface;
     const Color *a = p_sdc.ramp_a->colours, *b = p_sdc.ramp_b;
@@ -65,22 +60,22 @@ void draw_bird_sprite(const EffectSurface &p_surface, const Color *p_ramp, const
                       const Vector2 &p_position, double p_phase, double p_facing, double p_alpha) {
     if (!(p_alpha >= 0)) return;
     const double x = p_position.x, y = p_position.y, f = p_facing, al = p_alpha;
-    rect(p_surface, p_ramp[0], al, x - 4, y - 2, 9, 5);
-    rect(p_surface, p_ramp[1], al, x - 3, y - 1, 7, 3);
-    rect(p_surface, p_ramp[2], 0.8 * al, x - 2, y - 1, 3, 1);
-    rect(p_surface, p_ramp[0], al, x - 1 + 4 * f, y - 4, 4, 4);
-    rect(p_surface, p_ramp[1], al, x + 4 * f, y - 3, 2, 2);
-    rect(p_surface, p_ramp[3], al, x + 7 * f, y - 3, 2, 1);
-    rect(p_surface, p_ramp2[3], al, x + 5 * f, y - 3, 1, 1);
+    fill_block_at(p_surface, p_ramp[0], al, x - 4, y - 2, 9, 5);
+    fill_block_at(p_surface, p_ramp[1], al, x - 3, y - 1, 7, 3);
+    fill_block_at(p_surface, p_ramp[2], 0.8 * al, x - 2, y - 1, 3, 1);
+    fill_block_at(p_surface, p_ramp[0], al, x - 1 + 4 * f, y - 4, 4, 4);
+    fill_block_at(p_surface, p_ramp[1], al, x + 4 * f, y - 3, 2, 2);
+    fill_block_at(p_surface, p_ramp[3], al, x + 7 * f, y - 3, 2, 1);
+    fill_block_at(p_surface, p_ramp2[3], al, x + 5 * f, y - 3, 1, 1);
     // The wing tips rise with sin(phase) and fall with its negative.
     const double lift = std::sin(p_phase);
     for (int32_t s = -1; s <= 1; s += 2) {
         for (int32_t k = 1; k <= 8; ++k) {
             const float xk = float(x + (k + 3) * s);
             const double yk = (y - 1) - 1.4 * lift * (1 + 0.8 * k) + 0.35 * k * (1 - lift);
-            rect(p_surface, p_ramp[0], al, xk, yk - 1, 1, 1);
-            rect(p_surface, p_ramp[k % 3 == 0 ? 3 : 2], al, xk, yk, 1, 2);
-            rect(p_surface, p_ramp[1], 0.9 * al, xk, yk + 2, 1, 1);
+            fill_block_at(p_surface, p_ramp[0], al, xk, yk - 1, 1, 1);
+            fill_block_at(p_surface, p_ramp[k % 3 == 0 ? 3 : 2], al, xk, yk, 1, 2);
+            fill_block_at(p_surface, p_ramp[1], 0.9 * al, xk, yk + 2, 1, 1);
         }
     }
 }

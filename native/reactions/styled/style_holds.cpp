@@ -28,11 +28,6 @@ double hold_alpha(const StyleDrawContext &p_sdc, double p_fade_in, double p_fade
     return smoothstep_clamped(t / p_fade_in) * (1 - smoothstep_clamped((t - p_sdc.spread) / p_fade_out));
 }
 
-void pixel(const EffectSurface &p_surface, const Color *p_ramp, int32_t p_k, double p_alpha, double p_x,
-           double p_y, int32_t p_w = 1, int32_t p_h = 1) {
-    fill_pixel_block(p_surface, ramp_colour(p_ramp, p_k, p_alpha), p_x, p_y, p_w, p_h);
-}
-
 // Style 7: the shell over the anchor, flickering for its last half second before the hold ends and
 // breaking into six barbed shards 0.4 s before.
 struct Shell {
@@ -90,8 +85,8 @@ void shell_top(const Shell &p_s) {
         const double q = frac(effect_hash(sdc.seed, i, 0x0AD5B16Au) + 0.5 * t);
         const double meridian = std::cos(EFFECT_TAU * effect_hash(sdc.seed, i, 0xCD885FA7u));
         const double across = (2 * q - 1);
-        pixel(surface, a, 3, 0.9 * af, sdc.anchor.x + meridian * r * std::sqrt(1 - across * across),
-              p_s.centre.y - 1.15 * r + 2.3 * r * q);
+        fill_block_at(surface, a[3], 0.9 * af, sdc.anchor.x + meridian * r * std::sqrt(1 - across * across),
+                      p_s.centre.y - 1.15 * r + 2.3 * r * q);
     }
     if (t > sdc.spread - 0.4) shell_shards(p_s);
 }
@@ -139,7 +134,7 @@ void swarm_top(const StyleDrawContext &p_sdc, double p_alpha) {
         if (std::sin(angle) > 0.5 && std::abs(x - anchor.x) < 8) continue;
         const Color *c = j % 2 == 0 ? p_sdc.ramp_a->colours : p_sdc.ramp_b;
         const double beat = 0.35 + 0.65 * std::abs(std::sin(20 * t + 2 * j));
-        pixel(surface, c, 0, p_alpha, x, y - 2, 1, 5);
+        fill_block_at(surface, c[0], p_alpha, x, y - 2, 1, 5);
         constexpr double BAR_SCALES[4] = {3.5, 3, 2.5, 2};
         for (int32_t s = -1; s <= 1; s += 2) {
             for (int32_t b = 0; b < 4; ++b) {
@@ -147,12 +142,12 @@ void swarm_top(const StyleDrawContext &p_sdc, double p_alpha) {
                 fill_rect_floored(surface, ramp_colour(c, b < 2 ? 2 : 1, 0.95 * p_alpha), x + (b + 1) * s,
                                   y - (h + 1), 1, 2 * h + 2);
             }
-            pixel(surface, c, 3, p_alpha, x + 2 * s, y - 1);
+            fill_block_at(surface, c[3], p_alpha, x + 2 * s, y - 1);
         }
         for (int32_t k = 0; k < 3; ++k) {
             const double u = effect_hash(p_sdc.seed, j, SPARKLE_SALTS[k]);
-            pixel(surface, p_sdc.ramp_b, 3, (0.75 - 0.25 * k) * 0.7 * p_alpha, x + 3 * (2 * u - 1),
-                  y + 3 + 3 * k);
+            fill_block_at(surface, p_sdc.ramp_b[3], (0.75 - 0.25 * k) * 0.7 * p_alpha, x + 3 * (2 * u - 1),
+                          y + 3 + 3 * k);
         }
     }
     const double burst = t - (p_sdc.spread - 0.3);
@@ -200,7 +195,7 @@ void columns_top(const StyleDrawContext &p_sdc, double p_alpha) {
         draw_flame_tongue(surface, flame, Vector2(x, float(top)), 7, 3, 6 * t + 1.3 * i, p_alpha, 0);
         const double u = 0.37 * i + 0.3 * t;
         for (double f : {frac(u), frac(u + 0.5)})
-            pixel(surface, b, 2, (1 - f) * 0.8 * p_alpha, x + 1, y - 8 * (1 - burnt) + 8 * f);
+            fill_block_at(surface, b[2], (1 - f) * 0.8 * p_alpha, x + 1, y - 8 * (1 - burnt) + 8 * f);
     }
 }
 

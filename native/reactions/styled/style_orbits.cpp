@@ -59,11 +59,6 @@ struct Orbit {
 const Color BODY_FRAME(0.08f, 0.1f, 0.1f);
 const Color BODY_CAP(0.35f, 0.37f, 0.37f);
 
-void block(const EffectSurface &p_surface, const Color &p_col, double p_alpha, double p_x, double p_y,
-           int32_t p_w, int32_t p_h) {
-    fill_pixel_block(p_surface, with_alpha(p_col, clamp_unit(p_alpha)), p_x, p_y, p_w, p_h);
-}
-
 void bodies_ground(const Orbit &p_o) {
     const StyleDrawContext &sdc = p_o.sdc;
     const Color *a = sdc.ramp_a->colours;
@@ -94,7 +89,8 @@ void bodies_top(const Orbit &p_o) {
             const double tk = t - 0.045 * k;
             if (tk < 0) break;
             const Vector2 c = p_o.centre(i, tk);
-            block(surface, a[k <= 3 ? 2 : 1], (1 - k / 9.0) * 0.6 * alpha, c.x - 1, c.y - 0.4 * k - 1, 4, 4);
+            fill_block_at(surface, a[k <= 3 ? 2 : 1], (1 - k / 9.0) * 0.6 * alpha, c.x - 1, c.y - 0.4 * k - 1,
+                          4, 4);
         }
         const Vector2 p = pixel_round(p_o.centre(i, t));
         const BodyRect rects[] = {
@@ -108,10 +104,12 @@ void bodies_top(const Orbit &p_o) {
             {-1, -12, 3, 2, &BODY_CAP, 0, alpha},
         };
         for (const BodyRect &r : rects)
-            block(surface, r.col != nullptr ? *r.col : a[r.ramp], r.alpha, p.x + r.dx, p.y + r.dy, r.w, r.h);
+            fill_block_at(surface, r.col != nullptr ? *r.col : a[r.ramp], r.alpha, p.x + r.dx, p.y + r.dy,
+                          r.w, r.h);
         for (int32_t j = 0; j < 3; ++j) {
             const double f = frac(0.3 * i + 1.3 * t + j / 3.0);
-            block(surface, a[3], (1 - f) * alpha, p.x + 3 * std::sin(8 * f + j), p.y - 12 - 14 * f, 2, 2);
+            fill_block_at(surface, a[3], (1 - f) * alpha, p.x + 3 * std::sin(8 * f + j), p.y - 12 - 14 * f, 2,
+                          2);
         }
     }
 }
@@ -139,8 +137,8 @@ void crystals_ground(const Orbit &p_o) {
         const Color *c = crystal_ramp(sdc, i);
         const Vector2 at = p_o.centre(i, sdc.elapsed);
         const double ground_y = sdc.anchor.y + 0.25 * p_o.drop(at);
-        block(*sdc.surface, c[2], 0.55 * p_o.alpha, at.x - 3, ground_y + 3, 7, 1);
-        block(*sdc.surface, c[1], 0.5 * p_o.alpha, at.x - 2, ground_y + 4, 5, 1);
+        fill_block_at(*sdc.surface, c[2], 0.55 * p_o.alpha, at.x - 3, ground_y + 3, 7, 1);
+        fill_block_at(*sdc.surface, c[1], 0.5 * p_o.alpha, at.x - 2, ground_y + 4, 5, 1);
     }
 }
 
@@ -157,10 +155,10 @@ void crystals_top(const Orbit &p_o) {
         for (int32_t k = -10; k <= 10; ++k) {
             const double h = (1 - std::abs(k) / 11.0) * turn;
             const double x0 = std::floor(p.x - h), x1 = std::floor(p.x + h);
-            block(surface, c[k < 0 ? 2 : 1], alpha, x0, p.y + k, int32_t(x1 - x0 + 1), 1);
-            block(surface, c[3], alpha, x0, p.y + k, 1, 1);
+            fill_block_at(surface, c[k < 0 ? 2 : 1], alpha, x0, p.y + k, int32_t(x1 - x0 + 1), 1);
+            fill_block_at(surface, c[3], alpha, x0, p.y + k, 1, 1);
         }
-        block(surface, c[3], alpha, p.x, p.y - 10, 1, 1);
+        fill_block_at(surface, c[3], alpha, p.x, p.y - 10, 1, 1);
         // The sparkle blinks on for 1/6 s of every 2/3 s, the crystals taking turns.
         if (sat_i64(6 * t + i) % 4 == 0)
             draw_sparkle_cross(surface, sdc.ramp_a->colours, Vector2(p.x + 2, p.y - 3), 2, alpha);

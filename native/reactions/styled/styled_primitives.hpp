@@ -42,6 +42,12 @@ inline godot::Color ramp_colour(const godot::Color *p_ramp, int32_t p_k, double 
     return with_alpha(p_ramp[p_k], clamp_unit(p_alpha));
 }
 
+// The p_w x p_h block at (floor x, floor y) in p_col at p_alpha held to [0, 1]; invisible ones are skipped.
+inline void fill_block_at(const EffectSurface &p_surface, const godot::Color &p_col, double p_alpha,
+                          double p_x, double p_y, int32_t p_w = 1, int32_t p_h = 1) {
+    fill_pixel_block(p_surface, with_alpha(p_col, clamp_unit(p_alpha)), p_x, p_y, p_w, p_h);
+}
+
 // The charge-up sigil on the anchor before the first strike, at p = elapsed / max(strike_delay, 0.05): an
 // outer ring (colour 2, level 13) closing in from 1.7 radius to the radius over the delay, an inner ring
 // at the radius (colour 1, level 10), both brightening over the first 0.15 of p, then rune p_glyph pulsing
