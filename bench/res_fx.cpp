@@ -234,11 +234,11 @@ BENCHMARK(BM_Baseline_Step160_StreamOnce);
 
 constexpr int FRAME_EFFECTS = 50;
 // The kinds that have painters; the frame of argument MIX cycles through them.
-constexpr int PAINTED_KINDS[] = {0,   1,   2,   3,   4,   5,   6,   8,   9,   10,  11,  12,  16,  17,
-                                 18,  24,  25,  26,  27,  28,  29,  30,  31,  40,  41,  42,  43,  44,
-                                 45,  46,  47,  48,  49,  50,  51,  52,  122, 98,  99,  100, 104, 119,
-                                 126, 130, 132, 108, 113, 115, 116, 121, 127, 131, 135, 136, 139, 140,
-                                 105, 106, 111, 117, 123, 129, 112, 114, 125, 120, 138};
+constexpr int PAINTED_KINDS[] = {
+    0,   1,   2,   3,   4,   5,   6,   8,   9,   10,  11,  12,  16,  17,  18,  24,  25,  26,  27,  28,
+    29,  30,  31,  40,  41,  42,  43,  44,  45,  46,  47,  48,  49,  50,  51,  52,  122, 98,  99,  100,
+    104, 119, 126, 130, 132, 108, 113, 115, 116, 121, 127, 131, 135, 136, 139, 140, 105, 106, 111, 117,
+    123, 129, 112, 114, 125, 120, 138, 101, 102, 107, 109, 118, 124, 128, 133, 134, 141};
 // Frames of these kinds alone are measured too.
 constexpr int FRAME_KINDS[] = {0,  1,  2,  3,  4,  5,  6,  8,  9,   10, 11, 12, 16, 17,
                                18, 24, 25, 26, 27, 28, 29, 30, 31,  40, 41, 42, 43, 44,
@@ -252,6 +252,9 @@ constexpr int SET_B_KINDS[] = {100, 104, 119, 122, 126, 130, 132};
 constexpr int SET_D_STRIKES = -7;
 constexpr int SET_D_STRIKE_KINDS[] = {105, 106, 111, 117, 123, 129};
 constexpr int STYLED_KIND_FIRST = 98;
+// The frame of argument SET_D cycles through style set D's flying, orbiting and held painters.
+constexpr int SET_D = -12;
+constexpr int SET_D_KINDS[] = {101, 102, 107, 109, 118, 124, 128, 133, 134, 141};
 // Two heavy frames: every record a kind-43 beam 600 px long and 12 px wide (the most work per step), or a
 // kind-44 storm striking every 0.05 s, so that five bolts are live at once.
 constexpr int LONG_BEAMS = -3;
@@ -299,6 +302,35 @@ bool is_line_of_fire(int p_kind) {
     return p_kind == LINE_OF_FIRE || p_kind == FOUNTAIN_OF_8 || p_kind == THREE_BEAMS;
 }
 constexpr int FIRE_KINDS[] = {112, 114, 125};
+// Set D's records: counts from an interval of 1 to 8, dashes of 40 to 200 px, holds and contractions of 1 to
+// 3 s, each at an age spread over its window (style 34 from half a second before its strike).
+void set_d_fields(int p_kind, Lcg &r_lcg, double p_now, float *r_f) {
+    const float now = float(p_now);
+    r_f[14] = 1 + r_lcg.next(7);
+    switch (p_kind) {
+    case 101:
+        r_f[13] = now - r_lcg.next(0.8f);
+        break;
+    case 109:
+    case 118:
+        r_f[11] = 40 + r_lcg.next(160);
+        r_f[13] = now - r_lcg.next(p_kind == 109 ? 1.0f : 0.9f);
+        break;
+    case 134:
+        r_f[13] = now + 0.5f - r_lcg.next(2.8f);
+        break;
+    case 102:
+    case 133:
+        r_f[11] = 1.5f;
+        r_f[5] = now - r_lcg.next(3);
+        break;
+    default: // the holds and the vortex, from their start
+        r_f[11] = 1 + r_lcg.next(2);
+        r_f[5] = now - r_lcg.next(r_f[11] + (p_kind == 141 ? 1.7f : 0.5f));
+        break;
+    }
+}
+
 // Kind 98 bursts over 0.48 s from its start; kind 99 winds up to p = elapsed / delay = 1.1. Both take their
 // style from the palette field, so the frame runs through every style.
 constexpr int BURST_KIND = 98, WIND_UP_KIND = 99;
@@ -353,11 +385,12 @@ struct EffectFrame {
         fx->setup(pals);
         fx->set_view(Rect2(0, 0, 1920, 1080));
         Lcg lcg;
-        still = p_kind == MIX || p_kind == SET_B || p_kind == SET_D_STRIKES || p_kind == STYLE_SET_C ||
-                is_line_of_fire(p_kind) || p_kind >= STYLED_KIND_FIRST;
+        still = p_kind == MIX || p_kind == SET_B || p_kind == SET_D || p_kind == SET_D_STRIKES ||
+                p_kind == STYLE_SET_C || is_line_of_fire(p_kind) || p_kind >= STYLED_KIND_FIRST;
         for (int i = 0; i < FRAME_EFFECTS; ++i) {
             int kind = p_kind == MIX     ? PAINTED_KINDS[size_t(i) % std::size(PAINTED_KINDS)]
                        : p_kind == SET_B ? SET_B_KINDS[size_t(i) % std::size(SET_B_KINDS)]
+                       : p_kind == SET_D ? SET_D_KINDS[size_t(i) % std::size(SET_D_KINDS)]
                        : p_kind == SET_D_STRIKES
                            ? SET_D_STRIKE_KINDS[size_t(i) % std::size(SET_D_STRIKE_KINDS)]
                            : p_kind;
@@ -409,6 +442,7 @@ struct EffectFrame {
             if (p_kind == STYLE_SET_C) set_c_timing(f, kind, lcg, now);
             // Fired 0 to 1.6 s ago.
             if (is_line_of_fire(p_kind)) f[13] = float(now) - lcg.next(1.6f);
+            if (p_kind == SET_D) set_d_fields(kind, lcg, now, f);
             PackedFloat32Array fields;
             for (float v : f) fields.push_back(v);
             if (moment) {
@@ -467,8 +501,9 @@ size_t total_quads(const std::array<std::vector<kit::FlatQuad>, LAYERS> &p_layer
     return n;
 }
 
-// Arguments: kind (MIX for every painted kind, SET_B for set B's impacts, BURSTS_8_12 for the moment of kinds
-// 8-12, or a heavy frame), rows_px and, for the chain bolts' strike scaling, the strike count.
+// Arguments: kind (MIX for every painted kind, SET_B, SET_D or SET_D_STRIKES for a style set, BURSTS_8_12 for
+// the moment of kinds 8-12, or a heavy frame), rows_px and, for the chain bolts' strike scaling, the strike
+// count.
 void BM_EffectFrame(benchmark::State &p_state) {
     QuadBatch::rows_px = int32_t(p_state.range(1));
     EffectFrame scene(int(p_state.range(0)), p_state.range(2));
@@ -536,6 +571,7 @@ void frame_args(benchmark::internal::Benchmark *p_bench) {
         p_bench->Args({SET_D_STRIKES, rows_px, 0});
         for (int fire : {LINE_OF_FIRE, FOUNTAIN_OF_8, THREE_BEAMS}) p_bench->Args({fire, rows_px, 0});
         p_bench->Args({KINDS_24_31, rows_px, 0});
+        p_bench->Args({SET_D, rows_px, 0});
     }
 }
 BENCHMARK(BM_EffectFrame)->Apply(frame_args);

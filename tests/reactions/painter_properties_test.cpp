@@ -48,7 +48,7 @@ struct PainterCase {
     Box reach = {};
     // When the painter's own timeline ends, seconds after the start; 0 for the end of the record's life.
     double window_end = 0;
-    // The kind draws one-pixel-wide bars of fractional height.
+    // The kind draws bars one to three pixels wide of fractional height.
     bool bars = false;
     // Kinds that place everything from the record's strike points ignore the context's anchor.
     bool ignores_context_anchor = false;
@@ -819,6 +819,82 @@ std::vector<PainterCase> style_38_cases() {
                                             {"s38_glow", 0.625, 2}}) {
         out.push_back(
             {name, strike(38, 7, 4), time, layer, box, RIFT_UNREAD, ANGLE_READ, true, fixed, {}, end});
+    }
+    return out;
+}
+
+// Style set D's flying, orbiting and held painters on their top layers: a record of kind 100 + style
+// whose unread fields are all those its painter ignores. The first multiple of 1/64 s from p_end on is
+// its quiet time.
+Fields set_d(float p_style, float p_radius, float p_spread, float p_interval) {
+    Fields f;
+    f.kind = 100 + p_style;
+    f.seed = 11;
+    f.life = 4;
+    f.delay = 0.5;
+    f.radius = p_radius;
+    f.spread = p_spread;
+    f.interval = p_interval;
+    return f;
+}
+const FieldEdit STYLE_FIELD_EDIT = [](Fields &f) { f.palette = 1; };
+// More bodies, birds or pulses.
+const FieldEdit MORE_INTERVAL = [](Fields &f) { f.interval += 2; };
+
+std::vector<PainterCase> set_d_cases() {
+    const std::vector<FieldEdit> common = {STYLE_FIELD_EDIT, EDIT_PARAM, EDIT_COUNT, EDIT_MODE};
+    auto with = [&](std::initializer_list<FieldEdit> p_more) {
+        std::vector<FieldEdit> out = common;
+        out.insert(out.end(), p_more);
+        return out;
+    };
+    auto row = [](const char *p_name, const Fields &p_record, double p_t, const Box &p_box,
+                  std::vector<FieldEdit> p_unread, FieldEdit p_read, double p_end) {
+        PainterCase c{p_name,
+                      p_record,
+                      p_t,
+                      1,
+                      p_box,
+                      std::move(p_unread),
+                      p_read,
+                      true,
+                      style_colours(int32_t(p_record.kind) - 100),
+                      {},
+                      quiet_from(p_end - 0.5)};
+        c.own_radius_box = true;
+        // The burning columns' bodies are three pixels wide and of fractional height.
+        c.bars = p_record.kind == 128;
+        return c;
+    };
+    std::vector<PainterCase> out = {
+        // Strike styles, 0.5 s after the start, on the strike age.
+        row("s1_top", set_d(1, 40, 0, 3), 0.75, {-90, -90, 91, 50},
+            with({EDIT_ANGLE, EDIT_SPREAD, EDIT_SEED, EDIT_RADIUS}), MORE_INTERVAL, 0.5 + 0.8),
+        row("s9_top", set_d(9, 20, 60, 14), 0.625, {10, -60, 105, 30}, with({EDIT_RADIUS}), EDIT_ANGLE,
+            0.5 + 1.0),
+        row("s18_top", set_d(18, 20, 60, 1), 0.625, {-25, -40, 80, 20}, with({EDIT_INTERVAL, EDIT_RADIUS}),
+            EDIT_ANGLE, 0.5 + 0.9),
+        // Style 34 after its beam, whose ripple is fixed to the screen rows: the notes fly by the radius.
+        row("s34_top", set_d(34, 40, 0, 4), 1.4375, {-45, -50, 46, 35},
+            with({EDIT_ANGLE, EDIT_SPREAD, MORE_INTERVAL}), EDIT_RADIUS, 0.5 + 2.3),
+        // Held and orbiting styles, from the start.
+        row("s2_top", set_d(2, 40, 1.5f, 3), 1.0, {-52, -72, 53, 40}, with({EDIT_SEED}), MORE_INTERVAL,
+            4 + 0.5),
+        row("s33_top", set_d(33, 40, 1.5f, 3), 1.0, {-56, -72, 57, 40}, with({EDIT_SEED}), MORE_INTERVAL,
+            4 + 0.5),
+        row("s7_top", set_d(7, 24, 2, 0), 1.75, {-55, -55, 56, 50}, with({EDIT_ANGLE, EDIT_INTERVAL}),
+            EDIT_SEED, 2 + 0.5 + 0.5),
+        row("s24_top", set_d(24, 30, 2, 0), 1.875, {-48, -55, 49, 30}, with({EDIT_ANGLE, EDIT_INTERVAL}),
+            EDIT_SEED, 2 + 0.5 + 0.5),
+        row("s28_top", set_d(28, 30, 2, 0), 1.0, {-36, -45, 37, 22},
+            with({EDIT_ANGLE, EDIT_INTERVAL, EDIT_SEED}), EDIT_RADIUS, 2 + 0.6 + 0.5),
+        row("s41_top", set_d(41, 40, 1, 0), 1.125, {-45, -45, 46, 30}, with({EDIT_ANGLE, EDIT_INTERVAL}),
+            EDIT_SEED, 1 + 1.7 + 0.5),
+    };
+    // Style 2's bodies have a dark frame and a grey cap of their own.
+    for (PainterCase &c : out) {
+        if (c.name == "s2_top")
+            c.fixed.insert(c.fixed.end(), {Color(0.08f, 0.1f, 0.1f), Color(0.35f, 0.37f, 0.37f)});
     }
     return out;
 }
@@ -1893,6 +1969,7 @@ const std::vector<PainterCase> &painter_cases() {
         all.insert(all.end(), line_of_fire.begin(), line_of_fire.end());
         const std::vector<PainterCase> rifts = style_38_cases();
         all.insert(all.end(), rifts.begin(), rifts.end());
+        for (const PainterCase &c : set_d_cases()) all.push_back(c);
         return all;
     }();
     return cases;
@@ -2058,7 +2135,7 @@ TEST_P(PainterProperties, DrawsSomethingOnTheGrid) {
     }
     for (const Quad &q : quads) {
         Quad whole = q;
-        if (c.bars && q.w == 1) whole.h = std::floor(q.h);
+        if (c.bars && q.w <= 3) whole.h = std::floor(q.h);
         EXPECT_TRUE(paintkit::on_pixel_grid(whole)) << q;
     }
 }

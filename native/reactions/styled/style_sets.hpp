@@ -65,6 +65,35 @@ void paint_style_38(const StyleDrawContext &p_sdc);
 void draw_crescent_fan(const EffectSurface &p_surface, const godot::Color *p_ramp, const godot::Vector2 &p_c,
                        double p_beta, double p_r, double p_d, double p_a);
 
+// Style set D's painters: the flock (style 1), the orbiting bodies (2) and crystals (33), the shell (7),
+// the feathered dash (9), the afterimage dash (18), the sprite swarm (24), the burning columns (28), the
+// note pulses (34) and the contracting vortex (41).
+void paint_style_1(const StyleDrawContext &p_sdc);
+void paint_style_2(const StyleDrawContext &p_sdc);
+void paint_style_7(const StyleDrawContext &p_sdc);
+void paint_style_9(const StyleDrawContext &p_sdc);
+void paint_style_18(const StyleDrawContext &p_sdc);
+void paint_style_24(const StyleDrawContext &p_sdc);
+void paint_style_28(const StyleDrawContext &p_sdc);
+void paint_style_33(const StyleDrawContext &p_sdc);
+void paint_style_34(const StyleDrawContext &p_sdc);
+void paint_style_41(const StyleDrawContext &p_sdc);
+
+// Style 1's bird around p_position, facing +1 (right) or -1, its wings flapping with sin(phase): body,
+// head, beak and eye in ramp colours (the eye in p_ramp2's lightest), then eight wing columns a side.
+// Alphas above 1 draw opaque; a negative one draws nothing.
+void draw_bird_sprite(const EffectSurface &p_surface, const godot::Color *p_ramp, const godot::Color *p_ramp2,
+                      const godot::Vector2 &p_position, double p_phase, double p_facing, double p_alpha);
+// Style 9's feather: max(3, trunc(length)) spine points along p_angle, each with barbs of
+// round(0.9 width sin(pi v)) pixels standing off by (sin, cos) of the angle and sweeping back.
+void draw_feather_streak(const EffectSurface &p_surface, const godot::Color *p_ramp,
+                         const godot::Vector2 &p_position, double p_angle, double p_length, double p_width,
+                         double p_alpha);
+// Style 34's note: a head, its shade, a stem and a three-pixel flag, all at one alpha (above 1 opaque,
+// negative nothing).
+void draw_note_glyph(const EffectSurface &p_surface, const godot::Color *p_ramp,
+                     const godot::Vector2 &p_position, double p_alpha);
+
 // A style whose painter has not landed: draws nothing.
 void paint_style_pending(const StyleDrawContext &p_sdc);
 

@@ -25,6 +25,13 @@ inline int32_t figure_count(int64_t p_n) {
     return int32_t(std::clamp<int64_t>(p_n, 0, MAX_FIGURE_ELEMENTS));
 }
 
+// A count that follows an outside value: trunc(p_value), at least p_min and at most p_cap; NaN and
+// values below p_min give p_min, and huge ones never reach the undefined float-to-int conversion.
+inline int32_t bounded_count(double p_value, int32_t p_min, int32_t p_cap) {
+    if (!(p_value > p_min)) return p_min;
+    return p_value < p_cap ? int32_t(p_value) : p_cap;
+}
+
 // A ramp's four colours as the palette the shape builders (flame tongue, spike) take.
 inline EffectPalette ramp_palette(const godot::Color *p_ramp) {
     return EffectPalette{{p_ramp[0], p_ramp[1], p_ramp[2], p_ramp[3]}};
@@ -33,6 +40,12 @@ inline EffectPalette ramp_palette(const godot::Color *p_ramp) {
 // Ramp colour p_k at p_alpha held to [0, 1]; NaN gives 0, which draws nothing.
 inline godot::Color ramp_colour(const godot::Color *p_ramp, int32_t p_k, double p_alpha) {
     return with_alpha(p_ramp[p_k], clamp_unit(p_alpha));
+}
+
+// The p_w x p_h block at (floor x, floor y) in p_col at p_alpha held to [0, 1]; invisible ones are skipped.
+inline void fill_block_at(const EffectSurface &p_surface, const godot::Color &p_col, double p_alpha,
+                          double p_x, double p_y, int32_t p_w = 1, int32_t p_h = 1) {
+    fill_pixel_block(p_surface, with_alpha(p_col, clamp_unit(p_alpha)), p_x, p_y, p_w, p_h);
 }
 
 // The charge-up sigil on the anchor before the first strike, at p = elapsed / max(strike_delay, 0.05): an
