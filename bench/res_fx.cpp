@@ -16,10 +16,13 @@
 //     form of styles 17, 23 and 29 in turn, the spike field held by its spread); kind 110 (style 10) shows
 //     the styled root alone, drawing nothing. A frame of style set C alone runs its eleven styles over their
 //     whole timelines, drop included; frames of the line-of-fire styles (12, 14, 25) alone, and of their
-//     heaviest cases, fire round the circle.
+//     heaviest cases, fire round the circle;
+//   - the closing frames: 50 records over every style that draws and kinds 98 and 99, each with fields as
+//     its painter reads them, and 160 records mixing those with the plain kinds 8-12 and 24-31, in both span
+//     modes; and each styled kind alone, to rank the styles by their cost per effect.
 // Counters: ns per record, heap allocations per frame in step and per drain_strikes (the array it hands to
-// the script is the one allocation a frame may make); for the effect frame ns per effect, quads per batch,
-// multimesh commands per layer and heap allocations per frame.
+// the script is the one allocation a frame may make); for the effect frame ns per effect, quads per batch
+// and per effect, multimesh commands per layer and heap allocations per frame.
 
 #include "reactions/res_fx.hpp"
 
@@ -44,6 +47,7 @@
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <array>
 #include <cstdint>
 #include <vector>
@@ -359,6 +363,106 @@ void set_c_timing(float *r_fields, int p_kind, Lcg &r_lcg, double p_now) {
     r_fields[13] = float(p_now) + 0.3f - r_lcg.next(3.3f);
 }
 
+// The closing frames. STYLED_50: 50 records cycling through every style that draws (all but style 10) and
+// kinds 98 and 99, each with fields as its painter reads them: R 30-120, the counts that follow the strike
+// interval from their least to their heavy end, ages spread over each timeline. ALL_160: 160 records mixing
+// those with the plain kinds 8-12 and 24-31 held at a moment. STYLE_ALONE: 50 records of the third
+// argument's kind alone, to rank the styles per effect. All three keep the clock still.
+constexpr int STYLED_50 = -13;
+constexpr int ALL_160 = -14;
+constexpr int STYLE_ALONE = -15;
+constexpr int CLOSING_RECORDS = 160;
+constexpr int DRAWN_STYLED_KINDS[] = {98,  99,  100, 101, 102, 103, 104, 105, 106, 107, 108,
+                                      109, 111, 112, 113, 114, 115, 116, 117, 118, 119, 120,
+                                      121, 122, 123, 124, 125, 126, 127, 128, 129, 130, 131,
+                                      132, 133, 134, 135, 136, 137, 138, 139, 140, 141};
+constexpr int PLAIN_MOMENT_KINDS[] = {8, 9, 10, 11, 12, 24, 25, 26, 27, 28, 29, 30, 31};
+bool is_closing(int p_kind) {
+    return p_kind == STYLED_50 || p_kind == ALL_160 || p_kind == STYLE_ALONE;
+}
+int closing_kind(int p_frame, int64_t p_alone_kind, int p_index) {
+    constexpr size_t styled = std::size(DRAWN_STYLED_KINDS), plain = std::size(PLAIN_MOMENT_KINDS);
+    const size_t i = size_t(p_index);
+    if (p_frame == STYLE_ALONE) return int(p_alone_kind);
+    if (p_frame == STYLED_50 || i % (styled + plain) < styled) return DRAWN_STYLED_KINDS[i % styled];
+    return PLAIN_MOMENT_KINDS[(i % (styled + plain) - styled) % plain];
+}
+bool in_list(int p_kind, const int *p_first, size_t p_count) {
+    return std::find(p_first, p_first + p_count, p_kind) != p_first + p_count;
+}
+// Record p_index of kind p_kind for a closing frame at p_now: fields as set out above.
+void closing_record(int p_kind, int p_index, Lcg &r_lcg, double p_now, float *r_f) {
+    const float now = float(p_now);
+    // kind, token, hero, x, y, start, life, seed, palette, radius, base angle, spread, param, delay,
+    // interval, count, mode; styled records start at 0 and strike p_age before now unless set below.
+    const float base[RES_EFFECT_FIELDS] = {float(p_kind),
+                                           float(p_index),
+                                           -1,
+                                           r_lcg.next(2400) - 240,
+                                           r_lcg.next(1400) - 160,
+                                           0,
+                                           1e6f,
+                                           float(p_index),
+                                           float(p_index % 5),
+                                           30 + r_lcg.next(90),
+                                           r_lcg.next(6.2832f),
+                                           r_lcg.next(3.5f),
+                                           r_lcg.next(1),
+                                           now - r_lcg.next(impact_window(p_kind)),
+                                           0.05f + r_lcg.next(7.95f),
+                                           1e9f,
+                                           float(p_index % 4)};
+    std::copy(std::begin(base), std::end(base), r_f);
+    if (in_list(p_kind, PLAIN_MOMENT_KINDS, std::size(PLAIN_MOMENT_KINDS))) {
+        r_f[5] = now - r_lcg.next(MOMENT_LIFE);
+        r_f[6] = MOMENT_LIFE;
+        r_f[11] = 300;
+        r_f[12] = p_kind >= 24 ? float(3 + p_index % 6) : float(2 + p_index % 4);
+        r_f[13] = r_lcg.next(MOMENT_LIFE);
+        r_f[14] = 0.05f + r_lcg.next(0.25f);
+        r_f[15] = float(3 + p_index % 10);
+        r_f[16] = float(p_index % 7);
+        return;
+    }
+    switch (p_kind) {
+    case BURST_KIND:
+    case WIND_UP_KIND:
+        r_f[8] = float(p_index % 42);
+        if (p_kind == BURST_KIND)
+            r_f[5] = now - r_lcg.next(BURST_SPAN);
+        else
+            r_f[13] = now / (0.02f + r_lcg.next(WIND_UP_SPAN));
+        return;
+    case 103: // the slab and spears: 8 to 12 spears, a fan or a ring, to 1.7 s after the strike
+        r_f[11] = r_lcg.next(6);
+        r_f[13] = now - r_lcg.next(1.7f);
+        r_f[14] = 8 + r_lcg.next(4);
+        return;
+    case 120: // orbiting bodies from the start to the end of a 2-4 s life, one to four of them
+        r_f[6] = 2 + r_lcg.next(2);
+        r_f[5] = now - r_lcg.next(r_f[6]);
+        r_f[14] = 1 + r_lcg.next(3);
+        return;
+    case 137: // the pool, held 0.5-3 s, seen from its start to past its fade
+        r_f[11] = 0.5f + r_lcg.next(2.5f);
+        r_f[5] = now - r_lcg.next(r_f[11] + 0.8f);
+        return;
+    case 138: // the rift, three to eight tendrils
+        r_f[14] = 3 + r_lcg.next(5);
+        return;
+    default:
+        break;
+    }
+    if (in_list(p_kind, SET_C_KINDS, std::size(SET_C_KINDS)))
+        set_c_timing(r_f, p_kind, r_lcg, p_now);
+    else if (in_list(p_kind, FIRE_KINDS, std::size(FIRE_KINDS)))
+        r_f[13] = now - r_lcg.next(1.6f);
+    else if (in_list(p_kind, SET_D_KINDS, std::size(SET_D_KINDS)))
+        set_d_fields(p_kind, r_lcg, p_now, r_f);
+    else if (in_list(p_kind, SET_D_STRIKE_KINDS, std::size(SET_D_STRIKE_KINDS)))
+        r_f[14] = p_index % 2 ? 0.8f : 0.3f;
+}
+
 // 50 long-lived records over a 2400 x 1400 area seen through a 1920 x 1080 view, each with a strike every
 // 0.09 s (3 to 4 within a painter's window), and a canvas per layer.
 //
@@ -374,9 +478,11 @@ struct EffectFrame {
     bool still = false; // the clock stays at now
 
     bool moment = false;
+    int records = FRAME_EFFECTS;
 
     explicit EffectFrame(int p_kind, int64_t p_strikes = 0) {
-        moment = p_kind == BURSTS_8_12 || p_strikes > 0;
+        moment = p_kind == BURSTS_8_12 || (p_strikes > 0 && !is_closing(p_kind));
+        if (p_kind == ALL_160) records = CLOSING_RECORDS;
         kit::library();
         fx.instantiate();
         PackedColorArray pals;
@@ -386,8 +492,17 @@ struct EffectFrame {
         fx->set_view(Rect2(0, 0, 1920, 1080));
         Lcg lcg;
         still = p_kind == MIX || p_kind == SET_B || p_kind == SET_D || p_kind == SET_D_STRIKES ||
-                p_kind == STYLE_SET_C || is_line_of_fire(p_kind) || p_kind >= STYLED_KIND_FIRST;
-        for (int i = 0; i < FRAME_EFFECTS; ++i) {
+                p_kind == STYLE_SET_C || is_line_of_fire(p_kind) || is_closing(p_kind) ||
+                p_kind >= STYLED_KIND_FIRST;
+        for (int i = 0; i < records; ++i) {
+            if (is_closing(p_kind)) {
+                float f[RES_EFFECT_FIELDS];
+                closing_record(closing_kind(p_kind, p_strikes, i), i, lcg, now, f);
+                PackedFloat32Array fields;
+                for (float v : f) fields.push_back(v);
+                fx->add(fields);
+                continue;
+            }
             int kind = p_kind == MIX     ? PAINTED_KINDS[size_t(i) % std::size(PAINTED_KINDS)]
                        : p_kind == SET_B ? SET_B_KINDS[size_t(i) % std::size(SET_B_KINDS)]
                        : p_kind == SET_D ? SET_D_KINDS[size_t(i) % std::size(SET_D_KINDS)]
@@ -502,8 +617,8 @@ size_t total_quads(const std::array<std::vector<kit::FlatQuad>, LAYERS> &p_layer
 }
 
 // Arguments: kind (MIX for every painted kind, SET_B, SET_D or SET_D_STRIKES for a style set, BURSTS_8_12 for
-// the moment of kinds 8-12, or a heavy frame), rows_px and, for the chain bolts' strike scaling, the strike
-// count.
+// the moment of kinds 8-12, a heavy frame or a closing frame), rows_px and, for the chain bolts' strike
+// scaling, the strike count (for STYLE_ALONE, the kind).
 void BM_EffectFrame(benchmark::State &p_state) {
     QuadBatch::rows_px = int32_t(p_state.range(1));
     EffectFrame scene(int(p_state.range(0)), p_state.range(2));
@@ -521,11 +636,12 @@ void BM_EffectFrame(benchmark::State &p_state) {
     kit::set_count_only(false);
     QuadBatch::rows_px = 0;
     p_state.counters["quads_per_batch"] = double(quads) / LAYERS;
+    p_state.counters["quads_per_effect"] = double(quads) / scene.records;
     p_state.counters["multimesh_cmds_per_layer"] =
         double(multimeshes[0] + multimeshes[1] + multimeshes[2]) / LAYERS;
     p_state.counters["allocs_per_frame"] = double(allocations) / double(frames);
     p_state.counters["ns_per_effect"] = benchmark::Counter(
-        double(frames) * FRAME_EFFECTS, benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+        double(frames) * scene.records, benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
 }
 
 // The same frame's quads, captured once, pushed through a QuadBatch and flushed per layer.
@@ -555,7 +671,7 @@ void BM_Baseline_EffectFrame_PushQuads(benchmark::State &p_state) {
     QuadBatch::rows_px = 0;
     p_state.counters["quads_per_batch"] = double(total_quads(layers)) / LAYERS;
     p_state.counters["ns_per_effect"] =
-        benchmark::Counter(double(p_state.iterations()) * FRAME_EFFECTS,
+        benchmark::Counter(double(p_state.iterations()) * scene.records,
                            benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
 }
 
@@ -583,5 +699,13 @@ void strike_scaling_args(benchmark::internal::Benchmark *p_bench) {
         for (int64_t count : {40, 200, 1000000}) p_bench->Args({kind, 0, count});
 }
 BENCHMARK(BM_EffectFrame)->Apply(strike_scaling_args);
+// The closing frames in both span modes, then every styled kind alone with spans as quads.
+void closing_args(benchmark::internal::Benchmark *p_bench) {
+    for (int rows_px : {0, 1})
+        for (int frame : {STYLED_50, ALL_160}) p_bench->Args({frame, rows_px, 0});
+    for (int kind : DRAWN_STYLED_KINDS) p_bench->Args({STYLE_ALONE, 0, kind});
+}
+BENCHMARK(BM_EffectFrame)->Apply(closing_args);
+BENCHMARK(BM_Baseline_EffectFrame_PushQuads)->Apply(closing_args);
 
 } // namespace
