@@ -823,6 +823,41 @@ std::vector<PainterCase> style_38_cases() {
     return out;
 }
 
+// Style 37's pool holds for `spread` s from its start and fades out over the next 0.8 s: the opening ring
+// waves reach 1.5 R, the sparks 1.06 R up and aside and fall 33 px by 0.5 s, the jets and spires rise up
+// to 32 px and the motes 44 px above points within R. Every layer but the glow hashes its seed; only the
+// top reads the param (its jet count).
+std::vector<PainterCase> style_37_cases() {
+    Fields f;
+    f.kind = 137;
+    f.radius = 40;
+    f.spread = 1.5;
+    f.param = 0.5;
+    f.life = 3;
+    const Box GROUND = {-7, -6, 8, 7}, GROUND_REACH = {-1.52f, -0.95f, 1.52f, 0.95f};
+    const Box TOP = {-16, -46, 17, 40}, TOP_REACH = {-1.07f, -1.07f, 1.07f, 0.64f};
+    const Box GLOW = {-2, -6, 3, 3}, GLOW_REACH = {-0.91f, -0.57f, 0.91f, 0.57f};
+    const std::vector<FieldEdit> unread = with_edits(styled_unread_but({2}), {EDIT_DELAY});
+    const std::vector<FieldEdit> top_unread = with_edits(styled_unread_but({2, 3}), {EDIT_DELAY});
+    const double end = on_grid_after(1.5 + 0.8);
+    std::vector<Color> colours = style_colours(37);
+    colours.push_back(Color(0.02f, 0.03f, 0.01f)); // the pool's dark core
+    std::vector<PainterCase> out;
+    for (const auto &[name, time, layer] :
+         {std::tuple<const char *, double, int>{"s37_ground_opening", 0.25, 0},
+          {"s37_ground_closing", 1.75, 0},
+          {"s37_top_bursting", 0.5, 1},
+          {"s37_top_closing", 2.0, 1},
+          {"s37_glow", 0.75, 2},
+          {"s37_glow_layer5", 1.0, 5}}) {
+        const bool glow = layer > 1;
+        out.push_back({name, f, time, layer, glow ? GLOW : (layer == 1 ? TOP : GROUND),
+                       layer == 1 ? top_unread : unread, glow ? RADIUS_READ : SEED_EDIT, true, colours,
+                       glow ? GLOW_REACH : (layer == 1 ? TOP_REACH : GROUND_REACH), end});
+    }
+    return out;
+}
+
 // Style set D's flying, orbiting and held painters on their top layers: a record of kind 100 + style
 // whose unread fields are all those its painter ignores. The first multiple of 1/64 s from p_end on is
 // its quiet time.
@@ -1969,6 +2004,7 @@ const std::vector<PainterCase> &painter_cases() {
         all.insert(all.end(), line_of_fire.begin(), line_of_fire.end());
         const std::vector<PainterCase> rifts = style_38_cases();
         all.insert(all.end(), rifts.begin(), rifts.end());
+        for (const PainterCase &c : style_37_cases()) all.push_back(c);
         for (const PainterCase &c : set_d_cases()) all.push_back(c);
         return all;
     }();

@@ -54,8 +54,9 @@ void paint_style_17(const StyleDrawContext &p_sdc);
 void paint_style_23(const StyleDrawContext &p_sdc);
 void paint_style_29(const StyleDrawContext &p_sdc);
 
-// Style set E's orbiting blades and rift with eye.
+// Style set E's orbiting blades, closing pool with jets and rift with eye.
 void paint_style_20(const StyleDrawContext &p_sdc);
+void paint_style_37(const StyleDrawContext &p_sdc);
 void paint_style_38(const StyleDrawContext &p_sdc);
 
 // n + 1 strokes, n = max(8, trunc(2.2 r)), sweeping 1.25 rad either side of p_beta between the circle of
@@ -64,6 +65,14 @@ void paint_style_38(const StyleDrawContext &p_sdc);
 // nothing.
 void draw_crescent_fan(const EffectSurface &p_surface, const godot::Color *p_ramp, const godot::Vector2 &p_c,
                        double p_beta, double p_r, double p_d, double p_a);
+
+// Style 37's jet on p_base at lift p_lift (it stands 22 lift px high), splash p_splash (0 .. 1) and drift
+// p_drift (-1 .. 1): from 2 px high a stem bending toward the drift's side (ramp B colour 1 with a lit left
+// edge and a shade every fourth row), a blob head and five splash streams above it; at any height, while
+// 0.6 < splash < 0.9, a drip pixel beside it, 16 lift px up.
+void draw_pool_jet(const EffectSurface &p_surface, const godot::Color *p_ramp, const godot::Color *p_ramp2,
+                   const godot::Vector2 &p_base, double p_lift, double p_splash, double p_drift,
+                   double p_alpha);
 
 // Style set D's painters: the flock (style 1), the orbiting bodies (2) and crystals (33), the shell (7),
 // the feathered dash (9), the afterimage dash (18), the sprite swarm (24), the burning columns (28), the
