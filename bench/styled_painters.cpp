@@ -2,7 +2,8 @@
 // painter at 16 moments spread over its timeline into one batch and flushes it, as a layer pass would.
 // Beside each, the replay of the same calls' captured quads through a QuadBatch. The server only counts.
 //
-// The heavy cases: style 20 with four orbiting bodies, style 38 with eight tendrils.
+// The heavy cases: style 37 with its 16 jets, held 2 s; style 20 with four orbiting bodies; style 3 with 12
+// spears in a full ring; style 38 with eight tendrils.
 
 #include "reactions/styled/style_context.hpp"
 #include "reactions/styled/style_sets.hpp"
@@ -39,7 +40,9 @@ struct HeavyCase {
 };
 
 constexpr HeavyCase HEAVY[] = {
+    {37, paint_style_37, 2.8, true, 0, 2, 1, 3},
     {20, paint_style_20, 3.0, true, 4, 0, 0, 3},
+    {3, paint_style_3, 1.7, false, 12, 6.2832, 0, 3},
     {38, paint_style_38, 1.5, false, 8, 0, 0, 3},
 };
 

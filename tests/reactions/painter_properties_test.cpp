@@ -858,6 +858,48 @@ std::vector<PainterCase> style_37_cases() {
     return out;
 }
 
+// Style 3 throws its slab 44 px to the side its seed picks while spears fly 70 px round the body point
+// along the spread (at the base angle), sparks and debris are flung up and fall back, and the panel,
+// cracks, rings and stakes open on the ground; R is not read, and the ground ignores the spear layout.
+std::vector<PainterCase> style_3_cases() {
+    const std::vector<FieldEdit> unread = {
+        [](Fields &f) { f.palette = 1; }, [](Fields &f) { f.radius = 90; }, [](Fields &f) { f.param = 0.7f; },
+        [](Fields &f) { f.count = 5; },   [](Fields &f) { f.mode = 2; },
+    };
+    const std::vector<FieldEdit> ground_unread =
+        with_edits(unread, {[](Fields &f) { f.base_angle = 1; }, [](Fields &f) { f.spread = 300; },
+                            [](Fields &f) { f.interval = 20; }});
+    const double end = std::ceil((0.5 + 1.7) * 64) / 64;
+    const struct {
+        const char *name;
+        double time;
+        int layer;
+        Box box;
+    } rows[] = {
+        {"s3_ground", 1.0, 0, {-80, -45, 81, 60}},       {"s3_ground_fading", 1.75, 0, {-80, -45, 81, 60}},
+        {"s3_top_spears", 0.625, 1, {-75, -75, 76, 45}}, {"s3_top_debris", 1.0, 1, {-95, -60, 96, 60}},
+        {"s3_glow", 0.625, 2, {-65, -65, 66, 40}},
+    };
+    std::vector<PainterCase> out;
+    for (const auto &row : rows) {
+        const bool ground = row.layer == 0;
+        out.push_back({row.name,
+                       strike(3, 7, 10),
+                       row.time,
+                       row.layer,
+                       row.box,
+                       ground ? ground_unread : unread,
+                       row.layer == 2 ? ANGLE_READ : SEED_EDIT,
+                       true,
+                       style_colours(3),
+                       {},
+                       end});
+    }
+    // The glow hashes nothing: its ring and the spear glows follow the layout alone.
+    out.back().unread.push_back(SEED_EDIT);
+    return out;
+}
+
 // Style set D's flying, orbiting and held painters on their top layers: a record of kind 100 + style
 // whose unread fields are all those its painter ignores. The first multiple of 1/64 s from p_end on is
 // its quiet time.
@@ -2005,6 +2047,7 @@ const std::vector<PainterCase> &painter_cases() {
         const std::vector<PainterCase> rifts = style_38_cases();
         all.insert(all.end(), rifts.begin(), rifts.end());
         for (const PainterCase &c : style_37_cases()) all.push_back(c);
+        for (const PainterCase &c : style_3_cases()) all.push_back(c);
         for (const PainterCase &c : set_d_cases()) all.push_back(c);
         return all;
     }();

@@ -49,6 +49,13 @@ inline int32_t field_count(double p_value, int32_t p_least) {
     return n < MAX_STYLE_ELEMENTS ? int32_t(n) : MAX_STYLE_ELEMENTS;
 }
 
+// The heading of element j of n thrown out along the spread from the base angle: spread evenly round a
+// full circle when the spread exceeds 3 radians, else across a fan of that width centred on the base angle.
+inline double fan_or_ring_angle(const StyleDrawContext &p_sdc, int32_t p_j, int32_t p_n) {
+    return p_sdc.spread > 3 ? p_sdc.base_angle + (p_j - p_n / 2) * EFFECT_TAU / p_n
+                            : p_sdc.base_angle + (double(p_j) / (p_n - 1) - 0.5) * p_sdc.spread;
+}
+
 // fill_vbar, which draws invisible colours too, for the bars that skip them.
 inline void draw_visible_vbar(const EffectSurface &p_surface, const godot::Color &p_col, double p_x,
                               double p_y, double p_h) {

@@ -10,8 +10,8 @@ namespace oskel {
 namespace {
 
 constexpr StyleEntry SET_E_ENTRIES[] = {
-    {3, paint_style_pending}, {12, paint_style_12},      {14, paint_style_14}, {20, paint_style_20},
-    {25, paint_style_25},     {37, paint_style_37}, {38, paint_style_38},
+    {3, paint_style_3},   {12, paint_style_12}, {14, paint_style_14}, {20, paint_style_20},
+    {25, paint_style_25}, {37, paint_style_37}, {38, paint_style_38},
 };
 constexpr StyleTable<36> SET_E = style_table<36>(3, SET_E_ENTRIES);
 

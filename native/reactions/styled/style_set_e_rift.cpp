@@ -135,8 +135,7 @@ void draw_tendrils(const StyleDrawContext &p_sdc, const Rift &p_r) {
     const double sc = std::min(s, 1.0);
     const double reach = 6 + 52 * (1 - std::pow(1 - sc, 1.7));
     for (int32_t j = 0; j < n; ++j) {
-        const double angle = p_sdc.spread > 3 ? p_sdc.base_angle + (j - n / 2) * EFFECT_TAU / n
-                                              : p_sdc.base_angle + (double(j) / (n - 1) - 0.5) * p_sdc.spread;
+        const double angle = fan_or_ring_angle(p_sdc, j, n);
         const Vector2 tip =
             p_r.p + Vector2(float(reach * std::cos(angle)), float(0.8 * reach * std::sin(angle)));
         const Vector2 head(std::round(tip.x), std::round(tip.y));

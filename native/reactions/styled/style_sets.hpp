@@ -3,8 +3,7 @@
 // The styled dispatch below the root: the painters of kinds 98 and 99 and the four style sets, tried in the
 // order E, B, C, D until one reports the style handled. A set writes handled = true first, draws a style of
 // its own through its table (and leaves handled true whatever the painter drew), and writes false for any
-// other style, out-of-range values included. Entries whose painter has not landed point at
-// paint_style_pending, so membership is final.
+// other style, out-of-range values included.
 
 #include "reactions/styled/style_context.hpp"
 
@@ -54,10 +53,20 @@ void paint_style_17(const StyleDrawContext &p_sdc);
 void paint_style_23(const StyleDrawContext &p_sdc);
 void paint_style_29(const StyleDrawContext &p_sdc);
 
-// Style set E's orbiting blades, closing pool with jets and rift with eye.
+// Style set E's spinning slab with spears, orbiting blades, closing pool with jets and rift with eye.
+void paint_style_3(const StyleDrawContext &p_sdc);
 void paint_style_20(const StyleDrawContext &p_sdc);
 void paint_style_37(const StyleDrawContext &p_sdc);
 void paint_style_38(const StyleDrawContext &p_sdc);
+
+// Style 3's slab of half width W and half length L about p_centre, turned p_theta about its long axis:
+// 2n + 1 rows, n = round(max(|cos theta|, 0.18) L), narrowing to 0.82 W at the ends, lit above the middle
+// (colour 2) and shaded below it (1), the end rows dark (0) and 2 px narrower unless n = 1, every row with
+// dark rims; from n = 2 a highlight (colour 3) down the middle and a cross bar W wide. Alphas above 1 draw
+// opaque; a negative one draws nothing.
+void draw_spinning_slab(const EffectSurface &p_surface, const godot::Color *p_ramp,
+                        const godot::Vector2 &p_centre, double p_w, double p_l, double p_theta,
+                        double p_alpha);
 
 // n + 1 strokes, n = max(8, trunc(2.2 r)), sweeping 1.25 rad either side of p_beta between the circle of
 // radius r round p_c and a curve p_d inside it at p_beta, meeting it at the ends: each a pixel line in
@@ -102,9 +111,6 @@ void draw_feather_streak(const EffectSurface &p_surface, const godot::Color *p_r
 // negative nothing).
 void draw_note_glyph(const EffectSurface &p_surface, const godot::Color *p_ramp,
                      const godot::Vector2 &p_position, double p_alpha);
-
-// A style whose painter has not landed: draws nothing.
-void paint_style_pending(const StyleDrawContext &p_sdc);
 
 struct StyleEntry {
     int32_t style;

@@ -70,6 +70,4 @@ void paint_style_from(const StyleDrawContext &p_sdc, int32_t p_style, int32_t p_
     p_painters[index](p_sdc);
 }
 
-void paint_style_pending(const StyleDrawContext &) {}
-
 } // namespace oskel
