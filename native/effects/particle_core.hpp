@@ -9,7 +9,9 @@
 // Sources 0 and 255 are exempt from the share. Minor particles are counted apart and evicted first.
 //
 // The pool enforces no cap by itself: spawn always appends; particle, burst and spark evict before
-// appending when the pool holds their cap. particle, burst and spark draw from the engine's global random
+// appending when the pool holds their cap. burst and spark make at most MAX_SCRIPT_COUNT particles per call:
+// past a small cap every extra one only evicts an earlier one, and a script's count of millions would hold
+// the frame for seconds. particle, burst and spark draw from the engine's global random
 // functions; spawn_ash from the object's own xorshift64*, so that ash does not depend on the engine's
 // sequence and two fresh objects make the same ash.
 //

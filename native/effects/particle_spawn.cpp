@@ -5,6 +5,7 @@
 #include "effects/particle_core.hpp"
 
 #include "core/engine_names.hpp"
+#include "core/limits.hpp"
 #include "core/packed_access.hpp"
 #include "core/saturate.hpp"
 
@@ -169,7 +170,8 @@ int32_t ParticleCore::burst(const Vector2 &p_pos, int32_t p_n, double p_dir, dou
     const Color &c1 = end_color(p_c0, p_c1);
     if (p_n <= 0) return p_minor_in;
     int64_t counter = p_minor_in;
-    for (int32_t i = 0; i < p_n; i++) {
+    const int32_t n = std::min(p_n, MAX_SCRIPT_COUNT);
+    for (int32_t i = 0; i < n; i++) {
         // spread is the full width of the fan.
         const double angle = p_dir + UtilityFunctions::randf_range(-p_spread, p_spread) * 0.5;
         const double m = UtilityFunctions::randf_range(0.3, 1.0);
@@ -195,7 +197,8 @@ int32_t ParticleCore::spark(const Vector2 &p_pos, int32_t p_n, double p_base, do
                             int32_t p_cap, int32_t p_minor_in) {
     if (p_n <= 0) return p_minor_in;
     int64_t counter = p_minor_in;
-    for (int32_t i = 0; i < p_n; i++) {
+    const int32_t n = std::min(p_n, MAX_SCRIPT_COUNT);
+    for (int32_t i = 0; i < n; i++) {
         const double angle = p_base + UtilityFunctions::randf_range(-SPARK_SPREAD, SPARK_SPREAD);
         const double speed = UtilityFunctions::randf_range(SPARK_SPEED_MIN, SPARK_SPEED_MAX) * p_power;
         const Vector2 vel =

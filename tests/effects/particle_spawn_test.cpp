@@ -4,6 +4,8 @@
 
 #include "particle_test_kit.hpp"
 
+#include "core/limits.hpp"
+
 #include <godot_cpp/variant/array.hpp>
 #include <godot_cpp/variant/dictionary.hpp>
 
@@ -155,6 +157,35 @@ TEST_F(ParticleSpawnTest, BurstAndSparkHandBackTheRunningMinorCount) {
     EXPECT_EQ(int64_t(call("minor_count")), 4);
     // A script's count at the int32 limit saturates.
     EXPECT_EQ(spark(3, 100, INT32_MAX), INT32_MAX);
+}
+
+TEST_F(ParticleSpawnTest, BurstAndSparkMakeAtMostTheScriptCountBoundPerCall) {
+    // A count in the millions at cap 0 once held the call for about a minute, each particle evicting the
+    // one before it. Per particle burst draws four numbers and spark five.
+    const int64_t bound = oskel::MAX_SCRIPT_COUNT;
+    struct Case {
+        const char *name;
+        bool is_spark;
+        int32_t n;
+        int32_t cap;
+        int64_t want_draws;
+        int64_t want_count;
+    };
+    const Case cases[] = {
+        {"burst at the bound", false, oskel::MAX_SCRIPT_COUNT, 1 << 20, 4 * bound, bound},
+        {"burst past the bound", false, INT32_MAX, 1 << 20, 4 * bound, bound},
+        {"spark past the bound at cap 0", true, 134089733, 0, 5 * bound, 1},
+    };
+    for (const Case &c : cases) {
+        call("clear");
+        GlobalRngHook::reset_draws();
+        if (c.is_spark)
+            spark(c.n, c.cap, 0);
+        else
+            burst(c.n, 0, c.cap, 0);
+        EXPECT_EQ(GlobalRngHook::draws(), c.want_draws) << c.name;
+        EXPECT_EQ(count(), c.want_count) << c.name;
+    }
 }
 
 TEST_F(ParticleSpawnTest, SparkIntoAFullPoolEvictsMinorParticlesAndRestartsTheCount) {
