@@ -188,7 +188,7 @@ void BM_Baseline_PlainSpriteLoop(benchmark::State &p_state) {
             const size_t s = size_t(scene.slots[size_t(i)]);
             const bool animating = !store.anim[s].is_empty();
             const LookRecord &look =
-                registry.looks[size_t(animating ? store.anim_look[s] : store.sprite_look[s])];
+                registry.looks[size_t(animating ? store.look_anim[s] : store.look_sprite[s])];
             const float time = animating ? store.anim_t[s] : store.t[s];
             const Rect2 &region =
                 look.regions[size_t(int32_t(std::floor(time * look.fps)) % look.frame_count)];

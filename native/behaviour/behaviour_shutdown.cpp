@@ -1,14 +1,13 @@
 #include "behaviour/behaviour_shutdown.hpp"
 
 #include "behaviour/looks_registry.hpp"
-#include "behaviour/once_clip_table.hpp"
+#include "enemies/sim_enemies.hpp"
 
 namespace oskel {
 
 void shutdown_behaviour() {
     free_looks_registry();
-    once_clip_table.names.clear();
-    once_clip_table.lens.clear();
+    SimEnemies::clear_once_clips();
 }
 
 } // namespace oskel

@@ -117,7 +117,7 @@ Array SimEnemies::end_pass_store(const Array &p_enemies, const Array &p_ext_enem
     CrowdCore *room = Object::cast_to<CrowdCore>(p_room);
     crowd = room;
     pass_enemies = &p_enemies;
-    asleep_state = -1;
+    asleep_cache = -1;
 
     const float depth_blend = std::clamp(0.5f * float(p_depth), 0.0f, 1.0f);
     PassFrame frame{*this,

@@ -1,6 +1,6 @@
 // SimEnemies' looks: setup_looks, and the natives that give an enemy its look index. A name is asked of the
-// art object once per art generation; the enemy store caches each enemy's indices (sprite_look, anim_look
-// with the anim_look_key it was chosen for), so a frame costs an integer compare per enemy, and a String
+// art object once per art generation; the enemy store caches each enemy's indices (look_sprite, look_anim
+// with the look_anim_key it was chosen for), so a frame costs an integer compare per enemy, and a String
 // compare while an animation plays.
 
 #include "behaviour/looks_registry.hpp"
@@ -104,7 +104,7 @@ int32_t SimEnemies::look_name(int32_t p_slot, int32_t p_dflags) {
     const String anim = store.anim[s];
     if (anim.is_empty()) {
         const int32_t index = resolve_look(sprite);
-        store.sprite_look[s] = index;
+        store.look_sprite[s] = index;
         return index;
     }
     const LookNames &names = engine_names<LookNames>();
@@ -119,8 +119,8 @@ int32_t SimEnemies::look_name(int32_t p_slot, int32_t p_dflags) {
         look = &names.mother_cast;
     }
     const int32_t index = resolve_look(*look);
-    store.anim_look[s] = index;
-    store.anim_look_key[s] = anim;
+    store.look_anim[s] = index;
+    store.look_anim_key[s] = anim;
     return index;
 }
 

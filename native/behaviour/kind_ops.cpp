@@ -44,7 +44,7 @@ Vector2 lunge_lead(KindCtx &c, float p_speed) {
     const float d = pos.distance_to(c.hero);
     const float tau = p_speed >= 1.0f ? d / p_speed : d;
     const float lead = tau <= 0.0f ? 0.0f : tau < LEAD_NEAR_S ? tau * 0.5f : LEAD_FAR_S;
-    return (c.hero + c.se.pass_vel * lead - pos).normalized();
+    return (c.hero + c.se.hero_vel * lead - pos).normalized();
 }
 
 void play_once_clip(EnemyStore &p_store, int32_t p_slot, const String &p_name, float p_t) {
@@ -80,7 +80,7 @@ void arm_contact(KindCtx &c, bool p_harmless) {
 bool pass_asleep(KindCtx &c) {
     SimEnemies &se = c.se;
     if (!se.marks_empty) {
-        se.asleep_state = 0;
+        se.asleep_cache = 0;
         return false;
     }
     const BehaviourStrings::States &st = behaviour_strings().state;
@@ -94,17 +94,17 @@ bool pass_asleep(KindCtx &c) {
             const String &state = c.store.state[size_t(slot)];
             const bool sleeper = ai == KIND_MIMIC || ai == KIND_HEAP || ai == KIND_GARGOYLE;
             if (!sleeper || (state != st.sleep && state != st.stone && state != st.up)) {
-                se.asleep_state = 0;
+                se.asleep_cache = 0;
                 return false;
             }
         }
     }
-    se.asleep_state = 1;
+    se.asleep_cache = 1;
     return true;
 }
 
 bool asleep_for_pass(KindCtx &c) {
-    if (c.se.asleep_state >= 0) return c.se.asleep_state == 1;
+    if (c.se.asleep_cache >= 0) return c.se.asleep_cache == 1;
     return pass_asleep(c);
 }
 

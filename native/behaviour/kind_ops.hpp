@@ -34,7 +34,7 @@ void play_once_clip(KindCtx &c, const godot::String &p_name, float p_t);
 void arm_contact(KindCtx &c, bool p_harmless);
 
 // Is every live enemy of the pass a sleeping ambusher (mimic, heap or gargoyle asleep, in stone or just
-// risen)? False while status marks are on screen. Caches its answer in the SimEnemies' asleep_state.
+// risen)? False while status marks are on screen. Caches its answer in the SimEnemies' asleep_cache.
 bool pass_asleep(KindCtx &c);
 // The cached answer when the pass has one, else pass_asleep(): the test runs at most once per pass.
 bool asleep_for_pass(KindCtx &c);

@@ -84,7 +84,7 @@ void step_leaper(KindCtx &c) {
         face_hero(c);
         if (c.store.cd[s] <= 0.0f && c.dist > 30.0f && c.dist < 130.0f) {
             // Six pixels beyond where the hero will be when it lands.
-            const Vector2 q = c.hero + c.se.pass_vel * 0.3f;
+            const Vector2 q = c.hero + c.se.hero_vel * 0.3f;
             c.store.aim[s] = q + (q - c.store.pos[s]).normalized() * 6.0f;
             enter_state(c, st.crouch, 0.5f);
             emit(c, KindCode::LEAPER_CROUCH);

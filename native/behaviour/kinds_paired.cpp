@@ -72,7 +72,7 @@ int32_t resolve_mate(KindCtx &c) {
             break;
         }
         // The partner stores this seraph's own element of the pass.
-        if (mate != 0 && !c.se.mirroring && c.index >= 0 && c.index < n) {
+        if (mate != 0 && !c.se.mirror_run && c.index >= 0 && c.index < n) {
             const EnemyRef *me = as_enemy_ref(enemies[c.index]);
             if (me && me->slot() == c.slot) {
                 Dictionary theirs = store.m[size_t(mate)];
@@ -80,7 +80,7 @@ int32_t resolve_mate(KindCtx &c) {
             }
         }
     }
-    if (!c.se.mirroring) m[key] = found;
+    if (!c.se.mirror_run) m[key] = found;
     return mate;
 }
 
@@ -130,7 +130,7 @@ void step_seraph(KindCtx &c) {
         c.store.pos[s].distance_to(c.store.pos[p]) > SERAPH_HOLD_APART_PX && in_state(c, st.up) &&
         c.store.state[p] == st.up) {
         enter_state(c, st.hold, SERAPH_HOLD_S);
-        if (!c.se.mirroring) {
+        if (!c.se.mirror_run) {
             c.store.set_state(mate, st.hold);
             c.store.state_t[p] = SERAPH_HOLD_S;
         }

@@ -185,7 +185,7 @@ void step_weaver(KindCtx &c) {
     const bool attack = c.store.cd[s] <= 0.0f && c.dist < 190.0f;
     if (attack) {
         // Spits at where the hero will be, pulled out of any wall as a walker would be.
-        Vector2 p = c.hero + c.se.pass_vel * 0.35f;
+        Vector2 p = c.hero + c.se.hero_vel * 0.35f;
         if (c.se.crowd) p = c.se.crowd->resolve(p, 4.0f, false);
         c.store.aim[s] = p;
         enter_state(c, names.state.spit, 0.55f);

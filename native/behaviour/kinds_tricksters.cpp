@@ -214,7 +214,7 @@ void step_gargoyle(KindCtx &c) {
 void step_saint(KindCtx &c) {
     const size_t s = size_t(c.slot);
     const BehaviourStrings &bs = behaviour_strings();
-    const bool watched = c.se.pass_face.dot(-c.dir) > SAINT_WATCH_COS && c.dist < SAINT_WATCH_PX;
+    const bool watched = c.se.hero_face.dot(-c.dir) > SAINT_WATCH_COS && c.dist < SAINT_WATCH_PX;
     Dictionary m = c.store.m[s];
     if (!m.has(bs.m.stone) || bool(m[bs.m.stone]) != watched) {
         m[bs.m.stone] = watched;

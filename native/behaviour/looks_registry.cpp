@@ -88,10 +88,10 @@ void LooksRegistry::set_art(Object *p_art) {
     EnemyStore &store = enemy_store();
     const size_t n = size_t(store.capacity());
     for (size_t s = 0; s < n; s++) {
-        store.sprite_look[s] = -1;
-        store.anim_look[s] = -1;
-        store.swarm_look[s] = -1;
-        store.anim_look_key[s] = String();
+        store.look_sprite[s] = -1;
+        store.look_anim[s] = -1;
+        store.look_swarm[s] = -1;
+        store.look_anim_key[s] = String();
     }
 }
 

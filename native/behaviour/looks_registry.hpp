@@ -142,11 +142,11 @@ struct LooksRegistry {
         const size_t s = size_t(p_slot);
         const int32_t count = int32_t(looks.size());
         if (p_store.anim[s].is_empty()) {
-            const int32_t index = p_store.sprite_look[s];
+            const int32_t index = p_store.look_sprite[s];
             return index >= 0 && index < count ? index : -1;
         }
-        const int32_t index = p_store.anim_look[s];
-        return index >= 0 && index < count && p_store.anim_look_key[s] == p_store.anim[s] ? index : -1;
+        const int32_t index = p_store.look_anim[s];
+        return index >= 0 && index < count && p_store.look_anim_key[s] == p_store.anim[s] ? index : -1;
     }
     // The index of a look of this generation that carries p_name, or -1.
     int32_t find_look(const godot::String &p_name) const;

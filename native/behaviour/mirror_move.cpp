@@ -264,10 +264,10 @@ bool SimEnemies::think_mirrored(int32_t p_slot, int32_t p_index, Vector2 &r_move
     saved.save(st, size_t(p_slot));
     p_scratch.clear();
     bool skip = false;
-    mirroring = true;
+    mirror_run = true;
     const bool result =
         think(p_slot, p_index, p_scratch, r_move, skip, p_dt, p_hero, p_dist, p_dir, MIRROR_REACH);
-    mirroring = false;
+    mirror_run = false;
     if (st.is_live(p_slot)) saved.restore(st, size_t(p_slot));
     return result;
 }
@@ -277,7 +277,7 @@ void SimEnemies::mirror_move(const Array &p_enemies, const PackedVector2Array &p
     CrowdCore *room = Object::cast_to<CrowdCore>(p_room);
     if (p_heroes.is_empty()) return;
     ++mirror_tick;
-    asleep_state = -1;
+    asleep_cache = -1;
     if (p_enemies.is_empty()) {
         crowd = nullptr;
         pass_enemies = nullptr;

@@ -258,8 +258,8 @@ void MonsterFrame::enemy(const Array &p_enemies, int64_t p_index) {
     const uint32_t flags = store.flags[s];
     if ((flags & EnemyFlags::HIDDEN) != 0) {
         if (store.anim[s].is_empty()) {
-            store.batch_frame[s] = frame_no;
-            store.batch_index[s] = -1;
+            store.mb_frame[s] = frame_no;
+            store.mb_index[s] = -1;
             return;
         }
         not_batched(p, *element, true, dflags);
@@ -320,8 +320,8 @@ void MonsterFrame::shadow(int32_t p_slot, const Variant &p_element, int32_t p_ke
 void MonsterFrame::not_batched(int32_t p_slot, const Variant &p_element, bool p_flash_closed,
                                int32_t p_dflags) {
     const size_t s = size_t(p_slot);
-    store.batch_frame[s] = frame_no;
-    store.batch_index[s] = -1;
+    store.mb_frame[s] = frame_no;
+    store.mb_index[s] = -1;
     const Vector2 pos = store.pos[s];
     if (!cull || in_view(vr, pos)) {
         sim.mb_non_batch.push_back(Array::make(pos.y + store.def_foot[s], Variant(), p_element));
@@ -394,8 +394,8 @@ void MonsterFrame::batched(int32_t p_slot, const Variant &p_element, const LookC
         extras.branded)
         statuses.push_back(p_element);
 
-    store.batch_frame[s] = frame_no;
-    store.batch_index[s] = int32_t(j);
+    store.mb_frame[s] = frame_no;
+    store.mb_index[s] = int32_t(j);
     put_sprite(quad, colours, p_look.tex, pos.y, rim);
 }
 
@@ -565,8 +565,8 @@ Array SimEnemies::get_mb_flash_other() const {
 
 int64_t SimEnemies::get_mb_index(int64_t p_h, int64_t p_frame_no) const {
     const EnemyStore &store = enemy_store();
-    if (!store.is_live(p_h) || store.batch_frame[size_t(p_h)] != int32_t(p_frame_no)) return -1;
-    return store.batch_index[size_t(p_h)];
+    if (!store.is_live(p_h) || store.mb_frame[size_t(p_h)] != int32_t(p_frame_no)) return -1;
+    return store.mb_index[size_t(p_h)];
 }
 
 } // namespace oskel

@@ -18,4 +18,9 @@ void SimEnemies::set_once_clips(const PackedStringArray &p_names, const PackedFl
     once_clip_table.lens.assign(packed_read(p_lens), packed_read(p_lens) + n);
 }
 
+void SimEnemies::clear_once_clips() {
+    once_clip_table.names.clear();
+    once_clip_table.lens.clear();
+}
+
 } // namespace oskel

@@ -162,8 +162,8 @@ PackedInt32Array SimEnemies::coop_touch_list(const Array &p_enemies, const Packe
 
 void SimEnemies::set_pass_ctx(const Vector2 &p_vel, const Vector2 &p_face, bool p_marks_empty,
                               double p_time) {
-    pass_vel = p_vel;
-    pass_face = p_face;
+    hero_vel = p_vel;
+    hero_face = p_face;
     marks_empty = p_marks_empty;
     now_time = p_time;
 }

@@ -135,11 +135,11 @@ void fill_corpse(Fill &r_fill, const Variant &p_corpse, const Rect2 &p_vr) {
 
 // The member's swarm look, through its cached index; -1 when its sprite has none.
 int32_t member_look(const LooksRegistry &p_registry, EnemyStore &r_store, size_t p_s) {
-    const int32_t cached = r_store.swarm_look[p_s];
+    const int32_t cached = r_store.look_swarm[p_s];
     if (cached >= 0 && size_t(cached) < p_registry.swarm_looks.size()) return cached;
     const auto found = p_registry.swarm_look_index.find(r_store.sprite[p_s]);
     if (found == p_registry.swarm_look_index.end()) return -1;
-    r_store.swarm_look[p_s] = found->second;
+    r_store.look_swarm[p_s] = found->second;
     return found->second;
 }
 
@@ -225,7 +225,7 @@ void SimEnemies::register_swarm_look(const String &p_name, const Array &p_frames
         registry.swarm_looks.push_back(std::move(look));
     }
     EnemyStore &store = enemy_store();
-    std::fill(store.swarm_look.begin(), store.swarm_look.end(), -1);
+    std::fill(store.look_swarm.begin(), store.look_swarm.end(), -1);
 }
 
 Array SimEnemies::swarm_fill_store(const Array &p_list, const Array &p_corpses, const Rect2 &p_vr,

@@ -500,9 +500,9 @@ void EnemyStore::set_sprite(int32_t p_slot, const String &p_sprite) {
     const size_t s = size_t(p_slot);
     const EnemyKeys &k = keys();
     sprite[s] = p_sprite;
-    sprite_look[s] = -1;
-    anim_look[s] = -1;
-    swarm_look[s] = -1;
+    look_sprite[s] = -1;
+    look_anim[s] = -1;
+    look_swarm[s] = -1;
     uint8_t family = SPRITE_FAMILY_NONE;
     for (int i = 0; i < SPRITE_FAMILY_NAME_COUNT; ++i) {
         if (p_sprite == k.sprite_family_names[i]) {

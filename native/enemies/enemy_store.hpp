@@ -133,16 +133,16 @@ struct HeroWatch {
     /* behaviour */                                                                                          \
     X(int32_t, prev_motion, 0)                     /* `motion` at the previous mirrored movement step */     \
     X(HeroWatch, hero_watch, HeroWatch())          /* per-hero memory of the "hulk" behaviour */             \
-    X(int32_t, sprite_look, -1)                    /* look index of the sprite; -1 = not resolved */         \
-    X(int32_t, anim_look, -1)                      /* look index of sprite and animation */                  \
-    X(int32_t, swarm_look, -1)                     /* swarm look index */                                    \
-    X(int32_t, batch_frame, -1)                    /* frame number for which batch_index holds */            \
-    X(int32_t, batch_index, -1)                    /* instance index in that frame's sprite batch */
+    X(int32_t, look_sprite, -1)                    /* look index of the sprite; -1 = not resolved */         \
+    X(int32_t, look_anim, -1)                      /* look index of sprite and animation */                  \
+    X(int32_t, look_swarm, -1)                     /* swarm look index */                                    \
+    X(int32_t, mb_frame, -1)                       /* frame number for which mb_index holds */               \
+    X(int32_t, mb_index, -1)                       /* instance index in that frame's sprite batch */
 
 // Engine-valued per-slot columns. Every slot holds its own objects: release and reset give the slot new
 // empty ones, so a Dictionary or Array that a script still holds keeps its contents.
 #define OSKEL_ENEMY_ENGINE_COLUMNS(X)                                                                        \
-    X(godot::String, anim_look_key, godot::String())  /* the `anim` for which anim_look was resolved */      \
+    X(godot::String, look_anim_key, godot::String())  /* the `anim` for which look_anim was resolved */      \
     X(godot::String, kind, godot::String())           /* enemy kind name (field 0) */                        \
     X(godot::String, sprite, godot::String())         /* sprite name (field 2) */                            \
     X(godot::String, state, godot::String())          /* state name (field 30) */                            \

@@ -60,16 +60,16 @@ public:
 
     // Pass context.
     PassList pass_list;
-    godot::Vector2 pass_vel;
-    godot::Vector2 pass_face;
+    godot::Vector2 hero_vel;
+    godot::Vector2 hero_face;
     bool marks_empty = true;
     // Both borrowed from the scripts' arguments of the running pass, valid only during that call.
     CrowdCore *crowd = nullptr;
     const godot::Array *pass_enemies = nullptr;
-    int32_t asleep_state = -1; // pass-asleep answer: -1 not yet known, 0 no, 1 yes
+    int32_t asleep_cache = -1; // pass-asleep answer: -1 not yet known, 0 no, 1 yes
     // Outside a pass the borrowed pointers are null: no call leaves them set.
     bool pass_context_idle() const { return crowd == nullptr && pass_enemies == nullptr; }
-    bool mirroring = false; // a behaviour runs in mirrored form for a client
+    bool mirror_run = false; // a behaviour runs in mirrored form for a client
 
     // Draw lists, emptied and refilled every frame; scripts hold the same Arrays.
     godot::Array mb_non_batch;
@@ -237,6 +237,7 @@ public:
                                     const godot::Vector2 &p_a, const godot::Vector2 &p_b, double p_half);
     static void set_once_clips(const godot::PackedStringArray &p_names,
                                const godot::PackedFloat32Array &p_lens);
+    static void clear_once_clips();
     void set_pass_ctx(const godot::Vector2 &p_vel, const godot::Vector2 &p_face, bool p_marks_empty,
                       double p_time);
     godot::Array swarm_fill_store(const godot::Array &p_list, const godot::Array &p_corpses,
@@ -254,7 +255,7 @@ public:
     // of `m`, the state timer, the elite's first-step event), then the step of the enemy's kind, which
     // writes the move it wants and may set r_skip. True when `ai` is a special kind (16-60); for any other
     // id the frame still runs and r_move is left alone. Events go to r_events under p_index; p_dt is the
-    // enemy's effective step. Reads the pass context (crowd, pass_enemies, asleep_state), so a caller
+    // enemy's effective step. Reads the pass context (crowd, pass_enemies, asleep_cache), so a caller
     // outside the end pass sets that first.
     bool think(int32_t p_slot, int32_t p_index, PassEvents &r_events, godot::Vector2 &r_move, bool &r_skip,
                float p_dt, const godot::Vector2 &p_hero, float p_dist, const godot::Vector2 &p_dir,

@@ -397,7 +397,7 @@ protected:
         oskel::SimEnemies &se = *sim();
         se.crowd = godot::Object::cast_to<oskel::CrowdCore>(room_obj.operator godot::Object *());
         se.pass_enemies = &enemies;
-        se.asleep_state = -1;
+        se.asleep_cache = -1;
         const godot::Vector2 to_hero = p_hero - store().pos[size_t(p_slot)];
         const float dist = to_hero.length();
         const godot::Vector2 dir = to_hero / std::max(0.01f, dist);

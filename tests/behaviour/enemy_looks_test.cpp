@@ -45,18 +45,18 @@ TEST_F(EnemyLooksTest, AChangedPageVersionOrRaidDropsEveryLookAtTheNextFrame) {
         call("setup_looks", art.object);
         const int32_t e = walker();
         run();
-        ASSERT_GE(store().sprite_look[size_t(slot(e))], 0);
+        ASSERT_GE(store().look_sprite[size_t(slot(e))], 0);
         const int metas = art.calls("meta");
 
         art.fake->set_prop(property, std::string(property) == "raid_id" ? Variant("r2") : Variant(2));
         prep.enemies = Array();
         run();
         EXPECT_TRUE(registry().looks.empty());
-        EXPECT_EQ(store().sprite_look[size_t(slot(e))], -1);
+        EXPECT_EQ(store().look_sprite[size_t(slot(e))], -1);
 
         prep.enemies = enemies;
         run();
-        EXPECT_GE(store().sprite_look[size_t(slot(e))], 0);
+        EXPECT_GE(store().look_sprite[size_t(slot(e))], 0);
         EXPECT_EQ(art.calls("meta"), metas + 1);
         enemies.clear();
         art.fake->set_prop("page_version", 1);
@@ -133,7 +133,7 @@ TEST_F(EnemyLooksTest, AFreedArtObjectIsNeverCalled) {
     run();
     EXPECT_EQ(SimEnemies::resolve_look("ghoul"), kept);
     EXPECT_EQ(look(kept).sheet_tex, kept_tex);
-    const oskel::LookRecord &fresh = look(store().anim_look[size_t(slot(e))]);
+    const oskel::LookRecord &fresh = look(store().look_anim[size_t(slot(e))]);
     EXPECT_EQ(fresh.name, String("ghoul_walk"));
     EXPECT_EQ(fresh.regions[0], Rect2(0, 0, 1, 1));
     call("setup_looks", Variant());
@@ -150,10 +150,10 @@ TEST_F(EnemyLooksTest, ArtCallbacksThatResetLooksOrGrowTheStoreAreSurvived) {
     });
     const int32_t e = walker({{"anim", String("ghoul_hit")}});
     run();
-    const int32_t index = store().anim_look[size_t(slot(e))];
+    const int32_t index = store().look_anim[size_t(slot(e))];
     ASSERT_GE(index, 0);
     EXPECT_EQ(look(index).name, String("ghoul_hit"));
-    EXPECT_EQ(store().anim_look_key[size_t(slot(e))], String("ghoul_hit"));
+    EXPECT_EQ(store().look_anim_key[size_t(slot(e))], String("ghoul_hit"));
     EXPECT_TRUE(registry().validate());
     EXPECT_TRUE(store().validate());
 }
@@ -187,12 +187,12 @@ TEST_F(EnemyLooksTest, AnEnemyLooksByItsSpriteOrAnimation) {
 
 TEST_F(EnemyLooksTest, BackToNoAnimationTheSpriteLookIsUsedWithoutAskingAgain) {
     const int32_t s = slot(walker());
-    const int32_t sprite_look = SimEnemies::look_name(s, 0);
+    const int32_t look_sprite = SimEnemies::look_name(s, 0);
     set(s, "anim", String("ring"));
     EXPECT_EQ(look(SimEnemies::look_name(s, 0)).name, String("bellringer_ring"));
     const int metas = art.calls("meta");
     set(s, "anim", String());
-    EXPECT_EQ(SimEnemies::look_name(s, 0), sprite_look);
+    EXPECT_EQ(SimEnemies::look_name(s, 0), look_sprite);
     EXPECT_EQ(art.calls("meta"), metas);
 }
 

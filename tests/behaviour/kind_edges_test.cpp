@@ -208,15 +208,15 @@ TEST_F(KindEdges, WokenMimicDrawsItsNewLook) {
     const int e = spawn(
         {{"def", def}, {"ai", 19}, {"pos", HERO - Vector2(40, 0)}, {"state", "sleep"}, {"sprite", "chest"}});
     const size_t s = size_t(slot(e));
-    store().sprite_look[s] = 7;
-    store().anim_look[s] = 7;
-    store().swarm_look[s] = 7;
+    store().look_sprite[s] = 7;
+    store().look_anim[s] = 7;
+    store().look_swarm[s] = 7;
     think_once(slot(e), DT, HERO);
     EXPECT_EQ(store().state[s], String("wake"));
     EXPECT_EQ(store().sprite[s], String("mimic"));
-    EXPECT_EQ(store().sprite_look[s], -1);
-    EXPECT_EQ(store().anim_look[s], -1);
-    EXPECT_EQ(store().swarm_look[s], -1);
+    EXPECT_EQ(store().look_sprite[s], -1);
+    EXPECT_EQ(store().look_anim[s], -1);
+    EXPECT_EQ(store().look_swarm[s], -1);
     const uint8_t family = store().sprite_family[s];
     store().set_sprite(int32_t(s), "mimic");
     EXPECT_EQ(family, store().sprite_family[s]);
@@ -246,7 +246,7 @@ TEST_F(KindEdges, GroupWakeNeedsOnlySleepersAndNoMarks) {
         EXPECT_EQ(frames[0].enemies[size_t(a)].state != String("sleep"), c.wakes);
         EXPECT_EQ(frames[0].enemies[size_t(b)].state != String("sleep"), c.wakes);
         if (c.wakes) {
-            EXPECT_EQ(sim()->asleep_state, 1);
+            EXPECT_EQ(sim()->asleep_cache, 1);
         }
     }
 }

@@ -190,7 +190,7 @@ TEST_F(KindsLaterEdges, GargoyleWakesWithAPassOfSleepersAndDivesAtFullSpeed) {
     spawn({{"ai", 19}, {"pos", AT + Vector2(0, 200)}, {"state", "sleep"}});
     const ThinkResult r = at(e, Vector2(200, 0));
     EXPECT_EQ(event_codes(r), std::vector<int32_t>{KindCode::GARGOYLE_WAKE});
-    EXPECT_EQ(sim()->asleep_state, 1);
+    EXPECT_EQ(sim()->asleep_cache, 1);
 
     // Not asleep, 80 px away, 8 s of stone: it waits; past 9 s it wakes on its own.
     reset();
@@ -214,7 +214,7 @@ TEST_F(KindsLaterEdges, SaintTurnsToStoneWhileWatched) {
     def["dmg"] = 3;
     const int e = spawn({{"def", def}, {"ai", 53}, {"pos", AT}, {"speed", 30.0}});
     // The hero stands 100 px to the left, facing the saint.
-    sim()->pass_face = Vector2(1, 0);
+    sim()->hero_face = Vector2(1, 0);
     ThinkResult r = at(e, Vector2(-100, 0));
     EXPECT_EQ(r.move, Vector2(0, 0));
     EXPECT_EQ(store().sprite[s(e)], "saint_stone");
@@ -222,13 +222,13 @@ TEST_F(KindsLaterEdges, SaintTurnsToStoneWhileWatched) {
     EXPECT_EQ(event_codes(r), std::vector<int32_t>{KindCode::SAINT_STONE});
     EXPECT_TRUE(event_codes(at(e, Vector2(-100, 0))).empty()) << "once per change";
 
-    sim()->pass_face = Vector2(-1, 0);
+    sim()->hero_face = Vector2(-1, 0);
     r = at(e, Vector2(-100, 0));
     EXPECT_EQ(store().sprite[s(e)], "saint");
     EXPECT_EQ(store().dmg[s(e)], 3);
     EXPECT_FLOAT_EQ(r.move.x, -30.0f * 1.35f);
     EXPECT_TRUE(event_codes(r).empty());
-    sim()->pass_face = Vector2();
+    sim()->hero_face = Vector2();
 }
 
 TEST_F(KindsLaterEdges, TreantCyclesItsAttacksByHealth) {

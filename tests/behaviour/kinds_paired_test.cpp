@@ -131,7 +131,7 @@ TEST_F(Seraphs, EqualSeedsBothOrbitTowardThePiSide) {
 TEST_F(Seraphs, MirroredRunsFollowAPartnerButWriteNothingOfIt) {
     const int a = seraph(HERO + Vector2(-100, 0), 10);
     const int b = seraph(HERO + Vector2(100, 0), 20);
-    sim()->mirroring = true;
+    sim()->mirror_run = true;
     const ThinkResult r = think_once(slot(a), DT, HERO);
     EXPECT_FALSE(store().m[size_t(slot(a))].has(MATE));
     EXPECT_FALSE(store().m[size_t(slot(b))].has(MATE));
@@ -143,7 +143,7 @@ TEST_F(Seraphs, MirroredRunsFollowAPartnerButWriteNothingOfIt) {
     think_once(slot(a), DT, HERO);
     EXPECT_EQ(store().state[size_t(slot(a))], "hold");
     EXPECT_EQ(store().state[size_t(slot(b))], "up");
-    sim()->mirroring = false;
+    sim()->mirror_run = false;
 }
 
 TEST_F(Seraphs, APairReleasesBothSlotsOnceOneDiesAndTheScriptsDropThem) {

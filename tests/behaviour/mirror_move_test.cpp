@@ -40,7 +40,7 @@ protected:
                    const Variant &p_room) {
         call("mirror_move", p_list, p_heroes, p_dt, p_depth, p_room);
         EXPECT_TRUE(sim()->pass_context_idle());
-        EXPECT_FALSE(sim()->mirroring);
+        EXPECT_FALSE(sim()->mirror_run);
         EXPECT_TRUE(sim()->mirror.validate());
         EXPECT_TRUE(store().validate());
     }
@@ -55,7 +55,7 @@ protected:
     bool think_mirrored(int32_t p_index, Vector2 &r_move, PassEvents &r_scratch) {
         SimEnemies &se = *sim();
         se.pass_enemies = &enemies;
-        se.asleep_state = -1;
+        se.asleep_cache = -1;
         const int32_t sl = slot(p_index);
         const Vector2 hero = st().pos[size_t(sl)] + Vector2(100, 0);
         const bool result =
@@ -83,10 +83,10 @@ TEST_F(MirrorMove, NoHeroesChangesNothingNotEvenTheTick) {
     const int32_t e = spawn({{"ai", BEHAVIOUR_CHASE}, {"pos", AT}, {"vel", Vector2(30, 0)}});
     st().net_err[s_of(e)] = Vector2(10, 0);
     sim()->mirror_tick = 5;
-    sim()->asleep_state = 1;
+    sim()->asleep_cache = 1;
     mirror(PackedVector2Array());
     EXPECT_EQ(sim()->mirror_tick, 5u);
-    EXPECT_EQ(sim()->asleep_state, 1);
+    EXPECT_EQ(sim()->asleep_cache, 1);
     EXPECT_EQ(st().pos[s_of(e)], AT);
     EXPECT_EQ(st().vel[s_of(e)], Vector2(30, 0));
     EXPECT_EQ(st().net_err[s_of(e)], Vector2(10, 0));
@@ -94,10 +94,10 @@ TEST_F(MirrorMove, NoHeroesChangesNothingNotEvenTheTick) {
 
 TEST_F(MirrorMove, NoEnemiesStillCountsTheCallAndClearsThePassContext) {
     sim()->mirror_tick = 5;
-    sim()->asleep_state = 1;
+    sim()->asleep_cache = 1;
     mirror(heroes_at({AT}));
     EXPECT_EQ(sim()->mirror_tick, 6u);
-    EXPECT_EQ(sim()->asleep_state, -1);
+    EXPECT_EQ(sim()->asleep_cache, -1);
 }
 
 TEST_F(MirrorMove, TheNearestHeroIsTheTargetAndTheFirstWinsTies) {
@@ -335,7 +335,7 @@ TEST_F(MirrorMove, ThinkMirroredPutsBackPhaseColumnsAndKeys) {
         EXPECT_TRUE(after.has(k.init));
         EXPECT_TRUE(after.has(k.sg));
         EXPECT_TRUE(shared.pairs.empty());
-        EXPECT_FALSE(sim()->mirroring);
+        EXPECT_FALSE(sim()->mirror_run);
     }
 }
 

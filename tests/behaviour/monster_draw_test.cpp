@@ -279,7 +279,7 @@ TEST_F(MonsterDrawTest, EveryKindOfEnemyLandsInItsLists) {
         }
         const Array flash_other = call("get_mb_flash_other");
         EXPECT_EQ(flash_other.size(), c.flash_other ? 1 : 0);
-        EXPECT_EQ(store().batch_frame[size_t(s)], c.stamped ? int32_t(prep.frame_no) : -1);
+        EXPECT_EQ(store().mb_frame[size_t(s)], c.stamped ? int32_t(prep.frame_no) : -1);
         const int64_t index = call("get_mb_index", s, prep.frame_no);
         EXPECT_EQ(index, c.batched ? 0 : -1);
         EXPECT_EQ(int64_t(call("get_mb_index", s, prep.frame_no + 1)), -1);

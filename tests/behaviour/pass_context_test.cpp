@@ -183,8 +183,8 @@ TEST_F(PassContext, PrepareFrameWithoutACrowdStoresOnlyTheContext) {
 
 TEST_F(PassContext, SetPassCtxStoresTheHerosPass) {
     call("set_pass_ctx", Vector2(1, 2), Vector2(0, -1), false, 9.25);
-    EXPECT_EQ(sim()->pass_vel, Vector2(1, 2));
-    EXPECT_EQ(sim()->pass_face, Vector2(0, -1));
+    EXPECT_EQ(sim()->hero_vel, Vector2(1, 2));
+    EXPECT_EQ(sim()->hero_face, Vector2(0, -1));
     EXPECT_FALSE(sim()->marks_empty);
     EXPECT_EQ(sim()->now_time, 9.25);
 }

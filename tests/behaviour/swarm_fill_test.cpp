@@ -169,9 +169,9 @@ TEST_F(SwarmFill, FramesFollowTheClockAndRegisteringAgainResolvesAnew) {
         fill();
         EXPECT_EQ(instance_at(page(0), 0).custom, row.uv);
     }
-    EXPECT_EQ(store().swarm_look[size_t(slot(m))], 0);
+    EXPECT_EQ(store().look_swarm[size_t(slot(m))], 0);
     register_look("bug", 1, 0.0f, 1); // the same index, a new page
-    EXPECT_EQ(store().swarm_look[size_t(slot(m))], -1);
+    EXPECT_EQ(store().look_swarm[size_t(slot(m))], -1);
     const Array r = fill();
     EXPECT_EQ(PackedInt32Array(r[0]), PackedInt32Array({0, 1}));
     EXPECT_EQ(looks_registry().swarm_looks.size(), 1u);

@@ -173,20 +173,20 @@ TEST_F(Think, PassAsleepOnlyWithSleepersAndNoMarks) {
 
     sim()->marks_empty = false;
     EXPECT_FALSE(pass_asleep(call_on.ctx));
-    EXPECT_EQ(sim()->asleep_state, 0);
+    EXPECT_EQ(sim()->asleep_cache, 0);
 
     sim()->marks_empty = true;
     EXPECT_TRUE(pass_asleep(call_on.ctx));
-    EXPECT_EQ(sim()->asleep_state, 1);
+    EXPECT_EQ(sim()->asleep_cache, 1);
     // Once known, the answer stands for the rest of the pass.
     spawn({{"ai", 19}, {"state", "hunt"}});
     sim()->pass_enemies = &enemies;
     EXPECT_TRUE(asleep_for_pass(call_on.ctx));
-    sim()->asleep_state = -1;
+    sim()->asleep_cache = -1;
     EXPECT_FALSE(asleep_for_pass(call_on.ctx));
 
     sim()->pass_enemies = nullptr;
-    sim()->asleep_state = -1;
+    sim()->asleep_cache = -1;
     EXPECT_TRUE(asleep_for_pass(call_on.ctx)) << "no enemies: all asleep";
 }
 
@@ -201,7 +201,7 @@ TEST_F(Think, LungeLeadDependsOnTheTimeToReach) {
         {0.5f, Vector2(30, 30)}, // too slow to time: the distance stands in, far above 0.6
     };
     const int e = spawn({{"pos", HERO - Vector2(30, 0)}});
-    sim()->pass_vel = Vector2(0, 100);
+    sim()->hero_vel = Vector2(0, 100);
     KindCall call_on(*sim(), slot(e), HERO);
     for (const Row &row : rows)
         EXPECT_TRUE(crowdtest::near(lunge_lead(call_on.ctx, row.speed), row.aim.normalized(), 1e-6f));

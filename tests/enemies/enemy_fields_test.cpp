@@ -354,14 +354,14 @@ TEST_F(EnemyFieldsTest, SpriteGivesItsFamilyAndForgetsTheLooks) {
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.sprite);
-        store().sprite_look[size_t(h)] = 4;
-        store().anim_look[size_t(h)] = 5;
-        store().swarm_look[size_t(h)] = 6;
+        store().look_sprite[size_t(h)] = 4;
+        store().look_anim[size_t(h)] = 5;
+        store().look_swarm[size_t(h)] = 6;
         call("set_by_name", h, "sprite", c.sprite);
         EXPECT_EQ(store().sprite_family[size_t(h)], c.family);
-        EXPECT_EQ(store().sprite_look[size_t(h)], -1);
-        EXPECT_EQ(store().anim_look[size_t(h)], -1);
-        EXPECT_EQ(store().swarm_look[size_t(h)], -1);
+        EXPECT_EQ(store().look_sprite[size_t(h)], -1);
+        EXPECT_EQ(store().look_anim[size_t(h)], -1);
+        EXPECT_EQ(store().look_swarm[size_t(h)], -1);
     }
 }
 

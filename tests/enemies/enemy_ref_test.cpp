@@ -480,10 +480,10 @@ TEST_F(EnemyRefTest, SettersNarrowAndDeriveAsTheFieldWriters) {
     kit::call(ref, "set_state", "lunge");
     EXPECT_EQ(store().motion[size_t(h)], MOTION_LUNGE);
     EXPECT_EQ(text(kit::call(ref, "get_state")), "lunge");
-    store().sprite_look[size_t(h)] = 4;
+    store().look_sprite[size_t(h)] = 4;
     kit::call(ref, "set_sprite", "bat");
     EXPECT_EQ(store().sprite_family[size_t(h)], SPRITE_FAMILY_BAT);
-    EXPECT_EQ(store().sprite_look[size_t(h)], -1);
+    EXPECT_EQ(store().look_sprite[size_t(h)], -1);
     kit::call(ref, "set_def", dict({{"foot", 0}}));
     EXPECT_TRUE(store().flags[size_t(h)] & EnemyFlags::FOOT);
     EXPECT_EQ(int64_t(kit::call(ref, "get_dflags")), DFlags::FOOT);

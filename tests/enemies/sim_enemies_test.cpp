@@ -168,8 +168,8 @@ TEST(SimEnemies, NewObjectIsModuleThirtyOverTheReservedSlots) {
         EXPECT_TRUE(object->marks_empty);
         EXPECT_EQ(object->crowd, nullptr);
         EXPECT_EQ(object->pass_enemies, nullptr);
-        EXPECT_EQ(object->asleep_state, -1);
-        EXPECT_FALSE(object->mirroring);
+        EXPECT_EQ(object->asleep_cache, -1);
+        EXPECT_FALSE(object->mirror_run);
         EXPECT_TRUE(object->mb_non_batch.is_empty());
         EXPECT_TRUE(object->mb_flash_other.is_empty());
     });
