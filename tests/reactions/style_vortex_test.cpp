@@ -1,5 +1,6 @@
 // The vortex of style 41: the pit contracting to 0.45 of its radius and staying there, a contraction time
-// of zero or less taken as already over, and the burst starting only after it.
+// of zero taken as already over, a negative one leaving the pit whole, and the burst starting only after
+// the contraction.
 
 #include "reactions/styled/style_sets.hpp"
 
@@ -59,13 +60,20 @@ TEST_F(StyleVortex, ContractsToNearHalfAndStays) {
     EXPECT_TRUE(draw(1, -0.1).empty());
 }
 
-// A contraction of no length, or a negative one, is over from the first frame: no NaN radius.
-TEST_F(StyleVortex, ZeroOrNegativeSpreadIsAlreadyContracted) {
-    setup.spread = 2;
-    const std::vector<Quad> settled = draw(2, 2.5);
-    for (double spread : {0.0, -1.0}) {
-        SCOPED_TRACE(spread);
-        setup.spread = spread;
+// The glow disc (0.9 r) at R 40 and 0.5 s, by contraction time: none is over from the first frame, a
+// negative one runs backwards and leaves the pit whole, a positive one has shrunk it a little.
+TEST_F(StyleVortex, PitRadiusFollowsTheContractionTime) {
+    struct Row {
+        double spread;
+        float half_span; // columns either side of the anchor
+    };
+    const Row rows[] = {{-1.0, 36}, {0.0, 17}, {2.0, 35}};
+    setup.radius = 40;
+    for (const Row &row : rows) {
+        SCOPED_TRACE(row.spread);
+        setup.spread = row.spread;
+        EXPECT_EQ(extent(draw(2, 0.5)),
+                  std::make_pair(paintkit::ANCHOR - row.half_span, paintkit::ANCHOR + row.half_span));
         for (int32_t layer : {0, 1, 2}) {
             for (double t : {0.0, 0.25, 0.5}) {
                 const std::vector<Quad> quads = draw(layer, t);
@@ -75,6 +83,12 @@ TEST_F(StyleVortex, ZeroOrNegativeSpreadIsAlreadyContracted) {
             }
         }
     }
+}
+
+// A contraction of no length draws the settled pit from the first frame: no NaN radius.
+TEST_F(StyleVortex, ZeroSpreadIsAlreadyContracted) {
+    setup.spread = 2;
+    const std::vector<Quad> settled = draw(2, 2.5);
     setup.spread = 0;
     EXPECT_EQ(draw(2, 0.5), settled);
 }

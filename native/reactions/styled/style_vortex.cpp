@@ -30,10 +30,10 @@ struct Vortex {
     double r;     // the contracted radius
 };
 
-// The pit's radius: shrinking to 0.45 R over the contraction; a contraction of no length or less is over
-// from the start, where el / spread would be NaN or run backwards.
+// The pit's radius: shrinking to 0.45 R over the contraction. A contraction of no length is over from the
+// start: el / 0 is infinite, or NaN at el = 0, and both fall to the contracted radius. A negative one makes
+// the progress run backwards, which leaves the pit whole.
 double contracted_radius(double p_radius, double p_elapsed, double p_spread) {
-    if (!(p_spread > 0)) return 0.45 * p_radius;
     const double p = p_elapsed / p_spread;
     if (p < 0) return p_radius;
     return p <= 1 ? p_radius * (1 - 0.55 * p * p) : 0.45 * p_radius;
