@@ -63,7 +63,9 @@ Variant diff_dictionaries(const Dictionary &p_prev, const Dictionary &p_cur, Wal
     const RepMarkers &m = engine_names<RepMarkers>();
     if (p_cur.has(m.ref) || p_cur.has(m.keyed) || p_prev.has(m.ref) || p_prev.has(m.keyed)) return p_cur;
     if (p_cur.has(m.object)) {
-        if (!p_prev.has(m.object) || differs(p_prev[m.object], p_cur[m.object])) return p_cur;
+        // The class keys match by the engine's equality, so a String and a StringName of one text are
+        // the same class; the fields below still differ by type as well as value.
+        if (!p_prev.has(m.object) || p_prev[m.object] != p_cur[m.object]) return p_cur;
         const Dictionary fields =
             changed_entries(p_prev.get(m.fields, Dictionary()), p_cur.get(m.fields, Dictionary()), r_limits);
         Dictionary out;

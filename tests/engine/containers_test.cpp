@@ -247,6 +247,9 @@ TEST(Containers, EqualityAndHashAreByContent) {
     EXPECT_FALSE(Variant(a) == Variant(c));           // 1 and 1.0 are different elements
     EXPECT_TRUE(Variant(int64_t(1)) == Variant(1.0)); // but equal values
     EXPECT_TRUE(Variant("x") == Variant(StringName("x")));
+    EXPECT_TRUE(Variant(StringName("x")) == Variant("x"));
+    EXPECT_FALSE(Variant(StringName("x")) == Variant("y"));
+    EXPECT_FALSE(Variant("y") == Variant(StringName("x")));
 }
 
 // Comparison carries its depth into nested containers, so two distinct containers that contain themselves

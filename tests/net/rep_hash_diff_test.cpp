@@ -165,12 +165,27 @@ TEST(RepDiff, PatchForms) {
          dict({{"@o", "hero"}, {"f", dict({{"hp", 9}})}})},
         {"other class", dict({{"@o", "hero"}, {"f", dict({{"hp", 10}})}}),
          dict({{"@o", "imp"}, {"f", dict({{"hp", 10}})}}), dict({{"@o", "imp"}, {"f", dict({{"hp", 10}})}})},
+        {"class key String after StringName",
+         dict({{"@o", StringName("hero")}, {"f", dict({{"hp", 10}, {"lv", 2}})}}),
+         dict({{"@o", "hero"}, {"f", dict({{"hp", 9}, {"lv", 2}})}}),
+         dict({{"@o", "hero"}, {"f", dict({{"hp", 9}})}})},
+        {"class key StringName after String", dict({{"@o", "hero"}, {"f", dict({{"hp", 10}, {"lv", 2}})}}),
+         dict({{"@o", StringName("hero")}, {"f", dict({{"hp", 9}, {"lv", 2}})}}),
+         dict({{"@o", StringName("hero")}, {"f", dict({{"hp", 9}})}})},
+        {"class key of another text",
+         dict({{"@o", StringName("hero")}, {"f", dict({{"hp", 10}, {"lv", 2}})}}),
+         dict({{"@o", "imp"}, {"f", dict({{"hp", 9}, {"lv", 2}})}}),
+         dict({{"@o", "imp"}, {"f", dict({{"hp", 9}, {"lv", 2}})}})},
         {"keyed form", dict({{"@d", array({1, 2})}}), dict({{"@d", array({1, 3})}}),
          dict({{"@d", array({1, 3})}})},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.what);
-        EXPECT_EQ(kit::call_static("RepCore", "diff", c.prev, c.cur), c.out);
+        const Variant out = kit::call_static("RepCore", "diff", c.prev, c.cur);
+        EXPECT_EQ(out, c.out);
+        // Equality takes a String for a StringName: the class key must also keep cur's type.
+        if (c.out.get_type() == Variant::DICTIONARY && Dictionary(c.out).has("@o"))
+            EXPECT_EQ(Dictionary(out).get("@o", Variant()).get_type(), Dictionary(c.out)["@o"].get_type());
     }
 }
 
