@@ -125,7 +125,7 @@ void paint_kind_29(const EffectDrawContext &p_ctx) {
     }
 }
 
-// Kinds 24 .. 31 in order; the empty rows are kinds whose painters are not part of this version yet.
+// Kinds 24 .. 31 in order.
 constexpr EffectPainter PAINTERS_24_31[] = {
     paint_kind_24, paint_kind_25, paint_kind_26, paint_kind_27,
     paint_kind_28, paint_kind_29, paint_kind_30, paint_kind_31,

@@ -284,16 +284,38 @@ TEST_F(StrikePoints, AHeroOutsideTheFeetPlacesStrikesAroundTheOffset) {
 }
 
 TEST_F(StrikePoints, HostileFieldsGiveAPointWithoutFault) {
+    const auto finite = [](const Vector2 &p_v) { return std::isfinite(p_v.x) && std::isfinite(p_v.y); };
+    // Extreme counts and indices are only divided or taken modulo: every pattern still gives a finite point.
+    for (int32_t mode = 0; mode <= 6; ++mode) {
+        for (int32_t count : {INT32_MIN, INT32_MAX}) {
+            for (int32_t i : {INT32_MIN, INT32_MAX}) {
+                ResEffect e = record(mode);
+                e.count = count;
+                EXPECT_TRUE(finite(fx->strike_point(e, i))) << mode << " " << count << " " << i;
+            }
+        }
+    }
     for (double v : {NaN, std::numeric_limits<double>::infinity(), -1e300, 1e300}) {
+        SCOPED_TRACE(v);
+        // The arms' number is saturated from param: a hostile param still puts every strike on the rim.
+        ResEffect arms = record(4);
+        arms.param = v;
+        for (int32_t i : {INT32_MIN, -1, 0, 7, INT32_MAX})
+            EXPECT_NEAR(ground_distance(offset_of(arms, i)), arms.radius, 0.01) << i;
+        // Scatter, spiral and disc read neither param, spread, interval nor count: the hostile values leave
+        // their points as they were. The other patterns carry the values into their lengths and angles.
         for (int32_t mode = 0; mode <= 6; ++mode) {
+            const bool unread = mode == 0 || mode == 2 || mode == 3;
             ResEffect e = record(mode);
             e.param = v;
             e.spread = v;
             e.count = INT32_MIN;
-            fx->strike_point(e, INT32_MIN);
+            const Vector2 first = fx->strike_point(e, INT32_MIN);
+            if (unread) EXPECT_EQ(first, fx->strike_point(record(mode), INT32_MIN)) << mode;
             e.count = INT32_MAX;
             e.interval = v;
-            fx->strike_point(e, INT32_MAX);
+            const Vector2 last = fx->strike_point(e, INT32_MAX);
+            if (unread) EXPECT_EQ(last, fx->strike_point(record(mode), INT32_MAX)) << mode;
         }
     }
 }
