@@ -66,8 +66,8 @@ struct Item {
     int32_t frame = 0;
     Vector2 pos;
     bool flip = false;
-    Array objects; // what the painter reads: script objects, or the element a script-method row hands it
-    Dictionary d;  // the state of a card figure
+    Array objects;     // what the painter reads: script objects, or the element a script-method row hands it
+    Dictionary d = {}; // the state of a card figure
 };
 
 struct Scene;

@@ -591,8 +591,8 @@ TEST_F(ShotDrawTest, HostileShotsDrawTheirMarkRimAndBody) {
     // The expected blits, in order: mark, four rims, body.
     Canvas expected;
     for (int i = 0; i < 2; i++) {
-        const Vector2 at(float(nums[6 * i + 2]), float(nums[6 * i + 3]));
-        const Vector2 sc(float(nums[6 * i + 5]), float(nums[6 * i + 5]));
+        const Vector2 at{float(nums[6 * i + 2]), float(nums[6 * i + 3])};
+        const Vector2 sc{float(nums[6 * i + 5]), float(nums[6 * i + 5])};
         const double rot = nums[6 * i + 4];
         native->draw(expected.node, String("hostile_") + String::num_int64(ints[3 * i]), ints[3 * i + 1],
                      Vector2(float(nums[6 * i]), float(nums[6 * i + 1])), mark, Color(0, 0, 0, 0), 0.0,

@@ -21,8 +21,6 @@ using oskel::FxDraw;
 
 namespace {
 
-const Color AUTO(-1, 0, 0, 1);
-
 Vector2 ground(const Vector2 &p_c, double p_angle, double p_r, double p_squash) {
     return p_c + Vector2(float(p_r * std::cos(p_angle)), float(p_squash * p_r * std::sin(p_angle)));
 }
@@ -74,7 +72,7 @@ TEST_F(KitMoves, FallWarningDashesMarchAlongTheArc) {
         SCOPED_TRACE(t);
         const double k = t / 2;
         const std::vector<kit::CanvasCmd> painted = call(t);
-        EXPECT_TRUE(kittest::same_up_to(painted, expect_fx([&](FxDraw &fx, Object *o) {
+        EXPECT_TRUE(kittest::same_up_to(painted, expect_fx([&, first = first](FxDraw &fx, Object *o) {
                                             for (int i = first; i < 28; i += 2) {
                                                 const double th0 = 0.5 - 0.8 + 1.6 * i / 28,
                                                              th1 = 0.5 - 0.8 + 1.6 * (i + 0.7) / 28;

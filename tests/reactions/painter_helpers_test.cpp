@@ -20,8 +20,6 @@ using paintkit::Quad;
 
 namespace {
 
-constexpr double PI = 3.141592653589793;
-
 using paintkit::entry_of;
 
 class Helpers : public ::testing::Test {
@@ -62,7 +60,9 @@ TEST_F(Helpers, FlashGlowGrowsAndFadesOverItsDuration) {
     // Nothing at its end, before its start, after its end, or for a flash of no duration.
     for (const auto &[t, d] :
          {std::pair{duration, duration}, {-0.01, duration}, {0.41, duration}, {0.0, 0.0}}) {
-        EXPECT_TRUE(target.quads([&](const EffectSurface &) { draw_flash_glow(ctx, c, t, d, r); }).empty())
+        EXPECT_TRUE(
+            target.quads([&, t = t, d = d](const EffectSurface &) { draw_flash_glow(ctx, c, t, d, r); })
+                .empty())
             << t;
     }
 }

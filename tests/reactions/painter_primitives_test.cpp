@@ -187,13 +187,13 @@ TEST_F(Primitives, RingsAndArcsMatchThePerPixelDefinition) {
                     for (const auto &[a0, a1] : angles) {
                         SCOPED_TRACE(testing::Message() << "c " << c.x << "," << c.y << " rx " << rx << " ry "
                                                         << ry << " th " << th << " a " << a0 << ".." << a1);
-                        EXPECT_EQ(pixels_of(quads([&](const EffectSurface &s) {
+                        EXPECT_EQ(pixels_of(quads([&, a0 = a0, a1 = a1](const EffectSurface &s) {
                                       draw_arc_ring(s, COL, c, rx, ry, th, a0, a1);
                                   })),
                                   reference_ring(c.x, c.y, rx, ry, th, a0, a1, 1, false));
                         for (double o : {1.0, 0.6, 0.2}) {
                             SCOPED_TRACE(o);
-                            EXPECT_EQ(pixels_of(quads([&](const EffectSurface &s) {
+                            EXPECT_EQ(pixels_of(quads([&, a0 = a0, a1 = a1](const EffectSurface &s) {
                                           draw_arc_ring_dithered(s, COL, c, rx, ry, th, o, a0, a1);
                                       })),
                                       reference_ring(c.x, c.y, rx, ry, th, a0, a1, o, true));
@@ -387,7 +387,7 @@ TEST_F(Primitives, SweepRingIsTheArcFromZero) {
     for (const Quad &q : ray) EXPECT_TRUE(q.y == 60 && q.x > c.x) << q;
     // Closed, the opacity picks one level for every span: ceil(16 o - 0.5).
     for (const auto &[o, level] : {std::pair<double, int32_t>{0.6, 10}, {0.85, 14}}) {
-        for (const Quad &q : quads([&](const EffectSurface &s) {
+        for (const Quad &q : quads([&, o = o](const EffectSurface &s) {
                  draw_sweep_ring_dithered(s, COL, c, 20, 12.4, 2, o, 2 * PI);
              })) {
             EXPECT_EQ(q.level, level) << q;

@@ -62,7 +62,7 @@ TEST_F(Style20, CrescentFanStrokes) {
     const StylePalette &pal = palette;
     // (radius, strokes): at least 8 + 1, else trunc(2.2 r) + 1; the outer end of each in colour 3.
     for (const auto &[r, strokes] : {std::pair<double, size_t>{3, 9}, {21, 47}}) {
-        const std::vector<Quad> quads = target.quads([&](const EffectSurface &p_s) {
+        const std::vector<Quad> quads = target.quads([&, r = r](const EffectSurface &p_s) {
             draw_crescent_fan(p_s, pal.colours, Vector2(100.5f, 100.5f), 0.3, r, 4, 1);
         });
         EXPECT_EQ(in_colour(quads, 3).size(), strokes) << r;

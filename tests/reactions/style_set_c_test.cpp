@@ -120,8 +120,9 @@ TEST_F(StyleSetC, FallingObjectsChargeOnASigilAndLandOnTheAnchor) {
             setup.layer = 0;
             setup.elapsed = setup.delay + s;
             const StyleDrawContext sdc = setup.on(target.surface);
-            const std::vector<Quad> sigil = target.quads(
-                [&](const EffectSurface &) { draw_rune_sigil(sdc, palette.colours, glyph, setup.radius); });
+            const std::vector<Quad> sigil = target.quads([&, glyph = glyph](const EffectSurface &) {
+                draw_rune_sigil(sdc, palette.colours, glyph, setup.radius);
+            });
             const std::vector<Quad> ground = at_strike(style, 0, s);
             ASSERT_FALSE(sigil.empty());
             const bool holds =

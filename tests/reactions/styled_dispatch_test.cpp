@@ -101,7 +101,7 @@ TEST(StyledDispatch, EachSetHandlesExactlyItsStyles) {
             for (int32_t style : styles) {
                 bool handled = !own.count(style);
                 const std::vector<paintkit::Quad> drawn =
-                    target.quads([&](const EffectSurface &) { set(sdc, style, handled); });
+                    target.quads([&, set = set](const EffectSurface &) { set(sdc, style, handled); });
                 EXPECT_EQ(handled, own.count(style) == 1) << style;
                 EXPECT_TRUE(handled || drawn.empty()) << style;
             }

@@ -61,16 +61,16 @@ TEST_F(StyledPrimitives, RuneSigilTightensAndBrightensTowardTheStrike) {
         SCOPED_TRACE(p);
         const double b = w * (0.5 + 0.5 * std::sin(18 * p));
         const std::vector<Quad> expected = joined({
-            quads([&](const EffectSurface &s) {
+            quads([&, w = w, r1 = r1](const EffectSurface &s) {
                 draw_ring_level(s, Color(RAMP[2], float(0.9 * w)), anchor, r1, 0.62 * r1, 1, 13);
             }),
-            quads([&](const EffectSurface &s) {
+            quads([&, w = w](const EffectSurface &s) {
                 draw_ring_level(s, Color(RAMP[1], float(0.8 * w)), anchor, r, 0.62 * r, 1, 10);
             }),
             quads([&](const EffectSurface &s) {
                 stamp_rune(s, 4, 100, 81, Color(RAMP[2], float(b)), Color(RAMP[3], float(b)));
             }),
-            quads([&](const EffectSurface &s) {
+            quads([&, w = w, p = p](const EffectSurface &s) {
                 fill_ellipse_dithered(s, Color(RAMP[0], float(0.25 * w * std::min(p, 1.0))), anchor, 0.9 * r,
                                       0.62 * (0.9 * r), 6);
             }),

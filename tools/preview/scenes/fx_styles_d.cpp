@@ -13,7 +13,7 @@ namespace {
 
 // kind, token, hero, x, y, start, life, seed, palette, radius, base angle, spread, param, delay, interval,
 // count, mode
-constexpr size_t BASE_ANGLE = 10, SPREAD = 11, INTERVAL = 14;
+constexpr size_t BASE_ANGLE = 10, INTERVAL = 14;
 constexpr float HALF_PI = 1.5707964f;
 
 std::vector<float> record(int p_style, float p_radius, float p_spread, float p_interval, float p_life = 4) {
