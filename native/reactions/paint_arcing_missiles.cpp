@@ -17,8 +17,8 @@ using namespace godot;
 namespace {
 
 // A missile flies for FLIGHT s (the flight of arc_path_point); its scorch and ring last until SCORCH_END s
-// after launch, the ring full size after RING_GROW s of it; the burst until BURST_END.
-constexpr double FLIGHT = 0.34, SCORCH_END = 0.9, BURST_END = 0.7, RING_GROW = 0.28;
+// after launch, the ring reaching full size halfway through them; the burst until BURST_END.
+constexpr double FLIGHT = 0.34, SCORCH_END = 0.9, BURST_END = 0.7;
 // Seven trail dots TRAIL_STEP s apart behind the head.
 constexpr int32_t TRAIL_DOTS = 7, BEHIND = 6, SPARKS = 6, SCORCH_LEVEL = 13;
 constexpr double TRAIL_STEP = 0.022;

@@ -26,7 +26,7 @@ constexpr double RING_PERIOD = 2.4, BURST_TIME = 0.4;
 constexpr uint32_t RING_SALT = effect_salt(90), MOTE_PERIOD_SALT = effect_salt(0),
                    MOTE_PHASE_SALT = effect_salt(90), MOTE_ANGLE_SALT = effect_salt(2),
                    MOTE_DISTANCE_SALT = effect_salt(1);
-constexpr int32_t DISC_LEVEL = 6, INNER_RING_LEVEL = 11, SHRINK_LEVEL = 10, GLOW_LEVEL = 8, BURST_LEVEL = 11;
+constexpr int32_t DISC_LEVEL = 6, INNER_RING_LEVEL = 11, SHRINK_LEVEL = 10, BURST_LEVEL = 11;
 
 struct Clock {
     const EffectDrawContext &ctx;

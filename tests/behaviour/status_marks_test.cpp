@@ -216,10 +216,12 @@ TEST_F(MarkDrawing, FrostShardsStandBesideTheFeetAndThePipComesAndGoes) {
             shards.push_back(r.dst);
             EXPECT_TRUE(r.col.is_equal_approx(Color(0.62f, 0.86f, 1.0f, 0.95f)));
         }
-        if (seen.name == "frost" && seen.hot)
+        if (seen.name == "frost" && seen.hot) {
             EXPECT_TRUE(r.col.is_equal_approx(Color(0.95f, 1.0f, 1.0f, 0.9f)));
-        if (seen.name == "pip" && !seen.hot)
+        }
+        if (seen.name == "pip" && !seen.hot) {
             EXPECT_TRUE(r.col.is_equal_approx(Color(0.85f, 0.96f, 1.0f, 1.0f)));
+        }
         pips += seen.name == "pip" && !seen.hot;
     }
     kit::clear_canvas_log(ci);

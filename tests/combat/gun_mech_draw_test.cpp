@@ -210,8 +210,9 @@ TEST_F(GunDrawTest, ObjectsNotYetSteppedDrawTransparent) {
     ASSERT_EQ(vortex.lines(), 27 + 10);
     for (int i = 0; i < vortex.lines(); i++) {
         EXPECT_EQ(vortex.line_colours[size_t(i)].a, 0.0f) << i;
-        if (i < 27)
+        if (i < 27) {
             EXPECT_EQ(Vector2(vortex.line_points[size_t(i)][0]).floor(), Vector2(200, 200)) << "R = 0";
+        }
     }
 }
 

@@ -173,7 +173,9 @@ TEST_F(KitOrdnance, BreathPuffsTongueAndSmoke) {
                     mouth + Vector2(float(reach * u * std::cos(angle)), float(reach * u * std::sin(angle)));
                 if (u < 0.7) {
                     const float s = float(std::min(1.0, 0.6 + 0.9 * u));
-                    if (j == 0) EXPECT_EQ(s, 1.0f);
+                    if (j == 0) {
+                        EXPECT_EQ(s, 1.0f);
+                    }
                     tongues++;
                     p_fx.draw(p_ci, "tongue", p_fx.frame_at(p_fx.find_sprite("tongue"), 0.3 * j + time), pos,
                               Color(1.0f, 0.55f, 0.2f, float(0.9 * (0.6 + 0.4 * fuel))), HOT, angle + PI / 2,
@@ -229,7 +231,9 @@ TEST_F(KitOrdnance, SightDashesLockAndTicksWithoutAnyLink) {
             EXPECT_EQ(double(log()[i].args[3]), 1.0) << "width";
             EXPECT_EQ(bool(log()[i].args[4]), false) << "no antialiasing";
         }
-        if (!row.lines.empty()) EXPECT_TRUE(Color(log()[0].args[2]).is_equal_approx(row.first));
+        if (!row.lines.empty()) {
+            EXPECT_TRUE(Color(log()[0].args[2]).is_equal_approx(row.first));
+        }
     }
     // An endless reach stops at the count cap.
     kit::clear_canvas_log(ci);

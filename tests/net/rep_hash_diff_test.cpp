@@ -184,8 +184,9 @@ TEST(RepDiff, PatchForms) {
         const Variant out = kit::call_static("RepCore", "diff", c.prev, c.cur);
         EXPECT_EQ(out, c.out);
         // Equality takes a String for a StringName: the class key must also keep cur's type.
-        if (c.out.get_type() == Variant::DICTIONARY && Dictionary(c.out).has("@o"))
+        if (c.out.get_type() == Variant::DICTIONARY && Dictionary(c.out).has("@o")) {
             EXPECT_EQ(Dictionary(out).get("@o", Variant()).get_type(), Dictionary(c.out)["@o"].get_type());
+        }
     }
 }
 

@@ -311,11 +311,15 @@ TEST_F(StrikePoints, HostileFieldsGiveAPointWithoutFault) {
             e.spread = v;
             e.count = INT32_MIN;
             const Vector2 first = fx->strike_point(e, INT32_MIN);
-            if (unread) EXPECT_EQ(first, fx->strike_point(record(mode), INT32_MIN)) << mode;
+            if (unread) {
+                EXPECT_EQ(first, fx->strike_point(record(mode), INT32_MIN)) << mode;
+            }
             e.count = INT32_MAX;
             e.interval = v;
             const Vector2 last = fx->strike_point(e, INT32_MAX);
-            if (unread) EXPECT_EQ(last, fx->strike_point(record(mode), INT32_MAX)) << mode;
+            if (unread) {
+                EXPECT_EQ(last, fx->strike_point(record(mode), INT32_MAX)) << mode;
+            }
         }
     }
 }
