@@ -3,6 +3,7 @@
 #include <godot_cpp/core/error_macros.hpp>
 #include <godot_cpp/variant/packed_byte_array.hpp>
 #include <godot_cpp/variant/packed_string_array.hpp>
+#include <godot_cpp/variant/string_name.hpp>
 
 #include <cctype>
 #include <cmath>
@@ -59,6 +60,24 @@ std::u32string decode_utf8(const char *p_utf8, int64_t p_len) {
     return out;
 }
 
+// Pairs of surrogates join into one code point; a lone surrogate becomes the replacement character.
+std::u32string decode_utf16(const char16_t *p_utf16) {
+    std::u32string out;
+    if (!p_utf16) return out;
+    for (; *p_utf16; p_utf16++) {
+        const char32_t c = *p_utf16;
+        const bool high = c >= 0xD800 && c < 0xDC00;
+        const bool low_next = high && p_utf16[1] >= 0xDC00 && p_utf16[1] < 0xE000;
+        if (low_next) {
+            out.push_back(0x10000 + ((c - 0xD800) << 10) + (char32_t(p_utf16[1]) - 0xDC00));
+            p_utf16++;
+        } else {
+            out.push_back(c >= 0xD800 && c < 0xE000 ? REPLACEMENT : c);
+        }
+    }
+    return out;
+}
+
 std::string encode_utf8(const std::u32string &p_s) {
     std::string out;
     out.reserve(p_s.size());
@@ -108,6 +127,7 @@ String fixed(double p_num, int p_decimals) {
 
 String::String(const char *p_utf8) : _s(decode_utf8(p_utf8, -1)) {}
 String::String(const char *p_utf8, int64_t p_len) : _s(decode_utf8(p_utf8, p_len)) {}
+String::String(const char16_t *p_utf16) : _s(decode_utf16(p_utf16)) {}
 String::String(const char32_t *p_utf32) : _s(p_utf32 ? std::u32string(p_utf32) : std::u32string()) {}
 String::String(const wchar_t *p_wide) {
     if (!p_wide) return;
@@ -530,10 +550,22 @@ String &String::operator+=(char32_t p_char) {
 String String::operator+(const String &p_str) const {
     return String(_s + p_str._s);
 }
-String String::operator+(const char *p_str) const {
+String String::operator+(const StringName &p_name) const {
+    return *this + String(p_name);
+}
+String String::operator+(const char *p_str) {
     return *this + String(p_str);
 }
-String String::operator+(char32_t p_char) const {
+String String::operator+(const wchar_t *p_str) {
+    return *this + String(p_str);
+}
+String String::operator+(const char16_t *p_str) {
+    return *this + String(p_str);
+}
+String String::operator+(const char32_t *p_str) {
+    return *this + String(p_str);
+}
+String String::operator+(char32_t p_char) {
     return String(_s + p_char);
 }
 bool String::operator==(const char *p_str) const {

@@ -22,8 +22,9 @@ class String {
 public:
     String() = default;
     String(const char *p_utf8);
-    String(const char32_t *p_utf32);
     String(const wchar_t *p_wide);
+    String(const char16_t *p_utf16);
+    String(const char32_t *p_utf32);
     String(const char *p_utf8, int64_t p_len);
     explicit String(std::u32string p_data) : _s(std::move(p_data)) {}
 
@@ -95,8 +96,14 @@ public:
     String &operator+=(const char *p_str);
     String &operator+=(char32_t p_char);
     String operator+(const String &p_str) const;
-    String operator+(const char *p_str) const;
-    String operator+(char32_t p_char) const;
+    String operator+(const StringName &p_name) const;
+    // Non-const, as in the bindings: on a const String, `text + "..."` is ambiguous between the String and
+    // StringName forms above, so such code builds the String it appends.
+    String operator+(const char *p_str);
+    String operator+(const wchar_t *p_str);
+    String operator+(const char16_t *p_str);
+    String operator+(const char32_t *p_str);
+    String operator+(char32_t p_char);
 
     bool operator==(const String &p_str) const { return _s == p_str._s; }
     bool operator!=(const String &p_str) const { return _s != p_str._s; }

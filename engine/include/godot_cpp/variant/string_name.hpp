@@ -24,6 +24,9 @@ private:
 public:
     StringName() = default;
     StringName(const char *p_name, bool p_static = false);
+    StringName(const wchar_t *p_name);
+    StringName(const char16_t *p_name);
+    StringName(const char32_t *p_name);
     // Only an exact String converts: a Variant must go through its own StringName conversion.
     template <typename S, std::enable_if_t<std::is_same_v<S, String>, int> = 0>
     StringName(const S &p_name) : _entry(intern(p_name)) {}
