@@ -161,5 +161,3 @@ public:
 #define BIND_ENUM_CONSTANT(m_constant)                                                                       \
     ::godot::ClassDB::bind_integer_constant(get_class_static(), ::godot::StringName(), #m_constant,          \
                                             m_constant);
-#define VARIANT_ENUM_CAST(m_enum)
-#define VARIANT_BITFIELD_CAST(m_enum)
