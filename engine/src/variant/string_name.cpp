@@ -52,8 +52,4 @@ bool StringName::operator==(const String &p_name) const {
     return _entry ? _entry->name == p_name : p_name.is_empty();
 }
 
-bool StringName::operator==(const char *p_name) const {
-    return *this == String(p_name);
-}
-
 } // namespace godot

@@ -203,7 +203,7 @@ String stringify(const Variant &p_value, int p_depth) {
     case Variant::COLOR:
         return String(*p_value._standin_get<Color>());
     case Variant::RID:
-        return String(*p_value._standin_get<RID>());
+        return "RID(" + itos(p_value._standin_get<RID>()->get_id()) + ")";
     case Variant::OBJECT: {
         const _VariantObject *slot = p_value._standin_get<_VariantObject>();
         if (!slot->obj) return "<Object#null>";
