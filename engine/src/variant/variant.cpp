@@ -488,7 +488,7 @@ Variant::operator ::godot::RID() const {
         // The engine asks the object for its RID (textures and other resources answer one).
         if (Object *obj = get_validated_object()) {
             GDExtensionCallError error;
-            Variant ret = obj->callp(StringName("get_rid"), nullptr, 0, error);
+            Variant ret = obj->_standin_callp(StringName("get_rid"), nullptr, 0, error);
             if (error.error == GDEXTENSION_CALL_OK) {
                 if (const ::godot::RID *rid = ret._get<::godot::RID>()) return *rid;
             }
@@ -810,7 +810,7 @@ uint32_t Variant::recursive_hash(int p_depth) const {
     }
 }
 
-bool Variant::hash_compare(const Variant &p_variant, int p_recursion_count) const {
+bool Variant::_hash_compare(const Variant &p_variant, int p_recursion_count) const {
     if (get_type() != p_variant.get_type()) return false;
     switch (get_type()) {
     case FLOAT:
@@ -850,7 +850,8 @@ bool Variant::hash_compare(const Variant &p_variant, int p_recursion_count) cons
     }
 }
 
-bool Variant::identity_compare(const Variant &p_variant) const {
+// Identity: the same object or the same shared container; equal values otherwise.
+bool Variant::_identity_compare(const Variant &p_variant) const {
     if (get_type() != p_variant.get_type()) return false;
     switch (get_type()) {
     case OBJECT:
@@ -884,11 +885,6 @@ bool Variant::identity_compare(const Variant &p_variant) const {
     default:
         return hash_compare(p_variant);
     }
-}
-
-bool Variant::is_ref_counted() const {
-    const _VariantObject *slot = _get<_VariantObject>();
-    return slot && (slot->id & REF_COUNTED_BIT) && slot->obj;
 }
 
 Object *Variant::get_validated_object() const {
@@ -969,7 +965,7 @@ bool Variant::has_method(const StringName &p_method) const {
 void Variant::callp(const StringName &p_method, const Variant **p_args, int p_argcount, Variant &r_ret,
                     GDExtensionCallError &r_error) {
     if (Object *obj = get_validated_object()) {
-        r_ret = obj->callp(p_method, p_args, p_argcount, r_error);
+        r_ret = obj->_standin_callp(p_method, p_args, p_argcount, r_error);
         return;
     }
     if (get_type() == CALLABLE && p_method == StringName("call")) {

@@ -49,7 +49,7 @@ public:
 
     // Registers a class; false (with an engine error) when it is refused.
     static bool _register(const ClassRegistration &p_class);
-    static ModuleInitializationLevel current_level;
+    static ModuleInitializationLevel _current_level;
 
 private:
     template <typename T, bool is_abstract>
@@ -130,7 +130,8 @@ public:
     static void initialize(ModuleInitializationLevel p_level);
     static void deinitialize(ModuleInitializationLevel p_level);
 
-    static Object *instantiate(const StringName &p_class);
+    // As in the bindings, the new object comes in a Variant (which holds a reference-counted one).
+    static Variant instantiate(const StringName &p_class);
     static bool class_exists(const StringName &p_class);
     static bool can_instantiate(const StringName &p_class);
     static StringName get_parent_class(const StringName &p_class);

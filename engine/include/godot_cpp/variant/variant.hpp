@@ -124,6 +124,14 @@ private:
         return std::get_if<T>(&_v);
     }
 
+    // The engine's own forms behind hash_compare and is_same, which the bindings do not offer.
+    bool _hash_compare(const Variant &p_variant, int p_recursion_count) const;
+    bool _identity_compare(const Variant &p_variant) const;
+
+    friend class Array;
+    friend class Dictionary;
+    friend class UtilityFunctions;
+
 public:
     Variant() = default;
     Variant(const Variant &p_other);
@@ -224,10 +232,7 @@ public:
     uint32_t hash() const;
     uint32_t recursive_hash(int p_depth) const;
     // Key equality: same type and value, NaN equal to NaN, containers compared by content.
-    bool hash_compare(const Variant &p_variant, int p_recursion_count = 0) const;
-    // Identity: the same object or the same shared container; equal values otherwise.
-    bool identity_compare(const Variant &p_variant) const;
-    bool is_ref_counted() const;
+    bool hash_compare(const Variant &p_variant) const { return _hash_compare(p_variant, 0); }
     // The held object if it still exists.
     Object *get_validated_object() const;
 
