@@ -85,7 +85,7 @@ CallResult try_callv(const godot::Variant &p_target, const std::string &p_method
     std::vector<const godot::Variant *> args = pointers(p_args);
     GDExtensionCallError error;
     godot::Variant value =
-        obj->callp(godot::StringName(p_method.c_str()), args.data(), int(args.size()), error);
+        obj->_standin_callp(godot::StringName(p_method.c_str()), args.data(), int(args.size()), error);
     return finish(utf8(obj->get_class()), p_method, value, error, p_args);
 }
 
@@ -108,8 +108,7 @@ CallResult try_call_staticv(const std::string &p_class, const std::string &p_met
 }
 
 godot::Variant make(const std::string &p_class) {
-    godot::Object *obj = godot::ClassDB::instantiate(godot::StringName(p_class.c_str()));
-    return obj ? godot::Variant(obj) : godot::Variant();
+    return godot::ClassDB::instantiate(godot::StringName(p_class.c_str()));
 }
 
 void free(const godot::Variant &p_object) {

@@ -537,7 +537,7 @@ Array SimEnemies::prep_monsters(const Array &p_enemies, Object *p_mb_obj, int64_
     lists.enemy_shadows.resize(Q * frame.shadow_count);
     shadows.resize(size_t(Q * j), 0.0f);
 
-    if (SpriteBatch *batch = ObjectDB::get_instance<SpriteBatch>(batch_id)) {
+    if (SpriteBatch *batch = Object::cast_to<SpriteBatch>(ObjectDB::get_instance(batch_id))) {
         batch->prepare(lists.rects, lists.mods, lists.textures, lists.keys, lists.rims, p_rim_col,
                        p_rim_offsets);
         Object *world = frame.world();
@@ -545,7 +545,7 @@ Array SimEnemies::prep_monsters(const Array &p_enemies, Object *p_mb_obj, int64_
             const Variant tex = world->get(engine_names<DrawNames>().sh_tex);
             const Texture2D *texture = Object::cast_to<Texture2D>(tex.get_validated_object());
             // The batch is fetched again: reading the property may run script code.
-            if (SpriteBatch *still = ObjectDB::get_instance<SpriteBatch>(batch_id))
+            if (SpriteBatch *still = Object::cast_to<SpriteBatch>(ObjectDB::get_instance(batch_id)))
                 still->set_shadows(shadows, texture != nullptr ? texture->get_rid() : RID());
         }
     }

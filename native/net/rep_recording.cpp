@@ -106,7 +106,7 @@ Array RepCore::rec_anchored(const StringName &p_key, const StringName &p_field, 
     const CallScope scope(*this);
     const AnchorNames &names = engine_names<AnchorNames>();
     const Variant anchor = p_akey;
-    const Variant absolute = p_akey + "@";
+    const Variant absolute = p_akey + String("@");
     // Shallow copies throughout: the caller's list, its Dictionaries and their "data" stay as they were.
     Array copy;
     copy.resize(p_list.size());

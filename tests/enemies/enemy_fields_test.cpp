@@ -168,7 +168,7 @@ TEST_F(EnemyFieldsTest, NumbersAreNarrowedToThirtyTwoBits) {
         {FIELD_HP, 3, 3.0},
         {FIELD_HP, 1e40, double(INFINITY)},
         {FIELD_DMG, (int64_t(1) << 32) + 1, 1},
-        {FIELD_DMG, int64_t(1) << 31, -2147483648LL},
+        {FIELD_DMG, int64_t(1) << 31, int64_t(INT32_MIN)},
         {FIELD_DMG, -1, -1},
         {FIELD_DMG, 3.9, 3},
         {FIELD_DMG, -3.9, -3},

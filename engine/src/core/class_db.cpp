@@ -12,7 +12,7 @@
 
 namespace godot {
 
-ModuleInitializationLevel ClassDB::current_level = MODULE_INITIALIZATION_LEVEL_CORE;
+ModuleInitializationLevel ClassDB::_current_level = MODULE_INITIALIZATION_LEVEL_CORE;
 
 namespace standin {
 
@@ -197,7 +197,7 @@ bool ClassDB::_register(const ClassRegistration &p_class) {
     record->is_abstract = p_class.is_abstract;
     record->is_engine = p_class.is_engine;
     record->position = r.next_position++;
-    record->level = current_level;
+    record->level = _current_level;
     record->library = p_class.is_engine ? nullptr : standin::current_library();
     record->create = p_class.create;
     ClassRecord *raw = record.get();
@@ -308,12 +308,13 @@ void ClassDB::deinitialize(ModuleInitializationLevel p_level) {
     }
 }
 
-Object *ClassDB::instantiate(const StringName &p_class) {
+Variant ClassDB::instantiate(const StringName &p_class) {
     const ClassRecord *record = standin::find_class(p_class);
-    ERR_FAIL_NULL_V_MSG(record, nullptr, "Cannot get class '" + String(p_class) + "'.");
-    ERR_FAIL_COND_V_MSG(record->is_abstract || !record->create, nullptr,
+    ERR_FAIL_NULL_V_MSG(record, Variant(), "Cannot get class '" + String(p_class) + "'.");
+    ERR_FAIL_COND_V_MSG(record->is_abstract || !record->create, Variant(),
                         "Class '" + String(p_class) + "' or its base class cannot be instantiated.");
-    return record->create();
+    Object *obj = record->create();
+    return obj ? Variant(obj) : Variant();
 }
 
 bool ClassDB::class_exists(const StringName &p_class) {

@@ -164,8 +164,8 @@ bool Object::has_method(const StringName &p_method) const {
     return standin::find_method(this, p_method) != nullptr || _dynamic_has_method(p_method);
 }
 
-Variant Object::callp(const StringName &p_method, const Variant **p_args, int p_argcount,
-                      GDExtensionCallError &r_error) {
+Variant Object::_standin_callp(const StringName &p_method, const Variant **p_args, int p_argcount,
+                               GDExtensionCallError &r_error) {
     r_error.error = GDEXTENSION_CALL_OK;
     r_error.argument = 0;
     r_error.expected = 0;
@@ -182,7 +182,7 @@ Variant Object::callv(const StringName &p_method, const Array &p_args) {
     std::vector<const Variant *> args;
     for (int64_t i = 0; i < p_args.size(); i++) args.push_back(&p_args[i]);
     GDExtensionCallError error;
-    return callp(p_method, args.data(), int(args.size()), error);
+    return _standin_callp(p_method, args.data(), int(args.size()), error);
 }
 
 void Object::set_script(const Variant &p_script) {
@@ -214,7 +214,7 @@ void Object::remove_meta(const StringName &p_name) {
     if (_meta) _meta->erase(p_name);
 }
 
-String Object::to_string() const {
+String Object::to_string() {
     return "<" + get_class() + "#" + itos(int64_t(_instance_id)) + ">";
 }
 

@@ -420,7 +420,7 @@ bool Array::recursive_equal(const Array &p_array, int p_depth) const {
     if (_p == p_array._p) return true;
     if (size() != p_array.size() || p_depth > 100) return false;
     for (size_t i = 0; i < _p->items.size(); i++) {
-        if (!_p->items[i].hash_compare(p_array._p->items[i], p_depth)) return false;
+        if (!_p->items[i]._hash_compare(p_array._p->items[i], p_depth)) return false;
     }
     return true;
 }

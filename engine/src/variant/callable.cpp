@@ -31,8 +31,8 @@ Object *Callable::get_object() const {
     return ObjectDB::get_instance(uint64_t(_object));
 }
 
-uint64_t Callable::get_object_id() const {
-    return _custom ? uint64_t(_custom->get_object()) : uint64_t(_object);
+int64_t Callable::get_object_id() const {
+    return _custom ? int64_t(_custom->get_object()) : int64_t(_object);
 }
 
 StringName Callable::get_method() const {
@@ -58,7 +58,7 @@ void Callable::callp(const Variant **p_arguments, int p_argcount, Variant &r_ret
         r_call_error.error = GDEXTENSION_CALL_ERROR_INSTANCE_IS_NULL;
         return;
     }
-    r_return_value = obj->callp(_method, p_arguments, p_argcount, r_call_error);
+    r_return_value = obj->_standin_callp(_method, p_arguments, p_argcount, r_call_error);
 }
 
 Variant Callable::callv(const Array &p_arguments) const {
@@ -70,9 +70,9 @@ Variant Callable::callv(const Array &p_arguments) const {
     return ret;
 }
 
-uint32_t Callable::hash() const {
+int64_t Callable::hash() const {
     if (_custom) return _custom->hash();
-    return _method.hash() ^ uint32_t(uint64_t(_object) * 0x9E3779B97F4A7C15ull >> 32);
+    return uint32_t(_method.hash()) ^ uint32_t(uint64_t(_object) * 0x9E3779B97F4A7C15ull >> 32);
 }
 
 bool Callable::operator==(const Callable &p_other) const {

@@ -207,12 +207,13 @@ bool Dictionary::operator==(const Dictionary &p_dictionary) const {
     return recursive_equal(p_dictionary, 0);
 }
 
-bool Dictionary::recursive_equal(const Dictionary &p_dictionary, int p_depth) const {
+bool Dictionary::recursive_equal(const Dictionary &p_dictionary, int64_t p_recursion_count) const {
     if (_p == p_dictionary._p) return true;
-    if (size() != p_dictionary.size() || p_depth > 100) return false;
+    if (size() != p_dictionary.size() || p_recursion_count > 100) return false;
     for (const auto &entry : _p->entries) {
         int64_t at = find_entry(*p_dictionary._p, entry.first);
-        if (at < 0 || !entry.second.hash_compare(p_dictionary._p->entries[size_t(at)].second, p_depth))
+        if (at < 0 ||
+            !entry.second._hash_compare(p_dictionary._p->entries[size_t(at)].second, int(p_recursion_count)))
             return false;
     }
     return true;

@@ -4,7 +4,7 @@
 
 namespace godot {
 
-Signal::Signal(const Object *p_object, const StringName &p_name)
+Signal::Signal(Object *p_object, const StringName &p_name)
     : _object(p_object ? p_object->get_instance_id() : uint64_t(0)), _name(p_name) {}
 
 bool Signal::is_null() const {
@@ -12,7 +12,7 @@ bool Signal::is_null() const {
 }
 
 uint32_t Signal::hash() const {
-    return _name.hash() ^ uint32_t(uint64_t(_object) * 0x9E3779B97F4A7C15ull >> 32);
+    return uint32_t(_name.hash()) ^ uint32_t(uint64_t(_object) * 0x9E3779B97F4A7C15ull >> 32);
 }
 
 } // namespace godot

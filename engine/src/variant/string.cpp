@@ -1,8 +1,10 @@
 #include <godot_cpp/variant/string.hpp>
 
 #include <godot_cpp/core/error_macros.hpp>
+#include <godot_cpp/variant/node_path.hpp>
 #include <godot_cpp/variant/packed_byte_array.hpp>
 #include <godot_cpp/variant/packed_string_array.hpp>
+#include <godot_cpp/variant/string_name.hpp>
 
 #include <cctype>
 #include <cmath>
@@ -59,6 +61,24 @@ std::u32string decode_utf8(const char *p_utf8, int64_t p_len) {
     return out;
 }
 
+// Pairs of surrogates join into one code point; a lone surrogate becomes the replacement character.
+std::u32string decode_utf16(const char16_t *p_utf16) {
+    std::u32string out;
+    if (!p_utf16) return out;
+    for (; *p_utf16; p_utf16++) {
+        const char32_t c = *p_utf16;
+        const bool high = c >= 0xD800 && c < 0xDC00;
+        const bool low_next = high && p_utf16[1] >= 0xDC00 && p_utf16[1] < 0xE000;
+        if (low_next) {
+            out.push_back(0x10000 + ((c - 0xD800) << 10) + (char32_t(p_utf16[1]) - 0xDC00));
+            p_utf16++;
+        } else {
+            out.push_back(c >= 0xD800 && c < 0xE000 ? REPLACEMENT : c);
+        }
+    }
+    return out;
+}
+
 std::string encode_utf8(const std::u32string &p_s) {
     std::string out;
     out.reserve(p_s.size());
@@ -107,42 +127,46 @@ String fixed(double p_num, int p_decimals) {
 } // namespace
 
 String::String(const char *p_utf8) : _s(decode_utf8(p_utf8, -1)) {}
-String::String(const char *p_utf8, int64_t p_len) : _s(decode_utf8(p_utf8, p_len)) {}
+String::String(const char16_t *p_utf16) : _s(decode_utf16(p_utf16)) {}
 String::String(const char32_t *p_utf32) : _s(p_utf32 ? std::u32string(p_utf32) : std::u32string()) {}
 String::String(const wchar_t *p_wide) {
     if (!p_wide) return;
     for (; *p_wide; p_wide++) _s.push_back(char32_t(*p_wide));
 }
+String::String(const StringName &p_name) {
+    if (p_name._entry) _s = p_name._entry->name._s;
+}
+String::String(const NodePath &p_path) : _s(p_path._path._s) {}
 
 String String::utf8(const char *p_utf8, int64_t p_len) {
     return String(decode_utf8(p_utf8, p_len));
 }
 
-String String::chr(char32_t p_char) {
-    return String(std::u32string(1, p_char));
+String String::chr(int64_t p_char) {
+    return String(std::u32string(1, char32_t(p_char)));
 }
 
-String String::num(double p_num, int p_decimals) {
+String String::num(double p_num, int64_t p_decimals) {
     if (std::isnan(p_num)) return "nan";
     if (std::isinf(p_num)) return std::signbit(p_num) ? "-inf" : "inf";
     if (p_decimals < 0) {
         p_decimals = 14;
         const double abs_num = std::fabs(p_num);
-        if (abs_num > 10) p_decimals -= int(std::floor(std::log10(abs_num)));
+        if (abs_num > 10) p_decimals -= int64_t(std::floor(std::log10(abs_num)));
         if (p_decimals < 0) p_decimals = 0;
     }
     if (p_decimals > 32) p_decimals = 32;
-    return fixed(p_num, p_decimals);
+    return fixed(p_num, int(p_decimals));
 }
 
-String String::num_int64(int64_t p_num, int p_base, bool p_capitalize_hex) {
+String String::num_int64(int64_t p_num, int64_t p_base, bool p_capitalize_hex) {
     bool negative = p_num < 0;
     uint64_t n = negative ? uint64_t(0) - uint64_t(p_num) : uint64_t(p_num);
     String s = num_uint64(n, p_base, p_capitalize_hex);
     return negative ? String("-") + s : s;
 }
 
-String String::num_uint64(uint64_t p_num, int p_base, bool p_capitalize_hex) {
+String String::num_uint64(uint64_t p_num, int64_t p_base, bool p_capitalize_hex) {
     if (p_base < 2 || p_base > 36) p_base = 10;
     std::u32string digits;
     do {
@@ -159,19 +183,6 @@ String String::num_real(double p_num, bool p_trailing) {
         return p_trailing ? whole + ".0" : whole;
     }
     return num(p_num, -1);
-}
-
-String String::num_real(float p_num, bool p_trailing) {
-    if (std::isfinite(p_num) && std::fabs(p_num) < 9.2e18f && p_num == float(int64_t(p_num))) {
-        String whole = std::signbit(p_num) && p_num == 0 ? String("-0") : num_int64(int64_t(p_num));
-        return p_trailing ? whole + ".0" : whole;
-    }
-    if (!std::isfinite(p_num)) return num(p_num, -1);
-    int decimals = 6;
-    const float abs_num = std::fabs(p_num);
-    if (abs_num > 10) decimals -= int(std::floor(std::log10(abs_num)));
-    if (decimals < 0) decimals = 0;
-    return num(double(p_num), decimals);
 }
 
 String String::num_scientific(double p_num) {
@@ -201,7 +212,7 @@ Error String::parse_utf8(const char *p_utf8, int64_t p_len) {
     return OK;
 }
 
-char32_t String::unicode_at(int64_t p_index) const {
+int64_t String::unicode_at(int64_t p_index) const {
     ERR_FAIL_INDEX_V(p_index, length(), 0);
     return _s[size_t(p_index)];
 }
@@ -231,7 +242,7 @@ int64_t String::rfind(const String &p_what, int64_t p_from) const {
     return at == std::u32string::npos ? -1 : int64_t(at);
 }
 
-int64_t String::find_char(char32_t p_char, int64_t p_from) const {
+int64_t String::_find_char(char32_t p_char, int64_t p_from) const {
     if (p_from < 0 || p_from > length()) return -1;
     size_t at = _s.find(p_char, size_t(p_from));
     return at == std::u32string::npos ? -1 : int64_t(at);
@@ -399,7 +410,7 @@ PackedByteArray String::to_utf8_buffer() const {
 
 int64_t String::to_int() const {
     if (is_empty()) return 0;
-    int64_t to = find_char('.');
+    int64_t to = _find_char('.');
     if (to < 0) to = length();
     uint64_t magnitude = 0;
     bool negative = false;
@@ -510,10 +521,10 @@ int64_t String::nocasecmp_to(const String &p_to) const {
     return to_lower().casecmp_to(p_to.to_lower());
 }
 
-uint32_t String::hash() const {
+int64_t String::hash() const {
     uint32_t h = 5381;
     for (char32_t c : _s) h = ((h << 5) + h) + uint32_t(c);
-    return h;
+    return int64_t(h);
 }
 
 String &String::operator+=(const String &p_str) {
@@ -530,10 +541,22 @@ String &String::operator+=(char32_t p_char) {
 String String::operator+(const String &p_str) const {
     return String(_s + p_str._s);
 }
-String String::operator+(const char *p_str) const {
+String String::operator+(const StringName &p_name) const {
+    return *this + String(p_name);
+}
+String String::operator+(const char *p_str) {
     return *this + String(p_str);
 }
-String String::operator+(char32_t p_char) const {
+String String::operator+(const wchar_t *p_str) {
+    return *this + String(p_str);
+}
+String String::operator+(const char16_t *p_str) {
+    return *this + String(p_str);
+}
+String String::operator+(const char32_t *p_str) {
+    return *this + String(p_str);
+}
+String String::operator+(char32_t p_char) {
     return String(_s + p_char);
 }
 bool String::operator==(const char *p_str) const {

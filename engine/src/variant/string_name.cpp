@@ -44,13 +44,12 @@ const StringName::_Entry *StringName::intern(const String &p_name) {
 }
 
 StringName::StringName(const char *p_name, bool) : _entry(intern(String(p_name))) {}
+StringName::StringName(const wchar_t *p_name) : _entry(intern(String(p_name))) {}
+StringName::StringName(const char16_t *p_name) : _entry(intern(String(p_name))) {}
+StringName::StringName(const char32_t *p_name) : _entry(intern(String(p_name))) {}
 
 bool StringName::operator==(const String &p_name) const {
     return _entry ? _entry->name == p_name : p_name.is_empty();
-}
-
-bool StringName::operator==(const char *p_name) const {
-    return *this == String(p_name);
 }
 
 } // namespace godot

@@ -372,7 +372,7 @@ int64_t UtilityFunctions::hash(const Variant &p_variant) {
     return p_variant.hash();
 }
 bool UtilityFunctions::is_same(const Variant &p_a, const Variant &p_b) {
-    return p_a.identity_compare(p_b);
+    return p_a._identity_compare(p_b);
 }
 bool UtilityFunctions::is_instance_valid(const Variant &p_instance) {
     return p_instance.get_validated_object() != nullptr;

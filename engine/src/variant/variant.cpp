@@ -203,7 +203,7 @@ String stringify(const Variant &p_value, int p_depth) {
     case Variant::COLOR:
         return String(*p_value._standin_get<Color>());
     case Variant::RID:
-        return String(*p_value._standin_get<RID>());
+        return "RID(" + itos(p_value._standin_get<RID>()->get_id()) + ")";
     case Variant::OBJECT: {
         const _VariantObject *slot = p_value._standin_get<_VariantObject>();
         if (!slot->obj) return "<Object#null>";
@@ -488,7 +488,7 @@ Variant::operator ::godot::RID() const {
         // The engine asks the object for its RID (textures and other resources answer one).
         if (Object *obj = get_validated_object()) {
             GDExtensionCallError error;
-            Variant ret = obj->callp(StringName("get_rid"), nullptr, 0, error);
+            Variant ret = obj->_standin_callp(StringName("get_rid"), nullptr, 0, error);
             if (error.error == GDEXTENSION_CALL_OK) {
                 if (const ::godot::RID *rid = ret._get<::godot::RID>()) return *rid;
             }
@@ -810,7 +810,7 @@ uint32_t Variant::recursive_hash(int p_depth) const {
     }
 }
 
-bool Variant::hash_compare(const Variant &p_variant, int p_recursion_count) const {
+bool Variant::_hash_compare(const Variant &p_variant, int p_recursion_count) const {
     if (get_type() != p_variant.get_type()) return false;
     switch (get_type()) {
     case FLOAT:
@@ -850,7 +850,8 @@ bool Variant::hash_compare(const Variant &p_variant, int p_recursion_count) cons
     }
 }
 
-bool Variant::identity_compare(const Variant &p_variant) const {
+// Identity: the same object or the same shared container; equal values otherwise.
+bool Variant::_identity_compare(const Variant &p_variant) const {
     if (get_type() != p_variant.get_type()) return false;
     switch (get_type()) {
     case OBJECT:
@@ -884,11 +885,6 @@ bool Variant::identity_compare(const Variant &p_variant) const {
     default:
         return hash_compare(p_variant);
     }
-}
-
-bool Variant::is_ref_counted() const {
-    const _VariantObject *slot = _get<_VariantObject>();
-    return slot && (slot->id & REF_COUNTED_BIT) && slot->obj;
 }
 
 Object *Variant::get_validated_object() const {
@@ -969,7 +965,7 @@ bool Variant::has_method(const StringName &p_method) const {
 void Variant::callp(const StringName &p_method, const Variant **p_args, int p_argcount, Variant &r_ret,
                     GDExtensionCallError &r_error) {
     if (Object *obj = get_validated_object()) {
-        r_ret = obj->callp(p_method, p_args, p_argcount, r_error);
+        r_ret = obj->_standin_callp(p_method, p_args, p_argcount, r_error);
         return;
     }
     if (get_type() == CALLABLE && p_method == StringName("call")) {

@@ -6,15 +6,16 @@ using namespace godot;
 
 namespace {
 
-// Opaque #rrggbb, each channel the float nearest rr / 255.
-constexpr Color hex(uint32_t p_rgb) {
+// Opaque #rrggbb, each channel the float nearest rr / 255. The engine's Color has no constexpr constructor,
+// so the table below is a const one, filled in once when the library loads.
+Color hex(uint32_t p_rgb) {
     return Color(float((p_rgb >> 16) & 0xFF) / 255.0f, float((p_rgb >> 8) & 0xFF) / 255.0f,
                  float(p_rgb & 0xFF) / 255.0f, 1.0f);
 }
 
 // Ramp A (colours 0-3) and ramp B (4-7) of each style, then its wind-up look. Several styles share a ramp;
 // each entry keeps its own copy.
-constexpr StylePalette STYLE_PALETTES[STYLE_COUNT] = {
+const StylePalette STYLE_PALETTES[STYLE_COUNT] = {
     {{hex(0x2A1E16), hex(0x8A7658), hex(0xD9C9A0), hex(0xFFF3D6), hex(0x1A2A30), hex(0x5A8A90), hex(0xA8DCD8),
       hex(0xE8FFF8)},
      0}, // 0

@@ -63,9 +63,10 @@ public:
     TypedArray<Dictionary> get_method_list() const;
 
     bool has_method(const StringName &p_method) const;
-    // Calls a bound or dynamic method; a missing method or bad arguments give nil (see r_error).
-    Variant callp(const StringName &p_method, const Variant **p_args, int p_argcount,
-                  GDExtensionCallError &r_error);
+    // Calls a bound or dynamic method with an argument list (the engine's own form, behind call and callv); a
+    // missing method or bad arguments give nil (see r_error).
+    Variant _standin_callp(const StringName &p_method, const Variant **p_args, int p_argcount,
+                           GDExtensionCallError &r_error);
     Variant callv(const StringName &p_method, const Array &p_args);
     template <typename... Args>
     Variant call(const StringName &p_method, const Args &...p_args) {
@@ -73,7 +74,7 @@ public:
         const Variant *argptrs[sizeof...(Args) + 1];
         for (size_t i = 0; i < sizeof...(Args); i++) argptrs[i] = &args[i];
         GDExtensionCallError error;
-        return callp(p_method, argptrs, int(sizeof...(Args)), error);
+        return _standin_callp(p_method, argptrs, int(sizeof...(Args)), error);
     }
 
     void set_script(const Variant &p_script);
@@ -84,7 +85,7 @@ public:
     bool has_meta(const StringName &p_name) const;
     void remove_meta(const StringName &p_name);
 
-    String to_string() const;
+    String to_string();
 
     template <typename T>
     static T *cast_to(Object *p_object) {

@@ -45,3 +45,12 @@ decltype(auto) _cast_arg(const Variant &p_variant) {
 }
 
 } // namespace godot
+
+// Lets an enum be a bound method's argument or return type. As in the bindings, the macro opens namespace
+// godot, so it stands at global scope and names the enum in full.
+#define VARIANT_ENUM_CAST(m_enum)                                                                            \
+    namespace godot {                                                                                        \
+    template <>                                                                                              \
+    struct GetTypeInfo<m_enum> : _TypeInfoOf<Variant::INT> {};                                               \
+    }
+#define VARIANT_BITFIELD_CAST(m_enum) VARIANT_ENUM_CAST(m_enum)

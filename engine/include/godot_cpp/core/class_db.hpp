@@ -49,7 +49,7 @@ public:
 
     // Registers a class; false (with an engine error) when it is refused.
     static bool _register(const ClassRegistration &p_class);
-    static ModuleInitializationLevel current_level;
+    static ModuleInitializationLevel _current_level;
 
 private:
     template <typename T, bool is_abstract>
@@ -130,7 +130,8 @@ public:
     static void initialize(ModuleInitializationLevel p_level);
     static void deinitialize(ModuleInitializationLevel p_level);
 
-    static Object *instantiate(const StringName &p_class);
+    // As in the bindings, the new object comes in a Variant (which holds a reference-counted one).
+    static Variant instantiate(const StringName &p_class);
     static bool class_exists(const StringName &p_class);
     static bool can_instantiate(const StringName &p_class);
     static StringName get_parent_class(const StringName &p_class);
@@ -161,5 +162,3 @@ public:
 #define BIND_ENUM_CONSTANT(m_constant)                                                                       \
     ::godot::ClassDB::bind_integer_constant(get_class_static(), ::godot::StringName(), #m_constant,          \
                                             m_constant);
-#define VARIANT_ENUM_CAST(m_enum)
-#define VARIANT_BITFIELD_CAST(m_enum)

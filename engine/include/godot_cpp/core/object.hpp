@@ -13,10 +13,6 @@ class ObjectDB {
 public:
     // Null once the object has been freed: ids are never reused.
     static Object *get_instance(uint64_t p_object_id);
-    template <typename T>
-    static T *get_instance(uint64_t p_object_id) {
-        return Object::cast_to<T>(get_instance(p_object_id));
-    }
 };
 
 struct MethodInfo {

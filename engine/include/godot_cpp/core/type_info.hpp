@@ -23,21 +23,26 @@ struct _TypeInfoOf {
     static StringName class_name() { return StringName(); }
 };
 
-template <>
-struct GetTypeInfo<void> : _TypeInfoOf<Variant::NIL> {};
-template <>
-struct GetTypeInfo<bool> : _TypeInfoOf<Variant::BOOL> {};
-template <typename T>
-struct GetTypeInfo<T,
-                   std::enable_if_t<(std::is_integral_v<T> || std::is_enum_v<T>)&&!std::is_same_v<T, bool>>>
-    : _TypeInfoOf<Variant::INT> {};
-template <typename T>
-struct GetTypeInfo<T, std::enable_if_t<std::is_floating_point_v<T>>> : _TypeInfoOf<Variant::FLOAT> {};
-
 #define _GDE_TYPE_INFO(m_type, m_variant_type)                                                               \
     template <>                                                                                              \
     struct GetTypeInfo<m_type> : _TypeInfoOf<m_variant_type> {};
 
+// The types the bindings know, and no others: a bound method taking a char, a long long or an enum without
+// VARIANT_ENUM_CAST does not compile.
+_GDE_TYPE_INFO(void, Variant::NIL)
+_GDE_TYPE_INFO(bool, Variant::BOOL)
+_GDE_TYPE_INFO(uint8_t, Variant::INT)
+_GDE_TYPE_INFO(int8_t, Variant::INT)
+_GDE_TYPE_INFO(uint16_t, Variant::INT)
+_GDE_TYPE_INFO(int16_t, Variant::INT)
+_GDE_TYPE_INFO(uint32_t, Variant::INT)
+_GDE_TYPE_INFO(int32_t, Variant::INT)
+_GDE_TYPE_INFO(uint64_t, Variant::INT)
+_GDE_TYPE_INFO(int64_t, Variant::INT)
+_GDE_TYPE_INFO(char16_t, Variant::INT)
+_GDE_TYPE_INFO(char32_t, Variant::INT)
+_GDE_TYPE_INFO(float, Variant::FLOAT)
+_GDE_TYPE_INFO(double, Variant::FLOAT)
 _GDE_TYPE_INFO(String, Variant::STRING)
 _GDE_TYPE_INFO(Vector2, Variant::VECTOR2)
 _GDE_TYPE_INFO(Vector2i, Variant::VECTOR2I)

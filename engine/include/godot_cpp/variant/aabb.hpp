@@ -10,8 +10,8 @@ struct AABB {
     Vector3 position;
     Vector3 size;
 
-    constexpr AABB() = default;
-    constexpr AABB(const Vector3 &p_pos, const Vector3 &p_size) : position(p_pos), size(p_size) {}
+    AABB() = default;
+    AABB(const Vector3 &p_pos, const Vector3 &p_size) : position(p_pos), size(p_size) {}
 
     const Vector3 &get_position() const { return position; }
     const Vector3 &get_size() const { return size; }

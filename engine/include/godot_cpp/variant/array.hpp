@@ -50,6 +50,11 @@ class Array {
     std::shared_ptr<_ArrayData> _p;
 
     void _from_packed(const Variant &p_packed);
+    // The engine's recursive forms behind hash() and ==, which the bindings do not offer.
+    uint32_t recursive_hash(int p_depth) const;
+    bool recursive_equal(const Array &p_array, int p_depth) const;
+
+    friend class Variant;
 
 public:
     Array();
@@ -99,12 +104,11 @@ public:
     bool has(const Variant &p_value) const;
     void reverse();
     void sort();
-    Array slice(int64_t p_begin, int64_t p_end = INT64_MAX, int64_t p_step = 1, bool p_deep = false) const;
+    Array slice(int64_t p_begin, int64_t p_end = 2147483647, int64_t p_step = 1, bool p_deep = false) const;
     Array duplicate(bool p_deep = false) const;
     Variant max() const;
     Variant min() const;
     int64_t hash() const;
-    uint32_t recursive_hash(int p_depth) const;
 
     bool is_typed() const;
     bool is_same_typed(const Array &p_array) const;
@@ -116,7 +120,6 @@ public:
 
     bool operator==(const Array &p_array) const;
     bool operator!=(const Array &p_array) const { return !(*this == p_array); }
-    bool recursive_equal(const Array &p_array, int p_depth) const;
 
     // Identity of the shared list, for Variant::identity_compare and is_same.
     const void *_standin_id() const { return _p.get(); }

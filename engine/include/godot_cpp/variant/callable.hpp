@@ -22,6 +22,12 @@ class Callable {
     StringName _method;
     std::shared_ptr<CallableCustom> _custom;
 
+    // The engine's call with an argument list, behind call(), callv() and Variant::callp().
+    void callp(const Variant **p_arguments, int p_argcount, Variant &r_return_value,
+               GDExtensionCallError &r_call_error) const;
+
+    friend class Variant;
+
 public:
     Callable() = default;
     Callable(Object *p_object, const StringName &p_method);
@@ -35,17 +41,15 @@ public:
     bool is_standard() const { return !_custom; }
     bool is_valid() const;
     Object *get_object() const;
-    uint64_t get_object_id() const;
+    int64_t get_object_id() const;
     StringName get_method() const;
     CallableCustom *get_custom() const { return _custom.get(); }
 
-    void callp(const Variant **p_arguments, int p_argcount, Variant &r_return_value,
-               GDExtensionCallError &r_call_error) const;
     Variant callv(const Array &p_arguments) const;
     template <typename... Args>
     Variant call(const Args &...p_args) const;
 
-    uint32_t hash() const;
+    int64_t hash() const;
     bool operator==(const Callable &p_other) const;
     bool operator!=(const Callable &p_other) const { return !(*this == p_other); }
 };

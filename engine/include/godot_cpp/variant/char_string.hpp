@@ -9,18 +9,17 @@ namespace godot {
 class CharString {
     std::string _data;
 
+    friend class String;
+    explicit CharString(std::string p_data) : _data(std::move(p_data)) {}
+
 public:
     CharString() = default;
-    explicit CharString(std::string p_data) : _data(std::move(p_data)) {}
 
     const char *get_data() const { return _data.c_str(); }
     const char *ptr() const { return _data.c_str(); }
     int64_t length() const { return int64_t(_data.size()); }
     // Including the terminating NUL, as the engine counts it.
     int64_t size() const { return int64_t(_data.size()) + 1; }
-
-    bool operator==(const CharString &p_other) const { return _data == p_other._data; }
-    bool operator!=(const CharString &p_other) const { return _data != p_other._data; }
 };
 
 using Char16String = CharString;

@@ -20,11 +20,10 @@ struct Color {
         float components[4];
     };
 
-    constexpr Color() : r(0), g(0), b(0), a(1) {}
-    constexpr Color(float p_r, float p_g, float p_b, float p_a = 1.0f) : r(p_r), g(p_g), b(p_b), a(p_a) {}
-    constexpr Color(const Color &p_c, float p_a) : r(p_c.r), g(p_c.g), b(p_c.b), a(p_a) {}
-    constexpr Color(const Color &p_c) = default;
-    Color &operator=(const Color &p_c) = default;
+    // Not constexpr, as in the bindings.
+    Color() : r(0), g(0), b(0), a(1) {}
+    Color(float p_r, float p_g, float p_b, float p_a = 1.0f) : r(p_r), g(p_g), b(p_b), a(p_a) {}
+    Color(const Color &p_c, float p_a) : r(p_c.r), g(p_c.g), b(p_c.b), a(p_a) {}
 
     float &operator[](int p_idx) { return components[p_idx]; }
     const float &operator[](int p_idx) const { return components[p_idx]; }

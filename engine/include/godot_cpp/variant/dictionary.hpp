@@ -19,6 +19,11 @@ struct _DictionaryData;
 class Dictionary {
     std::shared_ptr<_DictionaryData> _p;
 
+    // The engine's recursive form behind hash(), which the bindings do not offer.
+    uint32_t recursive_hash(int p_depth) const;
+
+    friend class Variant;
+
 public:
     Dictionary();
     Dictionary(const Dictionary &p_from) = default;
@@ -46,13 +51,12 @@ public:
     void merge(const Dictionary &p_dictionary, bool p_overwrite = false);
     Dictionary duplicate(bool p_deep = false) const;
     int64_t hash() const;
-    uint32_t recursive_hash(int p_depth) const;
     void make_read_only();
     bool is_read_only() const;
 
     bool operator==(const Dictionary &p_dictionary) const;
     bool operator!=(const Dictionary &p_dictionary) const { return !(*this == p_dictionary); }
-    bool recursive_equal(const Dictionary &p_dictionary, int p_depth) const;
+    bool recursive_equal(const Dictionary &p_dictionary, int64_t p_recursion_count) const;
 
     const void *_standin_id() const { return _p.get(); }
     // Key and value at insertion position p_index (0 <= p_index < size()).

@@ -14,10 +14,10 @@ struct Rect2 {
     Point2 position;
     Size2 size;
 
-    constexpr Rect2() = default;
-    constexpr Rect2(real_t p_x, real_t p_y, real_t p_width, real_t p_height)
+    Rect2() = default;
+    Rect2(real_t p_x, real_t p_y, real_t p_width, real_t p_height)
         : position(p_x, p_y), size(p_width, p_height) {}
-    constexpr Rect2(const Point2 &p_pos, const Size2 &p_size) : position(p_pos), size(p_size) {}
+    Rect2(const Point2 &p_pos, const Size2 &p_size) : position(p_pos), size(p_size) {}
 
     const Point2 &get_position() const { return position; }
     void set_position(const Point2 &p_pos) { position = p_pos; }
@@ -124,10 +124,10 @@ struct Rect2i {
     Point2i position;
     Size2i size;
 
-    constexpr Rect2i() = default;
-    constexpr Rect2i(int32_t p_x, int32_t p_y, int32_t p_width, int32_t p_height)
+    Rect2i() = default;
+    Rect2i(int32_t p_x, int32_t p_y, int32_t p_width, int32_t p_height)
         : position(p_x, p_y), size(p_width, p_height) {}
-    constexpr Rect2i(const Point2i &p_pos, const Size2i &p_size) : position(p_pos), size(p_size) {}
+    Rect2i(const Point2i &p_pos, const Size2i &p_size) : position(p_pos), size(p_size) {}
     template <typename R, std::enable_if_t<std::is_same_v<R, Rect2>, int> = 0>
     Rect2i(const R &p_rect) : position(p_rect.position), size(p_rect.size) {}
 

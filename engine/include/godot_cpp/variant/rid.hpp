@@ -25,8 +25,6 @@ public:
     bool operator<=(const RID &p_other) const { return _id <= p_other._id; }
     bool operator>(const RID &p_other) const { return _id > p_other._id; }
     bool operator>=(const RID &p_other) const { return _id >= p_other._id; }
-
-    operator String() const;
 };
 
 // Stand-in only (the servers and the kit make RIDs with it); the library never calls it.

@@ -16,15 +16,18 @@ class Signal {
     ObjectID _object;
     StringName _name;
 
+    // For Variant::hash; the bindings' Signal has no hash of its own.
+    uint32_t hash() const;
+
+    friend class Variant;
+
 public:
     Signal() = default;
-    Signal(const Object *p_object, const StringName &p_name);
+    Signal(Object *p_object, const StringName &p_name);
 
     bool is_null() const;
-    uint64_t get_object_id() const { return uint64_t(_object); }
+    int64_t get_object_id() const { return int64_t(_object); }
     StringName get_name() const { return _name; }
-
-    uint32_t hash() const;
     bool operator==(const Signal &p_other) const {
         return _object == p_other._object && _name == p_other._name;
     }

@@ -19,22 +19,25 @@ class PackedByteArray;
 class String {
     std::u32string _s;
 
+    explicit String(std::u32string p_data) : _s(std::move(p_data)) {}
+    int64_t _find_char(char32_t p_char, int64_t p_from = 0) const;
+
 public:
     String() = default;
     String(const char *p_utf8);
-    String(const char32_t *p_utf32);
     String(const wchar_t *p_wide);
-    String(const char *p_utf8, int64_t p_len);
-    explicit String(std::u32string p_data) : _s(std::move(p_data)) {}
+    String(const char16_t *p_utf16);
+    String(const char32_t *p_utf32);
+    String(const StringName &p_name);
+    String(const NodePath &p_path);
 
     static String utf8(const char *p_utf8, int64_t p_len = -1);
-    static String chr(char32_t p_char);
-    static String num(double p_num, int p_decimals = -1);
-    static String num_int64(int64_t p_num, int p_base = 10, bool p_capitalize_hex = false);
-    static String num_uint64(uint64_t p_num, int p_base = 10, bool p_capitalize_hex = false);
+    static String chr(int64_t p_char);
+    static String num(double p_num, int64_t p_decimals = -1);
+    static String num_int64(int64_t p_num, int64_t p_base = 10, bool p_capitalize_hex = false);
+    static String num_uint64(uint64_t p_num, int64_t p_base = 10, bool p_capitalize_hex = false);
     // Shortest text that reads back as the same value; p_trailing adds ".0" to whole numbers.
     static String num_real(double p_num, bool p_trailing = true);
-    static String num_real(float p_num, bool p_trailing = true);
     static String num_scientific(double p_num);
 
     CharString utf8() const;
@@ -47,15 +50,13 @@ public:
     char32_t *ptrw() { return &_s[0]; }
     const char32_t &operator[](int64_t p_index) const { return _s[size_t(p_index)]; }
     char32_t &operator[](int64_t p_index) { return _s[size_t(p_index)]; }
-    char32_t unicode_at(int64_t p_index) const;
-    void resize(int64_t p_size) { _s.resize(size_t(p_size < 0 ? 0 : p_size)); }
+    int64_t unicode_at(int64_t p_index) const;
 
     bool begins_with(const String &p_text) const;
     bool ends_with(const String &p_text) const;
     bool contains(const String &p_text) const;
     int64_t find(const String &p_what, int64_t p_from = 0) const;
     int64_t rfind(const String &p_what, int64_t p_from = -1) const;
-    int64_t find_char(char32_t p_char, int64_t p_from = 0) const;
     int64_t count(const String &p_what, int64_t p_from = 0, int64_t p_to = 0) const;
     String substr(int64_t p_from, int64_t p_len = -1) const;
     String left(int64_t p_length) const;
@@ -89,14 +90,20 @@ public:
 
     int64_t casecmp_to(const String &p_to) const;
     int64_t nocasecmp_to(const String &p_to) const;
-    uint32_t hash() const;
+    int64_t hash() const;
 
     String &operator+=(const String &p_str);
     String &operator+=(const char *p_str);
     String &operator+=(char32_t p_char);
     String operator+(const String &p_str) const;
-    String operator+(const char *p_str) const;
-    String operator+(char32_t p_char) const;
+    String operator+(const StringName &p_name) const;
+    // Non-const, as in the bindings: on a const String, `text + "..."` is ambiguous between the String and
+    // StringName forms above, so such code builds the String it appends.
+    String operator+(const char *p_str);
+    String operator+(const wchar_t *p_str);
+    String operator+(const char16_t *p_str);
+    String operator+(const char32_t *p_str);
+    String operator+(char32_t p_char);
 
     bool operator==(const String &p_str) const { return _s == p_str._s; }
     bool operator!=(const String &p_str) const { return _s != p_str._s; }

@@ -11,7 +11,7 @@ class String;
 struct Transform2D {
     Vector2 columns[3] = {Vector2(1, 0), Vector2(0, 1), Vector2()};
 
-    constexpr Transform2D() = default;
+    Transform2D() = default;
     Transform2D(real_t p_xx, real_t p_xy, real_t p_yx, real_t p_yy, real_t p_ox, real_t p_oy) {
         columns[0] = Vector2(p_xx, p_xy);
         columns[1] = Vector2(p_yx, p_yy);

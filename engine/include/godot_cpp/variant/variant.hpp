@@ -35,7 +35,6 @@
 #include <gdextension_interface.h>
 
 #include <cstdint>
-#include <type_traits>
 #include <variant>
 
 namespace godot {
@@ -110,19 +109,28 @@ public:
 
 private:
     // Alternative i holds the value of type i, so the stored index is the type number.
-    using Storage = std::variant<
-        std::monostate, bool, int64_t, double, String, Vector2, Vector2i, Rect2, Rect2i, Vector3,
-        _VariantUnused<10>, Transform2D, _VariantUnused<12>, _VariantUnused<13>, _VariantUnused<14>,
-        _VariantUnused<15>, ::godot::AABB, _VariantUnused<17>, _VariantUnused<18>, _VariantUnused<19>, Color,
-        StringName, NodePath, ::godot::RID, _VariantObject, Callable, Signal, Dictionary, Array,
-        PackedByteArray, PackedInt32Array, PackedInt64Array, PackedFloat32Array, PackedFloat64Array,
-        PackedStringArray, PackedVector2Array, PackedVector3Array, PackedColorArray, _VariantUnused<38>>;
+    using Storage =
+        std::variant<std::monostate, bool, int64_t, double, String, Vector2, Vector2i, Rect2, Rect2i, Vector3,
+                     _VariantUnused<10>, Transform2D, _VariantUnused<12>, _VariantUnused<13>,
+                     _VariantUnused<14>, _VariantUnused<15>, ::godot::AABB, _VariantUnused<17>,
+                     _VariantUnused<18>, _VariantUnused<19>, Color, StringName, NodePath, ::godot::RID,
+                     _VariantObject, Callable, Signal, Dictionary, Array, PackedByteArray, PackedInt32Array,
+                     PackedInt64Array, PackedFloat32Array, PackedFloat64Array, PackedStringArray,
+                     PackedVector2Array, PackedVector3Array, PackedColorArray, _VariantUnused<38>>;
     Storage _v;
 
     template <typename T>
     const T *_get() const {
         return std::get_if<T>(&_v);
     }
+
+    // The engine's own forms behind hash_compare and is_same, which the bindings do not offer.
+    bool _hash_compare(const Variant &p_variant, int p_recursion_count) const;
+    bool _identity_compare(const Variant &p_variant) const;
+
+    friend class Array;
+    friend class Dictionary;
+    friend class UtilityFunctions;
 
 public:
     Variant() = default;
@@ -134,10 +142,16 @@ public:
 
     Variant(std::nullptr_t) {}
     Variant(bool p_bool);
-    template <
-        typename T,
-        std::enable_if_t<(std::is_integral_v<T> || std::is_enum_v<T>)&&!std::is_same_v<T, bool>, int> = 0>
-    Variant(T p_int) : _v(std::in_place_index<INT>, int64_t(p_int)) {}
+    // One constructor per fixed-width integer, as in the bindings: other integers and unscoped enums arrive
+    // by the usual promotions, a scoped enum or a long long is refused.
+    Variant(int64_t p_int) : _v(std::in_place_index<INT>, p_int) {}
+    Variant(int32_t p_int) : Variant(int64_t(p_int)) {}
+    Variant(int16_t p_int) : Variant(int64_t(p_int)) {}
+    Variant(int8_t p_int) : Variant(int64_t(p_int)) {}
+    Variant(uint64_t p_int) : Variant(int64_t(p_int)) {}
+    Variant(uint32_t p_int) : Variant(int64_t(p_int)) {}
+    Variant(uint16_t p_int) : Variant(int64_t(p_int)) {}
+    Variant(uint8_t p_int) : Variant(int64_t(p_int)) {}
     Variant(double p_double);
     Variant(float p_float);
     Variant(const String &p_string);
@@ -218,10 +232,7 @@ public:
     uint32_t hash() const;
     uint32_t recursive_hash(int p_depth) const;
     // Key equality: same type and value, NaN equal to NaN, containers compared by content.
-    bool hash_compare(const Variant &p_variant, int p_recursion_count = 0) const;
-    // Identity: the same object or the same shared container; equal values otherwise.
-    bool identity_compare(const Variant &p_variant) const;
-    bool is_ref_counted() const;
+    bool hash_compare(const Variant &p_variant) const { return _hash_compare(p_variant, 0); }
     // The held object if it still exists.
     Object *get_validated_object() const;
 

@@ -22,8 +22,10 @@ struct Vector2 {
         real_t coord[2];
     };
 
-    constexpr Vector2() : x(0), y(0) {}
-    constexpr Vector2(real_t p_x, real_t p_y) : x(p_x), y(p_y) {}
+    // Not constexpr: not every release of the bindings has constexpr vectors, so the library must not rely on
+    // it.
+    Vector2() : x(0), y(0) {}
+    Vector2(real_t p_x, real_t p_y) : x(p_x), y(p_y) {}
 
     real_t &operator[](int p_axis) { return coord[p_axis]; }
     const real_t &operator[](int p_axis) const { return coord[p_axis]; }

@@ -23,8 +23,8 @@ struct Vector2i {
         int32_t coord[2];
     };
 
-    constexpr Vector2i() : x(0), y(0) {}
-    constexpr Vector2i(int32_t p_x, int32_t p_y) : x(p_x), y(p_y) {}
+    Vector2i() : x(0), y(0) {}
+    Vector2i(int32_t p_x, int32_t p_y) : x(p_x), y(p_y) {}
     // Truncates toward zero like the engine; out-of-range and NaN components saturate instead of being
     // undefined behaviour.
     // Only an exact Vector2 converts, so that a Variant goes through its own Vector2i conversion.

@@ -16,8 +16,8 @@ struct Vector3 {
         real_t coord[3];
     };
 
-    constexpr Vector3() : x(0), y(0), z(0) {}
-    constexpr Vector3(real_t p_x, real_t p_y, real_t p_z) : x(p_x), y(p_y), z(p_z) {}
+    Vector3() : x(0), y(0), z(0) {}
+    Vector3(real_t p_x, real_t p_y, real_t p_z) : x(p_x), y(p_y), z(p_z) {}
 
     real_t &operator[](int p_axis) { return coord[p_axis]; }
     const real_t &operator[](int p_axis) const { return coord[p_axis]; }
