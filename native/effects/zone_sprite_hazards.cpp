@@ -34,7 +34,11 @@ constexpr double TRAP_SQUASH = 0.5;
 // A meteor comes down from this far right and up; its tail trails back up that way, turned along its travel.
 const Vector2 METEOR_DROP(40, -160);
 const Vector2 TAIL_OFFSET = METEOR_DROP.normalized() * 22.0f;
-const double TAIL_ROTATION = double((-METEOR_DROP).angle()) - Math_PI / 2;
+// The travel angle is taken in double and rounded once: the C library's float atan2 is a unit off the rounded
+// angle here while a compiler that folds the call gives the rounded one, so the tail's turn would hang on the
+// build.
+const double TAIL_ROTATION =
+    double(float(std::atan2(-double(METEOR_DROP.y), -double(METEOR_DROP.x)))) - Math_PI / 2;
 // A keg drops from this height; its fall ends this long before its life does.
 constexpr double KEG_DROP = 150;
 constexpr double KEG_REST = 0.4;
