@@ -446,7 +446,7 @@ TEST_F(SpriteBatchTest, SortIsStableWithNaNKeysLast) {
     kit::call(batch, "sort_keys", keys);
     EXPECT_EQ(sb->get_draw_order(), want);
     const PackedInt32Array ordered = kit::call(batch, "order", keys);
-    EXPECT_EQ(std::vector<int32_t>(ordered.begin(), ordered.end()), want);
+    EXPECT_EQ(std::vector<int32_t>(ordered.ptr(), ordered.ptr() + ordered.size()), want);
 }
 
 TEST_F(SpriteBatchTest, OrderChangesNothingInTheBatch) {
@@ -897,7 +897,7 @@ TEST_F(SpriteBatchTest, DirectAndInstancedFramesArePixelIdentical) {
         for (float v : {x - 2, y + w - 3, 20.0f, 5.0f, 40.0f, 26.0f, 20.0f, 5.0f}) shadows.push_back(v);
     }
     const Color rim(1, 0.9f, 0.2f, 1);
-    const kit::QuadMaterial material{std::vector<Vector2>(CROSS.begin(), CROSS.end()), rim};
+    const kit::QuadMaterial material{std::vector<Vector2>(CROSS.ptr(), CROSS.ptr() + CROSS.size()), rim};
     for (bool emit_shadows_first : {true, false}) {
         SCOPED_TRACE(emit_shadows_first);
         kit::Image images[2];

@@ -37,8 +37,6 @@ public:
         // Fills the initialisation record; false when the engine is older than the bindings.
         GDExtensionBool init() const;
     };
-
-    static bool is_initialized();
 };
 
 } // namespace godot

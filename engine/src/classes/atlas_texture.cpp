@@ -38,17 +38,17 @@ void AtlasTexture::set_atlas(const Ref<Texture2D> &p_atlas) {
 
 // Sizes go through Vector2i's conversion: a script's region can be infinite or not a number, and a plain
 // cast of those to int is undefined.
-int32_t AtlasTexture::get_width() const {
+int32_t AtlasTexture::_get_width() const {
     if (_region.size.x == 0) return _atlas.is_valid() ? _atlas->get_width() : 1;
     return Vector2i(_region.size + _margin.size).x;
 }
 
-int32_t AtlasTexture::get_height() const {
+int32_t AtlasTexture::_get_height() const {
     if (_region.size.y == 0) return _atlas.is_valid() ? _atlas->get_height() : 1;
     return Vector2i(_region.size + _margin.size).y;
 }
 
-RID AtlasTexture::get_rid() const {
+RID AtlasTexture::_get_rid() const {
     return _atlas.is_valid() ? _atlas->get_rid() : RID();
 }
 

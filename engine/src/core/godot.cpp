@@ -31,8 +31,6 @@ std::vector<std::unique_ptr<Callbacks>> &all_callbacks() {
     return *list;
 }
 
-bool any_initialized = false;
-
 Callbacks &of(void *p_callbacks) {
     return *static_cast<Callbacks *>(p_callbacks);
 }
@@ -112,13 +110,8 @@ GDExtensionBool GDExtensionBinding::InitObject::init() const {
     initialization->userdata = callbacks;
     initialization->initialize = &initialize_level;
     initialization->deinitialize = &deinitialize_level;
-    any_initialized = true;
     standin::ensure_started();
     return true;
-}
-
-bool GDExtensionBinding::is_initialized() {
-    return any_initialized;
 }
 
 } // namespace godot

@@ -50,7 +50,7 @@ void Resource::_bind_methods() {
     ClassDB::bind_method(D_METHOD("get_path"), &Resource::get_path);
 }
 
-RID Resource::get_rid() const {
+RID Resource::_get_rid() const {
     return RID();
 }
 

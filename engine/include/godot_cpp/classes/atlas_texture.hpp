@@ -32,9 +32,9 @@ public:
     bool has_filter_clip() const { return _filter_clip; }
 
     // The region's size plus the margin's; without a region, the atlas's size (1 without an atlas).
-    int32_t get_width() const override;
-    int32_t get_height() const override;
-    RID get_rid() const override;
+    int32_t _get_width() const override;
+    int32_t _get_height() const override;
+    RID _get_rid() const override;
 };
 
 } // namespace godot

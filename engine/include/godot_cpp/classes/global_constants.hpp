@@ -98,7 +98,7 @@ enum PropertyHint {
     PROPERTY_HINT_PASSWORD = 36,
 };
 
-enum PropertyUsageFlags : uint32_t {
+enum PropertyUsageFlags : uint64_t {
     PROPERTY_USAGE_NONE = 0,
     PROPERTY_USAGE_STORAGE = 2,
     PROPERTY_USAGE_EDITOR = 4,
@@ -133,7 +133,7 @@ enum PropertyUsageFlags : uint32_t {
     PROPERTY_USAGE_NO_EDITOR = 2,
 };
 
-enum MethodFlags {
+enum MethodFlags : uint64_t {
     METHOD_FLAG_NORMAL = 1,
     METHOD_FLAG_EDITOR = 2,
     METHOD_FLAG_CONST = 4,

@@ -25,8 +25,9 @@ class Ref {
 
 public:
     Ref() = default;
+    // No move constructor or move assignment: not every release of the bindings has them, so a moved-from Ref
+    // keeps its object, as a copied one does.
     Ref(const Ref &p_from) { ref(p_from); }
-    Ref(Ref &&p_from) noexcept : reference(p_from.reference) { p_from.reference = nullptr; }
     template <typename T_Other>
     Ref(const Ref<T_Other> &p_from) {
         T *r = Object::cast_to<T>(p_from.ptr());
@@ -40,20 +41,14 @@ public:
     ~Ref() { unref(); }
 
     void operator=(const Ref &p_from) { ref(p_from); }
-    void operator=(Ref &&p_from) noexcept {
-        if (this == &p_from) return;
-        unref();
-        reference = p_from.reference;
-        p_from.reference = nullptr;
-    }
     template <typename T_Other>
     void operator=(const Ref<T_Other> &p_from) {
         Ref other(p_from);
-        *this = static_cast<Ref &&>(other);
+        ref(other);
     }
     void operator=(const Variant &p_variant) {
         Ref other(p_variant);
-        *this = static_cast<Ref &&>(other);
+        ref(other);
     }
     template <typename T_Other>
     void reference_ptr(T_Other *p_ptr) {

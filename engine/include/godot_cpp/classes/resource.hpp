@@ -16,7 +16,9 @@ protected:
     static void _bind_methods();
 
 public:
-    virtual RID get_rid() const;
+    // Not virtual, as in the bindings: a resource that owns a server object answers through _get_rid.
+    RID get_rid() const { return _get_rid(); }
+    virtual RID _get_rid() const;
 
     void set_name(const String &p_name) { _name = p_name; }
     String get_name() const { return _name; }

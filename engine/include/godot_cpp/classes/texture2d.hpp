@@ -28,10 +28,13 @@ protected:
 public:
     ~Texture2D() override;
 
-    virtual int32_t get_width() const { return _width; }
-    virtual int32_t get_height() const { return _height; }
+    // Not virtual, as in the bindings: a texture of another kind answers through _get_width and _get_height.
+    int32_t get_width() const { return _get_width(); }
+    int32_t get_height() const { return _get_height(); }
     Vector2 get_size() const { return Vector2(real_t(get_width()), real_t(get_height())); }
-    RID get_rid() const override { return _rid; }
+    virtual int32_t _get_width() const { return _width; }
+    virtual int32_t _get_height() const { return _height; }
+    RID _get_rid() const override { return _rid; }
 };
 
 } // namespace godot

@@ -34,6 +34,12 @@ MethodDefinition D_METHOD(StringName p_name, const VarArgs &...p_args) {
     return md;
 }
 
+template <typename E>
+StringName _enum_name_of(E) {
+    static_assert(sizeof(GetTypeInfo<E>) > 0, "the enum needs VARIANT_ENUM_CAST");
+    return StringName();
+}
+
 class ClassDB {
 public:
     using CreateFunc = Object *(*)();
@@ -159,6 +165,7 @@ public:
 #define ADD_SIGNAL(m_signal) ::godot::ClassDB::add_signal(get_class_static(), m_signal)
 #define BIND_CONSTANT(m_constant)                                                                            \
     ::godot::ClassDB::bind_integer_constant(get_class_static(), "", #m_constant, m_constant);
+// As in the bindings, the constant's enum needs VARIANT_ENUM_CAST.
 #define BIND_ENUM_CONSTANT(m_constant)                                                                       \
-    ::godot::ClassDB::bind_integer_constant(get_class_static(), ::godot::StringName(), #m_constant,          \
-                                            m_constant);
+    ::godot::ClassDB::bind_integer_constant(get_class_static(), ::godot::_enum_name_of(m_constant),          \
+                                            #m_constant, m_constant);

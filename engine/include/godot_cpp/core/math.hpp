@@ -264,11 +264,6 @@ inline double snapped(double value, double step) {
     if (step != 0) value = floor(value / step + 0.5) * step;
     return value;
 }
-// The single-precision form the engine's vectors use: the arithmetic stays in float.
-inline float snapped(float value, float step) {
-    if (step != 0) value = floor(value / step + 0.5f) * step;
-    return value;
-}
 
 } // namespace Math
 

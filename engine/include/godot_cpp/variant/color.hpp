@@ -66,9 +66,6 @@ struct Color {
         c |= uint32_t(Math::round(a * 255.0f)) & 0xFF;
         return c;
     }
-    static Color from_rgba8(int64_t p_r8, int64_t p_g8, int64_t p_b8, int64_t p_a8 = 255) {
-        return Color(float(p_r8) / 255.0f, float(p_g8) / 255.0f, float(p_b8) / 255.0f, float(p_a8) / 255.0f);
-    }
     static Color hex(uint32_t p_hex) {
         float a = (p_hex & 0xFF) / 255.0f;
         p_hex >>= 8;

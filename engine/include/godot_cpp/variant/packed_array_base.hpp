@@ -9,13 +9,43 @@
 #include <cstdint>
 #include <initializer_list>
 #include <memory>
+#include <type_traits>
 #include <vector>
 
 namespace godot {
 
+// The type the bindings' packed-array methods take and return for an element: the script's int and float
+// for numbers, the element itself otherwise.
+template <typename T>
+struct _PackedValue {
+    using type = const T &;
+};
+template <>
+struct _PackedValue<uint8_t> {
+    using type = int64_t;
+};
+template <>
+struct _PackedValue<int32_t> {
+    using type = int64_t;
+};
+template <>
+struct _PackedValue<int64_t> {
+    using type = int64_t;
+};
+template <>
+struct _PackedValue<float> {
+    using type = double;
+};
+template <>
+struct _PackedValue<double> {
+    using type = double;
+};
+
 template <typename T>
 class _PackedArrayBase {
 protected:
+    using _Value = typename _PackedValue<T>::type;
+
     std::shared_ptr<std::vector<T>> _d;
 
     std::vector<T> &_write() {
@@ -54,11 +84,50 @@ public:
         }
         return _write().data();
     }
-    // The bindings' iterators start from ptr() and ptrw(), so they report the same error on an empty array.
-    const T *begin() const { return ptr(); }
-    const T *end() const { return ptr() + size(); }
-    T *begin() { return ptrw(); }
-    T *end() { return ptrw() + size(); }
+    // The bindings' iterators: they step one element at a time (no arithmetic) and start from ptr() and
+    // ptrw(), so they report the same error on an empty array.
+    class Iterator {
+        T *elem_ptr = nullptr;
+
+    public:
+        T &operator*() const { return *elem_ptr; }
+        T *operator->() const { return elem_ptr; }
+        Iterator &operator++() {
+            elem_ptr++;
+            return *this;
+        }
+        Iterator &operator--() {
+            elem_ptr--;
+            return *this;
+        }
+        bool operator==(const Iterator &p_other) const { return elem_ptr == p_other.elem_ptr; }
+        bool operator!=(const Iterator &p_other) const { return elem_ptr != p_other.elem_ptr; }
+        Iterator(T *p_ptr) : elem_ptr(p_ptr) {}
+        Iterator() = default;
+    };
+    class ConstIterator {
+        const T *elem_ptr = nullptr;
+
+    public:
+        const T &operator*() const { return *elem_ptr; }
+        const T *operator->() const { return elem_ptr; }
+        ConstIterator &operator++() {
+            elem_ptr++;
+            return *this;
+        }
+        ConstIterator &operator--() {
+            elem_ptr--;
+            return *this;
+        }
+        bool operator==(const ConstIterator &p_other) const { return elem_ptr == p_other.elem_ptr; }
+        bool operator!=(const ConstIterator &p_other) const { return elem_ptr != p_other.elem_ptr; }
+        ConstIterator(const T *p_ptr) : elem_ptr(p_ptr) {}
+        ConstIterator() = default;
+    };
+    ConstIterator begin() const { return ConstIterator(ptr()); }
+    ConstIterator end() const { return ConstIterator(ptr() + size()); }
+    Iterator begin() { return Iterator(ptrw()); }
+    Iterator end() { return Iterator(ptrw() + size()); }
 
     // Stand-in only: the engine's own unchecked access to the data, null when empty.
     const T *_standin_data() const { return _d && !_d->empty() ? _d->data() : nullptr; }
@@ -78,20 +147,20 @@ public:
         }
         return _write()[size_t(p_index)];
     }
-    T get(int64_t p_index) const { return (*this)[p_index]; }
-    void set(int64_t p_index, const T &p_value) {
+    std::remove_cv_t<std::remove_reference_t<_Value>> get(int64_t p_index) const { return (*this)[p_index]; }
+    void set(int64_t p_index, _Value p_value) {
         ERR_FAIL_INDEX(p_index, size());
-        _write()[size_t(p_index)] = p_value;
+        _write()[size_t(p_index)] = T(p_value);
     }
-    bool push_back(const T &p_value) {
-        _write().push_back(p_value);
+    bool push_back(_Value p_value) {
+        _write().push_back(T(p_value));
         return true;
     }
-    bool append(const T &p_value) { return push_back(p_value); }
-    int64_t insert(int64_t p_at, const T &p_value) {
+    bool append(_Value p_value) { return push_back(p_value); }
+    int64_t insert(int64_t p_at, _Value p_value) {
         ERR_FAIL_INDEX_V(p_at, size() + 1, 31);
         std::vector<T> &v = _write();
-        v.insert(v.begin() + p_at, p_value);
+        v.insert(v.begin() + p_at, T(p_value));
         return 0;
     }
     void remove_at(int64_t p_index) {
@@ -106,30 +175,33 @@ public:
         return 0;
     }
     void clear() { _d.reset(); }
-    void fill(const T &p_value) {
+    void fill(_Value p_value) {
         if (size() == 0) return;
         std::vector<T> &v = _write();
-        std::fill(v.begin(), v.end(), p_value);
+        std::fill(v.begin(), v.end(), T(p_value));
     }
-    bool has(const T &p_value) const { return find(p_value) >= 0; }
-    int64_t find(const T &p_value, int64_t p_from = 0) const {
+    bool has(_Value p_value) const { return find(p_value) >= 0; }
+    int64_t find(_Value p_value, int64_t p_from = 0) const {
+        const T value = T(p_value);
         if (p_from < 0) p_from = std::max<int64_t>(0, size() + p_from);
         for (int64_t i = p_from; i < size(); i++) {
-            if ((*_d)[size_t(i)] == p_value) return i;
+            if ((*_d)[size_t(i)] == value) return i;
         }
         return -1;
     }
-    int64_t rfind(const T &p_value, int64_t p_from = -1) const {
+    int64_t rfind(_Value p_value, int64_t p_from = -1) const {
+        const T value = T(p_value);
         if (p_from < 0) p_from = size() + p_from;
         if (p_from >= size()) p_from = size() - 1;
         for (int64_t i = p_from; i >= 0; i--) {
-            if ((*_d)[size_t(i)] == p_value) return i;
+            if ((*_d)[size_t(i)] == value) return i;
         }
         return -1;
     }
-    int64_t count(const T &p_value) const {
+    int64_t count(_Value p_value) const {
+        const T value = T(p_value);
         int64_t n = 0;
-        for (int64_t i = 0; i < size(); i++) n += ((*_d)[size_t(i)] == p_value) ? 1 : 0;
+        for (int64_t i = 0; i < size(); i++) n += ((*_d)[size_t(i)] == value) ? 1 : 0;
         return n;
     }
     void reverse() {
@@ -158,7 +230,7 @@ public:                                                                         
         if (_d) copy._d = std::make_shared<std::vector<m_elem>>(*_d);                                        \
         return copy;                                                                                         \
     }                                                                                                        \
-    m_class slice(int64_t p_begin, int64_t p_end = INT64_MAX) const {                                        \
+    m_class slice(int64_t p_begin, int64_t p_end = 2147483647) const {                                       \
         m_class out;                                                                                         \
         int64_t n = size();                                                                                  \
         if (p_begin < 0) p_begin += n;                                                                       \

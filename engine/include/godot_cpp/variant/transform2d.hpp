@@ -65,7 +65,7 @@ struct Transform2D {
     }
 
     real_t determinant() const { return columns[0].x * columns[1].y - columns[0].y * columns[1].x; }
-    Vector2 get_origin() const { return columns[2]; }
+    const Vector2 &get_origin() const { return columns[2]; }
     void set_origin(const Vector2 &p_origin) { columns[2] = p_origin; }
     real_t get_rotation() const { return Math::atan2(columns[0].y, columns[0].x); }
     real_t get_skew() const {
