@@ -121,7 +121,7 @@ public:
     bool operator==(const Array &p_array) const;
     bool operator!=(const Array &p_array) const { return !(*this == p_array); }
 
-    // Identity of the shared list, for Variant::identity_compare and is_same.
+    // Identity of the shared list, for is_same.
     const void *_standin_id() const { return _p.get(); }
     void _standin_set_typed(int64_t p_type, const StringName &p_class_name);
 };
