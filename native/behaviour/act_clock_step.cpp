@@ -7,7 +7,7 @@
 #include "core/saturate.hpp"
 #include "enemies/enemy_store.hpp"
 
-#include <godot_cpp/core/math.hpp>
+#include <godot_cpp/core/math_defs.hpp>
 #include <godot_cpp/variant/packed_int32_array.hpp>
 #include <godot_cpp/variant/utility_functions.hpp>
 
@@ -302,7 +302,7 @@ void apply_height(StepFrame &f) {
         for (const AirArc &arc : e.arcs) {
             if (!(arc.t0 <= e.act_t && e.act_t < arc.t1)) continue;
             const float k = (e.act_t - arc.t0) / std::max(MIN_SPAN, arc.t1 - arc.t0);
-            a = e.base + arc.h * float(std::sin(Math_PI * double(k)));
+            a = e.base + arc.h * float(std::sin(Math::PI * double(k)));
         }
     }
     f.store.air[f.s] = a;

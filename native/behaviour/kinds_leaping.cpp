@@ -9,7 +9,7 @@
 #include "enemies/enemy_store.hpp"
 #include "enemies/sim_enemies.hpp"
 
-#include <godot_cpp/core/math.hpp>
+#include <godot_cpp/core/math_defs.hpp>
 #include <godot_cpp/variant/dictionary.hpp>
 
 #include <algorithm>
@@ -57,7 +57,7 @@ void step_leaper(KindCtx &c) {
     } else if (state == st.air) {
         const float left = c.store.state_t[s];
         const float p = std::clamp(1.0f - 2.0f * left, 0.0f, 1.0f);
-        c.store.air[s] = float(double(LEAP_HEIGHT_PX) * std::sin(double(p) * Math_PI));
+        c.store.air[s] = float(double(LEAP_HEIGHT_PX) * std::sin(double(p) * Math::PI));
         // Covers the rest of the way in the time left, wherever it was pushed meanwhile.
         if (left > 0.0f) {
             const Vector2 v = (c.store.aim[s] - c.store.pos[s]) / std::max(left, LEAP_MIN_LEFT_S);

@@ -11,7 +11,7 @@
 #include "enemies/enemy_store.hpp"
 #include "enemies/sim_enemies.hpp"
 
-#include <godot_cpp/core/math.hpp>
+#include <godot_cpp/core/math_defs.hpp>
 #include <godot_cpp/variant/array.hpp>
 #include <godot_cpp/variant/dictionary.hpp>
 
@@ -86,7 +86,7 @@ int32_t resolve_mate(KindCtx &c) {
 
 void seraph_orbit(KindCtx &c, int32_t p_mate) {
     const size_t s = size_t(c.slot);
-    const double side = c.store.seed[size_t(p_mate)] > c.store.seed[s] ? 0.0 : Math_PI;
+    const double side = c.store.seed[size_t(p_mate)] > c.store.seed[s] ? 0.0 : Math::PI;
     const double a = SERAPH_ORBIT_TURN * c.se.now_time + side;
     const Vector2 target =
         c.hero + Vector2(float(SERAPH_ORBIT_X * std::cos(a)), float(SERAPH_ORBIT_Y * std::sin(a)));

@@ -10,7 +10,7 @@
 #include "enemies/enemy_store.hpp"
 #include "enemies/sim_enemies.hpp"
 
-#include <godot_cpp/core/math.hpp>
+#include <godot_cpp/core/math_defs.hpp>
 #include <godot_cpp/variant/dictionary.hpp>
 
 #include <algorithm>
@@ -60,7 +60,7 @@ Vector2 blink_destination(KindCtx &c) {
         const float r1 = next_random(c);
         const float r2 = next_random(c);
         const double radius = double(BLINK_RING_PX + BLINK_RING_SPREAD_PX * r1);
-        const double angle = Math_TAU * double(r2);
+        const double angle = Math::TAU * double(r2);
         p = c.hero + Vector2(float(std::cos(angle) * radius), float(std::sin(angle) * radius));
         if (!room || room->walkable(p)) break;
     }

@@ -232,7 +232,7 @@ Array SimPickups::prep_draw(const Array &p_list, double p_w_time, int64_t p_loca
         double x0 = pos.x, y0;
         if (c <= PickupClass::SOUL_L) {
             if (state == PickupState::LIFT)
-                k = 1.0 + LIFT_GROWTH * std::sin(Math_PI * std::min(s.st[slot] / LIFT_TIME, 1.0));
+                k = 1.0 + LIFT_GROWTH * std::sin(Math::PI * std::min(s.st[slot] / LIFT_TIME, 1.0));
             y0 = double(pos.y) + b - z - 1.0;
         } else if (c == PickupClass::COIN) {
             y0 = double(pos.y) + 1.0 - z;

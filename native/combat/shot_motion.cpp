@@ -117,7 +117,7 @@ bool SimShots::step_special_motion(ShotRecord &r_shot, int64_t p_index, const Sh
     const Vector2 drawn_before(r_shot.pos.x, r_shot.pos.y - float(r_shot.z));
     r_shot.pos = r_shot.lob_from + (r_shot.lob_to - r_shot.lob_from) * float(t);
     r_shot.z = r_shot.sky ? SKY_LOB_HEIGHT * (1.0 - t * t)
-                          : THROW_HAND_HEIGHT * (1.0 - t) + THROW_ARC_HEIGHT * std::sin(Math_PI * t);
+                          : THROW_HAND_HEIGHT * (1.0 - t) + THROW_ARC_HEIGHT * std::sin(Math::PI * t);
     const Vector2 drawn_after(r_shot.pos.x, r_shot.pos.y - float(r_shot.z));
     if (drawn_after != drawn_before) {
         r_shot.rot = (drawn_after - drawn_before).angle();

@@ -133,7 +133,7 @@ void SimPickups::step_native(const Array &p_list, double p_dt, const PickupHeroe
         case PickupState::LIFT: {
             s.st[slot] += p_dt;
             const double u = s.st[slot] / LIFT_TIME;
-            s.z[slot] = LIFT_HEIGHT * std::sin(Math_PI * std::min(u, 1.0));
+            s.z[slot] = LIFT_HEIGHT * std::sin(Math::PI * std::min(u, 1.0));
             s.pos[slot] += (s.pos[slot] - target).normalized() * LIFT_BACK_SPEED * float(p_dt);
             if (u >= 1.0) lay_out_flight(s, slot, target);
             break;

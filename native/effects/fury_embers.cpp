@@ -45,9 +45,9 @@ void FuryEmbers::draw(Object *p_ci, const Rect2 &p_screen, double p_t, double p_
         if (p < 0) p += 1;
         double x = i % 2 == 0 ? p_screen.position.x + p_rim * h5
                               : p_screen.position.x + p_screen.size.x - p_rim * h5;
-        x += 5 * std::sin(Math_TAU * 1.5 * p + 9 * g);
+        x += 5 * std::sin(Math::TAU * 1.5 * p + 9 * g);
         const double y = p_screen.position.y + (1.04 - 1.08 * p) * p_screen.size.y;
-        const double alpha = (0.9 - 0.5 * h5) * std::sin(Math_PI * p) * p_k;
+        const double alpha = (0.9 - 0.5 * h5) * std::sin(Math::PI * p) * p_k;
         const float size = h3 < 0.7 ? 2.0f : 3.0f;
         out.rect(Rect2(float(std::round(x)), float(std::round(y)), size, size),
                  with_alpha(i % 3 == 0 ? p_hot : p_col, alpha));

@@ -114,7 +114,7 @@ void ZoneDraw::bell_ground(Object *p_ci, const Vector2 &p_pos, const Vector2 &p_
     const int64_t spokes = std::min<int64_t>(2 * int64_t(p_lvl) + 10, MAX_SCRIPT_COUNT);
     const Color spoke_col = with_alpha(PALE_GOLD, 0.8 * u * p_a);
     for (int64_t i = 0; i < spokes; i++) {
-        const double angle = Math_TAU * double(i) / double(spokes) + p_seed7;
+        const double angle = Math::TAU * double(i) / double(spokes) + p_seed7;
         const Vector2 dir(float(std::cos(angle)), float(SQUASH * std::sin(angle)));
         fx->px_line(p_ci, p_pos + dir * float(R), p_pos + dir * float(R + 3 + 2 * double(p_lvl) * b),
                     spoke_col, 1);

@@ -64,11 +64,11 @@ PackedVector2Array ZoneDraw::ellipse_points(int32_t p_rx, int32_t p_ry) {
     const int64_t key = int64_t(p_rx) * ELLIPSE_KEY_STRIDE + p_ry;
     const auto found = ellipse_cache.find(key);
     if (found != ellipse_cache.end()) return found->second;
-    const int32_t steps = std::max(8, sat_i32(2 * Math_TAU * std::max(p_rx, p_ry)));
+    const int32_t steps = std::max(8, sat_i32(2 * Math::TAU * std::max(p_rx, p_ry)));
     PackedVector2Array outline;
     Vector2 last;
     for (int32_t i = 0; i < steps; i++) {
-        const double theta = i * Math_TAU / steps - Math_PI / 2;
+        const double theta = i * Math::TAU / steps - Math::PI / 2;
         const Vector2 p(float(std::round(p_rx * std::cos(theta))), float(std::round(p_ry * std::sin(theta))));
         if (i > 0 && p == last) continue;
         outline.push_back(p);
@@ -150,12 +150,12 @@ void ZoneDraw::gauge_dashed_ring(Object *p_ci, const Vector2 &p_c, double p_r, d
     const Color col = unlit_color(p_col0, p_amb);
     const Color tip = tip_colour(col);
     const int32_t n = std::min(p_n, MAX_SCRIPT_COUNT);
-    const double dash = Math_TAU / n * 0.55; // each dash covers 0.55 of its slot
+    const double dash = Math::TAU / n * 0.55; // each dash covers 0.55 of its slot
     const auto on_ring = [&](double p_angle) {
         return p_c + Vector2(float(p_r * std::cos(p_angle)), float(p_r * std::sin(p_angle) * p_sq));
     };
     for (int32_t i = 0; i < n; i++) {
-        const double angle = Math_TAU * i / n + p_spin;
+        const double angle = Math::TAU * i / n + p_spin;
         const Vector2 a = on_ring(angle), b = on_ring(angle + dash);
         fx->px_line(p_ci, a, b, col, 1);
         fx->px_line(p_ci, b, b, tip, 1);

@@ -103,7 +103,7 @@ void ZoneDraw::entrance_cracks(Object *p_ci, const Vector2 &p_at, double p_rx, d
     const Color lit(p_col.r, p_col.g, p_col.b, float(0.9 * p_col.a));
     // The draws are taken in this order on every call, so a seed always cracks the same way.
     for (int32_t i = 0; i < CRACK_BRANCHES; i++) {
-        const double branch = (rng.randf_range(-0.25, 0.25) + i) * Math_TAU / CRACK_BRANCHES;
+        const double branch = (rng.randf_range(-0.25, 0.25) + i) * Math::TAU / CRACK_BRANCHES;
         const double length = rng.randf_range(0.9, 1.5) * p_rx * p_k;
         Vector2 prev = p_at;
         for (int32_t j = 1; j <= CRACK_SEGMENTS; j++) {

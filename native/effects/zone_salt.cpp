@@ -122,7 +122,7 @@ void ZoneDraw::salt_ground(Object *p_ci, const Vector2 &p_pos, const Vector2 &p_
 
     const int32_t crystals = std::clamp(sat_i32(0.42 * R), 6, 14);
     for (int32_t i = 0; i < crystals; i++) {
-        const Vector2 p = on_ellipse(p_pos, R, Math_TAU * i / crystals + p_max_life) + Vector2(0, -3);
+        const Vector2 p = on_ellipse(p_pos, R, Math::TAU * i / crystals + p_max_life) + Vector2(0, -3);
         fx->blit_rot(target, crystal_sprite, i % 3, p, with_alpha(c1, p_a), Color(1, 1, 1, float(p_a)), 0,
                      Vector2(1.25f, 1.25f));
     }
@@ -139,7 +139,7 @@ void ZoneDraw::salt_glow(Object *p_ci, const Vector2 &p_pos, double p_r, double 
     const RID target = FxDraw::canvas_target(p_ci);
     fx->px_ring(p_ci, p_pos, R, SQUASH * R, toward_white(p_hc, 0.25, (0.55 + 0.4 * f) * fo), 1.0);
     for (int32_t i = 0; i < 4; i++) {
-        const double angle = Math_TAU * i * 0.25 + 1.2 * p_time + p_max_life;
+        const double angle = Math::TAU * i * 0.25 + 1.2 * p_time + p_max_life;
         fx->glow_rid(target, on_ellipse(p_pos, R, angle), 5, 3.5, with_alpha(p_hc, 0.55 * fo),
                      p_time + 0.3 * i);
     }

@@ -38,7 +38,7 @@ const Vector2 TAIL_OFFSET = METEOR_DROP.normalized() * 22.0f;
 // angle here while a compiler that folds the call gives the rounded one, so the tail's turn would hang on the
 // build.
 const double TAIL_ROTATION =
-    double(float(std::atan2(-double(METEOR_DROP.y), -double(METEOR_DROP.x)))) - Math_PI / 2;
+    double(float(std::atan2(-double(METEOR_DROP.y), -double(METEOR_DROP.x)))) - Math::PI / 2;
 // A keg drops from this height; its fall ends this long before its life does.
 constexpr double KEG_DROP = 150;
 constexpr double KEG_REST = 0.4;
@@ -91,7 +91,7 @@ void ZoneDraw::trap_glow(Object *p_ci, const Vector2 &p_pos, double p_r, bool p_
         const Color spark(float(p_hc.r + (1 - p_hc.r) * 0.5), float(p_hc.g + (1 - p_hc.g) * 0.5),
                           float(p_hc.b + (1 - p_hc.b) * 0.5), 0.9f);
         for (int32_t i = 0; i < 4; i++) {
-            const double angle = Math_TAU * i * 0.25 + 1.2 * p_time;
+            const double angle = Math::TAU * i * 0.25 + 1.2 * p_time;
             const Vector2 q = pixel_round(Vector2(float(p_pos.x + R * std::cos(angle)),
                                                   float(P.y + TRAP_SQUASH * R * std::sin(angle))));
             out.rect(Rect2(q.x - 1, q.y - 1, 3, 2), spark);

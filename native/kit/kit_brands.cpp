@@ -13,7 +13,7 @@
 #include "draw/fx_draw.hpp"
 #include "kit/kit_canvas.hpp"
 
-#include <godot_cpp/core/math.hpp>
+#include <godot_cpp/core/math_defs.hpp>
 
 #include <algorithm>
 #include <cmath>
@@ -183,7 +183,7 @@ void KitDraw::brands_draw(Object *p_ci, int32_t p_pass_i, const Array &p_list, d
             if (!upper) continue;
             const double radius = 4 * f + 6;
             for (int k = 0; k < 4; k++) {
-                const double a = 0.4 + k * Math_TAU * 0.25;
+                const double a = 0.4 + k * Math::TAU * 0.25;
                 en.sprite(n.crystal, k % 3, kit_offset(p, std::cos(a) * radius, std::sin(a) * radius),
                           en.col(1, 1 - f), en.lo(1 - f));
             }
@@ -192,7 +192,7 @@ void KitDraw::brands_draw(Object *p_ci, int32_t p_pass_i, const Array &p_list, d
             if (!upper) continue;
             // An arc, accelerating toward q.
             const Vector2 q = kit_get(d, n.q, kit_offset(p_hero_pos, 0, -12));
-            const Vector2 c = kit_offset(along(p, q, f * f), 0, -14 * std::sin(Math_PI * f));
+            const Vector2 c = kit_offset(along(p, q, f * f), 0, -14 * std::sin(Math::PI * f));
             if (!kit_finite(c)) continue;
             en.sprite(n.heart, 0, c, en.col(1, 0.9), AUTO_HOT);
             fx->glow(p_ci, c, 3, 3, en.hi(0.6), p_time);
@@ -203,7 +203,7 @@ void KitDraw::brands_draw(Object *p_ci, int32_t p_pass_i, const Array &p_list, d
             if (!kit_finite(seed)) continue;
             const double alpha = f > 0.7 ? 1 - (f - 0.7) / 0.3 : 1.0;
             for (int k = 0; k < 5; k++) {
-                const double a = k * Math_TAU / 5;
+                const double a = k * Math::TAU / 5;
                 const Vector2 at = kit_offset(p, 7 * std::cos(seed + a), 3 * std::sin(seed + a) - 3 * grow);
                 en.sprite(n.thorn, std::min(sat_i32(3 * grow), 2), at, en.hi(alpha), en.lo(0.6), 0,
                           Vector2(k % 2 ? -1.0f : 1.0f, float(grow)));
@@ -212,11 +212,11 @@ void KitDraw::brands_draw(Object *p_ci, int32_t p_pass_i, const Array &p_list, d
             if (!upper) continue;
             // Drips on a fan pointing up.
             for (int k = 0; k < 6; k++) {
-                const double a = (k - 2.5) * 0.45 - Math_PI / 2;
+                const double a = (k - 2.5) * 0.45 - Math::PI / 2;
                 const Vector2 dir(float(std::cos(a)), float(std::sin(a)));
                 const double reach = 14 * f + 4;
                 en.sprite(n.waxdrip, sat_i32(4 * f) % 4, kit_offset(p, dir.x * reach, dir.y * reach),
-                          en.hi(1 - f), en.lo(1 - f), dir.angle() + Math_PI / 2);
+                          en.hi(1 - f), en.lo(1 - f), dir.angle() + Math::PI / 2);
             }
             fx->ring(p_ci, p, 14 * f + 6, 0.6, en.col(1, 1 - f), f, en.lo(1));
         } else if (kind == n.verdict) {
@@ -241,7 +241,7 @@ void KitDraw::brands_draw(Object *p_ci, int32_t p_pass_i, const Array &p_list, d
             Vector2 *pts = packed_write(line_pts);
             for (int k = 0; k < 9; k++) {
                 const double u = k * 0.125;
-                const double w = std::sin(Math_PI * u) * std::sin(Math_TAU * u + 9 * p_time) * 4;
+                const double w = std::sin(Math::PI * u) * std::sin(Math::TAU * u + 9 * p_time) * 4;
                 pts[k] = kit_offset(along(a, b, u), nrm.x * w, nrm.y * w);
             }
             if (ground) {
@@ -290,9 +290,9 @@ void KitDraw::brands_draw(Object *p_ci, int32_t p_pass_i, const Array &p_list, d
         } else if (kind == n.leap) {
             if (!upper) continue;
             const Vector2 q = kit_get(d, n.q, p);
-            const Vector2 head = kit_offset(along(p, q, f), 0, -18 * std::sin(Math_PI * f));
+            const Vector2 head = kit_offset(along(p, q, f), 0, -18 * std::sin(Math::PI * f));
             const double g = std::max(f - 0.3, 0.0);
-            const Vector2 tail = kit_offset(along(p, q, g), 0, -18 * std::sin(Math_PI * g));
+            const Vector2 tail = kit_offset(along(p, q, g), 0, -18 * std::sin(Math::PI * g));
             if (!kit_finite_all(head, tail)) continue;
             en.sprite(n.tongue, en.anim(n.tongue, p_time), head, en.hi(1), en.lo(1));
             fx->tracer(p_ci, tail, head, en.col(1, 0.7), 1);
@@ -329,7 +329,7 @@ bool KitDraw::brand_shot(Object *p_ci, int32_t p_pass_i, Object *p_shot, double 
         }
     } else if (ground) {
         // The flame drawn upside down, trailing below the shot.
-        en.sprite(n.tongue, en.anim(n.tongue, t), kit_offset(c, 0, 3), en.col(3, 1), en.col(1, 1), Math_PI);
+        en.sprite(n.tongue, en.anim(n.tongue, t), kit_offset(c, 0, 3), en.col(3, 1), en.col(1, 1), Math::PI);
     } else {
         fx->glow(p_ci, c, 4.5, 4.5, en.col(1, 0.55), t);
     }
@@ -381,7 +381,7 @@ void KitDraw::brand_status(Object *p_ci, Object *p_foe, const Vector2 &p_foot, d
         const Color col = brand_color_hi(n.hemorrhage, 1);
         const double radius = (1 - 0.1 * pips) * p_wid * 0.55;
         for (int32_t i = 0; i < pips; i++) {
-            const double a = i * Math_TAU / pips + (1.5 * pips + 3) * p_time;
+            const double a = i * Math::TAU / pips + (1.5 * pips + 3) * p_time;
             fx->draw(p_ci, n.pip, 0,
                      kit_offset(p_foot, std::cos(a) * radius, std::sin(a) * radius * 0.4 + top), col,
                      AUTO_HOT, 0, Vector2(1, 1));

@@ -213,39 +213,40 @@ void KitDraw::cfx_sigil(Object *p_ci, const Dictionary &p_d, double p_time) {
     if (kind == k.halo) {
         for (int i = 0; i < 12; i++) {
             draw_phased(*fx, p_ci, k.tongue, 0.21 * i + p_time,
-                        at(0.8 * R, Math_TAU * i / 12 + rot) + Vector2(0, -4), K, AUTO_HOT, 0, Vector2(1, 1));
+                        at(0.8 * R, Math::TAU * i / 12 + rot) + Vector2(0, -4), K, AUTO_HOT, 0,
+                        Vector2(1, 1));
         }
     } else if (kind == k.bell) {
         fx->ring(p_ci, c, 0.62 * R, sq, K, 0, AUTO_HOT);
         fx->ring(p_ci, c, 0.38 * R, sq, Color(col.r, col.g, col.b, 0.8f * ka), 0.25, AUTO_HOT);
     } else if (kind == k.hunt || kind == k.target) {
         const double s = std::clamp(R / 22, 0.6, 1.6);
-        for (int i = 0; i < 4; i++) pointer(at(1.05 * R, Math_TAU * i * 0.25 + rot), s);
+        for (int i = 0; i < 4; i++) pointer(at(1.05 * R, Math::TAU * i * 0.25 + rot), s);
         fx->star(p_ci, c, std::max(0.25 * R, 3.0), K, 1, false, Vector2());
     } else if (kind == k.ledger) {
         fx->rune_ring(p_ci, c, 0.6 * R, sq, Color(col.r, col.g, col.b, 0.8f * ka), -1.3 * rot, 1,
                       std::clamp(sat_i32(0.3 * R), 4, 10));
     } else if (kind == k.rose) {
         for (int i = 0; i < 8; i++) {
-            const double theta = Math_TAU * i / 8 + rot;
+            const double theta = Math::TAU * i / 8 + rot;
             fx->smear(p_ci, at(0.5 * R, theta), theta, 0.5 * R, K, 0.25, AUTO_HOT, 1);
         }
         fx->glow(p_ci, c, 0.2 * R, 0.2 * R * sq, K, p_time);
     } else if (kind == k.wheel) {
         for (int i = 0; i < 8; i++) {
-            const double theta = Math_TAU * i / 8 + rot;
+            const double theta = Math::TAU * i / 8 + rot;
             fx->tracer(p_ci, at(0.25 * R, theta), at(0.86 * R, theta), K, 1);
         }
         fx->ring(p_ci, c, 0.25 * R, sq, K, 0, AUTO_HOT);
     } else if (kind == k.grave) {
         for (int i = 0; i < 9; i++) {
-            fx->draw(p_ci, k.rune, 6, at(0.78 * R, Math_TAU * i / 9 + rot), K, AUTO_HOT, 0, Vector2(1, 1));
+            fx->draw(p_ci, k.rune, 6, at(0.78 * R, Math::TAU * i / 9 + rot), K, AUTO_HOT, 0, Vector2(1, 1));
         }
     } else if (kind == k.sight) {
-        for (int i = 0; i < 3; i++) pointer(ellipse_point(c, sq, 1.15 * R, Math_TAU * i / 3 + rot), 1);
+        for (int i = 0; i < 3; i++) pointer(ellipse_point(c, sq, 1.15 * R, Math::TAU * i / 3 + rot), 1);
     } else if (kind == k.brand) {
         for (int i = 0; i < 5; i++) {
-            const double theta = Math_TAU * i / 5 + rot;
+            const double theta = Math::TAU * i / 5 + rot;
             fx->tracer(p_ci, ellipse_point(c, sq, 0.25 * R, theta), ellipse_point(c, sq, 0.86 * R, theta), K,
                        1);
         }
@@ -253,7 +254,7 @@ void KitDraw::cfx_sigil(Object *p_ci, const Dictionary &p_d, double p_time) {
         const int64_t lit = kit_i64(kit_get(p_d, k.lit, 0));
         const Color hot = kit_get(p_d, k.hot, col);
         for (int i = 0; i < 6; i++) {
-            const Vector2 p = ellipse_point(c, sq, 0.56 * R, Math_TAU * i / 6 + rot);
+            const Vector2 p = ellipse_point(c, sq, 0.56 * R, Math::TAU * i / 6 + rot);
             if (i < lit) {
                 fx->glow(p_ci, p, 0.22 * R, 0.22 * R * sq, kit_color(hot, 0.8 * fade), p_time + i);
             } else {
@@ -304,11 +305,11 @@ void KitDraw::cfx_bolts(Object *p_ci, const Array &p_bolts, double p_time) {
         } else if (kind == k.fire) {
             const float s = float(std::clamp(0.7 * w, 0.8, 2.0));
             draw_phased(*fx, p_ci, k.tongue, ph, pos - dir * 3.0f, col, core,
-                        double(dir.angle()) - Math_PI / 2, Vector2(s, s));
+                        double(dir.angle()) - Math::PI / 2, Vector2(s, s));
             fx->glow(p_ci, pos, 1.6 * w, 1.4 * w, Color(col.r, col.g, col.b, 0.75f), ph);
         } else if (kind == k.wisp || kind == k.spirit) {
             const float s = float(std::clamp(0.6 * w, 0.8, 2.0));
-            draw_phased(*fx, p_ci, k.wisp, ph, pos, col, core, double(dir.angle()) + Math_PI / 2,
+            draw_phased(*fx, p_ci, k.wisp, ph, pos, col, core, double(dir.angle()) + Math::PI / 2,
                         Vector2(s, s));
         } else {
             fx->glow(p_ci, pos, 2 * w, 2 * w, Color(col.r, col.g, col.b, 0.75f), ph);

@@ -70,7 +70,7 @@ Vector2 orbit_point(const Dictionary &p_o, int64_t p_i, const Vector2 &p_hero) {
     const CardKeys &k = keys();
     const double g = double(kit_get(p_o, k.age, 1.0)) / 0.3;
     const double grow = g < 0 ? 0.0 : g > 1 ? 1.0 : ease_out(g);
-    const double theta = Math_TAU * double(p_i) / num(p_o, k.n) + num(p_o, k.angle);
+    const double theta = Math::TAU * double(p_i) / num(p_o, k.n) + num(p_o, k.angle);
     const float radius = float(num(p_o, k.r) * grow);
     return p_hero + Vector2(0, -12) +
            Vector2(float(std::cos(theta)) * radius, 0.6f * float(std::sin(theta)) * radius);
@@ -110,11 +110,11 @@ void paint_card_zone(KitDraw &p_kit, Object *p_ci, const Dictionary &p_d, double
     fill_ring(
         p_kit, n, 1.4f,
         [&](int32_t p_k) {
-            const double theta = Math_TAU * p_k / n;
+            const double theta = Math::TAU * p_k / n;
             return kit_offset(p, r * std::cos(theta), 0.8 * r * std::sin(theta));
         },
         // Three bright waves run around the ring.
-        [&](int32_t p_k) { return (0.4 + 0.3 * std::sin(3 * Math_TAU * p_k / n - 4 * t)) * a; });
+        [&](int32_t p_k) { return (0.4 + 0.3 * std::sin(3 * Math::TAU * p_k / n - 4 * t)) * a; });
     p_kit.ribbon(p_ci, p_kit.stroke_pts, p_kit.stroke_wd, p_kit.stroke_al, col, 0.3);
 }
 
@@ -175,7 +175,7 @@ void add_disc_fan(CardMesh &r_mesh, const Vector2 &p_c, double p_r, const Color 
     r_mesh.pts.push_back(p_c);
     r_mesh.cols.push_back(p_col);
     for (int32_t j = 0; j < segments; j++) {
-        const double a = Math_TAU * j / segments;
+        const double a = Math::TAU * j / segments;
         r_mesh.pts.push_back(p_c + Vector2(float(p_r * std::cos(a)), float(p_r * std::sin(a))));
         r_mesh.cols.push_back(p_col);
         r_mesh.idx.insert(r_mesh.idx.end(), {centre, centre + 1 + j, centre + 1 + (j + 1) % segments});
@@ -259,7 +259,7 @@ void KitDraw::card_scales(Object *p_ci, const Dictionary &p_d, const Vector2 &p_
     card_glow(fx, p_ci, top, 9 * s, 6.75 * s, hot, 0.35 * a, p_time);
     const Color spoke = kit_color(col, 0.55 * a);
     for (int i = 0; i < 6; i++) {
-        const double theta = Math_TAU * i / 6 + 0.8 * t;
+        const double theta = Math::TAU * i / 6 + 0.8 * t;
         const Vector2 u(float(std::cos(theta)), float(0.8 * std::sin(theta)));
         card_line(out, top + u * float(12 * s), top + u * float(26 * s), spoke, 1);
     }
@@ -279,7 +279,7 @@ void KitDraw::card_scales(Object *p_ci, const Dictionary &p_d, const Vector2 &p_
         stroke_pts.resize(10);
         Vector2 *bowl = packed_write(stroke_pts);
         for (int k = 0; k < 10; k++) {
-            bowl[k] = kit_offset(pan, 6 * s * std::cos(Math_PI * k / 9), 6 * s * std::sin(Math_PI * k / 9));
+            bowl[k] = kit_offset(pan, 6 * s * std::cos(Math::PI * k / 9), 6 * s * std::sin(Math::PI * k / 9));
         }
         if (kit_finite(pan) && kit_finite(frame)) out.polyline(stroke_pts, card_colour, 2);
         card_glow(fx, p_ci, pan, 4.5 * s, 3 * s, hot, 0.4 * a, p_time);
@@ -374,7 +374,7 @@ Array KitDraw::card_marks(Object *p_ci, const Array &p_marks, double p_time) {
         fill_ring(
             *this, 26, 1.2f,
             [&](int32_t p_k) {
-                const double a = Math_TAU * p_k / 26;
+                const double a = Math::TAU * p_k / 26;
                 return kit_offset(pos, ring_r * std::cos(a), 0.8 * ring_r * std::sin(a));
             },
             [&](int32_t) { return ring_alpha; });
@@ -413,7 +413,7 @@ Variant KitDraw::card_lob(Object *p_ci, const Dictionary &p_d, double p_time) {
     const Color col = kit_get(p_d, keys_.col);
     // The orb rises 36 pixels above the straight path at mid-flight.
     const float k32 = float(k);
-    const Vector2 p(a.x + (b.x - a.x) * k32, a.y + (b.y - a.y) * k32 - float(36 * std::sin(Math_PI * k)));
+    const Vector2 p(a.x + (b.x - a.x) * k32, a.y + (b.y - a.y) * k32 - float(36 * std::sin(Math::PI * k)));
     if (!kit_finite(p)) return Variant();
     card_glow(fx, p_ci, p, 5.25, 5.25, col, 0.55, p_time);
     kit_route(p_ci).rect(Rect2(pixel_round(p) + Vector2(-2, -2), Vector2(4, 4)), card_hot(col, 0.95f));
@@ -449,7 +449,7 @@ void KitDraw::card_wings(Object *p_ci, const Dictionary &p_d) {
         const Vector2 root(c.x + 4.0f * side, c.y - 2);
         for (int j = 0; j < 6; j++) {
             const double u = j / 5.0;
-            const double theta = (spread * u + 0.25) * side - Math_PI / 2 + tilt;
+            const double theta = (spread * u + 0.25) * side - Math::PI / 2 + tilt;
             const double l = 14 + 22 * length * (1 - std::abs(u - 0.35)); // longest at u = 0.35
             const Vector2 tip = kit_offset(root, l * std::cos(theta), 0.75 * l * std::sin(theta));
             card_line(out, root, tip, feather, 2);
@@ -471,11 +471,11 @@ void KitDraw::card_dome(Object *p_ci, const Dictionary &p_d, const Vector2 &p_he
     fill_ring(
         *this, 36, 1.3f,
         [&](int32_t p_k) {
-            const double theta = Math_TAU * p_k / 36;
+            const double theta = Math::TAU * p_k / 36;
             return kit_offset(c, 17 * std::cos(theta), -2 + 21 * std::sin(theta));
         },
         // Two bright arcs run around the dome.
-        [&](int32_t p_k) { return (0.55 + 0.4 * std::sin(2 * Math_TAU * p_k / 36 + 5 * t)) * a; });
+        [&](int32_t p_k) { return (0.55 + 0.4 * std::sin(2 * Math::TAU * p_k / 36 + 5 * t)) * a; });
     ribbon(p_ci, stroke_pts, stroke_wd, stroke_al, Color(col.r, col.g, col.b, 0.9f), 0.3);
     ribbon(p_ci, stroke_pts, stroke_wd, stroke_al, hot, 0.5);
 }
@@ -495,7 +495,7 @@ PackedVector2Array KitDraw::card_moths(Object *p_ci, const Dictionary &p_d, cons
                 body = kit_color(Color(1, 1, 1), a);
     for (int i = 0; i < 10; i++) {
         // Each moth turns at its own rate and its radius breathes between 13 and 31.
-        const double theta = (0.07 * i + 1.1) * t + Math_TAU * i / 10;
+        const double theta = (0.07 * i + 1.1) * t + Math::TAU * i / 10;
         const double r = 22 + 9 * std::sin(i + 1.7 * t);
         const Vector2 p =
             kit_offset(c, r * std::cos(theta), 0.55 * r * std::sin(theta) - 4 * std::sin(i + 3 * t));
@@ -527,7 +527,7 @@ void KitDraw::card_orbit(Object *p_ci, const Dictionary &p_d, const Vector2 &p_h
     fill_ring(
         *this, 40, 0.9f,
         [&](int32_t p_k) {
-            const double theta = Math_TAU * p_k / 40;
+            const double theta = Math::TAU * p_k / 40;
             return c + Vector2(float(std::cos(theta) * rx), float(std::sin(theta) * ry));
         },
         [&](int32_t) { return 0.18 * fade; });
@@ -572,7 +572,7 @@ void KitDraw::card_orbit_bodies(Object *p_ci, const Dictionary &p_d, const Vecto
     const double angle = num(o, keys_.angle);
     for (int32_t i = 0; i < bodies; i++) {
         // Each body faces its direction of travel on the squashed orbit.
-        const double theta = Math_TAU * i / bodies + angle;
+        const double theta = Math::TAU * i / bodies + angle;
         const Vector2 tang = Vector2(float(-std::sin(theta)), float(0.6 * std::cos(theta))).normalized();
         const String style = kit_get(o, keys_.style);
         card_orb(p_ci, style, orbit_point(o, i, p_hero), tang, col, hc, fade, i + age, p_time);

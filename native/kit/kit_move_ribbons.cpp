@@ -16,7 +16,7 @@
 #include "draw/fx_draw.hpp"
 #include "kit/kit_canvas.hpp"
 
-#include <godot_cpp/core/math.hpp>
+#include <godot_cpp/core/math_defs.hpp>
 
 #include <algorithm>
 #include <cmath>
@@ -134,12 +134,12 @@ void KitDraw::mv_writing(Object *p_ci, const Dictionary &p_dd, const Color &p_co
     const double r = kit_get(p_dd, k.r);
     const Vector2 c = kit_get(p_dd, k.c);
     // The circle starts at the top and grows clockwise on screen.
-    const double span = Math_TAU * ease_out_pow(progress, 1.6);
+    const double span = Math::TAU * ease_out_pow(progress, 1.6);
     const int32_t n = std::max(3, sat_i32(64 * progress));
     const int64_t count = int64_t(n) + 1;
     stroke_resize(*this, count);
     for (int32_t i = 0; i <= n; i++) {
-        const double angle = -Math_PI / 2 + i * span / n;
+        const double angle = -Math::PI / 2 + i * span / n;
         stroke_set(*this, i, kit_offset(c, r * std::cos(angle), 0.7 * r * std::sin(angle)),
                    1.6 + 0.8 * std::abs(std::sin(2.3 * i)), (0.5 + 0.5 * double(i) / double(count)) * fade);
     }
@@ -205,7 +205,7 @@ void KitDraw::mv_wings(Object *p_ci, const Dictionary &p_dd, const Color &p_col,
         const Vector2 base = kit_offset(c, 2 * side, 0);
         for (int i = 0; i < 3; i++) {
             // Fanning up and outward.
-            const double angle = (0.42 * i + 0.55 + flap) * side - Math_PI / 2;
+            const double angle = (0.42 * i + 0.55 + flap) * side - Math::PI / 2;
             const double len = (16 - 2 * i) * size;
             const Vector2 tip = kit_offset(base, len * std::cos(angle), len * std::sin(angle));
             const Vector2 ctrl = base + (tip - base) * 0.5f - Vector2(0, 3);
@@ -240,11 +240,11 @@ void KitDraw::mv_cross(Object *p_ci, const Dictionary &p_dd, const Color &p_hot,
     for (int j = 0; j < 4; j++) {
         const double pj = p - 0.045 * j;
         if (j > 0 && pj <= 0) break;
-        const double turn = Math_PI / 2 * ease_out_pow(j == 0 ? clamp01(p) : std::min(pj, 1.0), 1.6);
+        const double turn = Math::PI / 2 * ease_out_pow(j == 0 ? clamp01(p) : std::min(pj, 1.0), 1.6);
         const double alpha = j == 0 ? fade : (0.5 - 0.12 * j) * fade;
         const double width = j == 0 ? 1.0 : 0.7;
         for (int q = 0; q < 4; q++) {
-            const double angle = a0 + turn + q * Math_PI / 2;
+            const double angle = a0 + turn + q * Math::PI / 2;
             const double dx = std::cos(angle), dy = 0.7 * std::sin(angle);
             const Color pane = kit_at(p_panes, q);
             stroke_resize(*this, 9);
@@ -286,7 +286,7 @@ void KitDraw::mv_halo_fall(Object *p_ci, const Dictionary &p_dd, const Color &p_
         const double theta = a - h + 2 * h * s;
         stroke_set(*this, i,
                    kit_offset(c, radius * std::cos(theta), 0.7 * radius * std::sin(theta) - 6 - drop),
-                   4 + 2.5 * std::sin(22 * s + 30 * t) * (1 - 0.5 * progress), std::sin(Math_PI * s) * fade);
+                   4 + 2.5 * std::sin(22 * s + 30 * t) * (1 - 0.5 * progress), std::sin(Math::PI * s) * fade);
     }
     const Pass passes[] = {
         {2.4, with_alpha(p_col, 0.5), 0}, {1, with_alpha(p_hot, 0.95), 0.2}, {0.35, Color(1, 1, 1, 1), 0.5}};

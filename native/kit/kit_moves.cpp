@@ -17,7 +17,7 @@
 #include "kit/kit_canvas.hpp"
 
 #include <godot_cpp/classes/texture2d.hpp>
-#include <godot_cpp/core/math.hpp>
+#include <godot_cpp/core/math_defs.hpp>
 
 #include <algorithm>
 #include <cmath>
@@ -77,7 +77,7 @@ Color color_at(const Array &p_colors, int64_t p_index) {
 struct PetalProfile {
     double width[7];
     PetalProfile() {
-        for (int i = 1; i <= 7; i++) width[i - 1] = std::pow(std::sin(Math_PI * i / 8), 0.8);
+        for (int i = 1; i <= 7; i++) width[i - 1] = std::pow(std::sin(Math::PI * i / 8), 0.8);
     }
 };
 
@@ -150,7 +150,7 @@ void KitDraw::mv_names(Object *p_ci, const Dictionary &p_dd, const Color &p_col)
         const double rho = (0.3 + 0.65 * std::fmod(0.618 * i, 1.0)) * r;
         const double ph = std::fmod(0.13 * i + 1.6 * t, 1.0);
         const Vector2 at = kit_offset(c, rho * std::cos(theta), 0.7 * rho * std::sin(theta) - 30 * ph);
-        const Color col = with_alpha(p_col, 0.85 * std::sin(Math_PI * ph) * appear);
+        const Color col = with_alpha(p_col, 0.85 * std::sin(Math::PI * ph) * appear);
         fx->draw(p_ci, k.rune, (2 * i) & 7, at - Vector2(3, 0), col, AUTO_HOT, 0, Vector2(1, 1));
         fx->draw(p_ci, k.rune, (2 * i + 1) & 7, at + Vector2(3, 0), col, AUTO_HOT, 0, Vector2(1, 1));
     }
@@ -321,7 +321,7 @@ void KitDraw::mv_glass(Object *p_ci, const Dictionary &p_dd, const Color &p_col,
     const double a = std::min(grow * fade * boost, 1.0);
     const DrawRoute out = kit_route(p_ci);
     for (int i = 0; i < PETALS; i++) {
-        const double angle = i * Math_TAU / PETALS + Math_PI / 8 + spin;
+        const double angle = i * Math::TAU / PETALS + Math::PI / 8 + spin;
         const Color pane = with_alpha(color_at(p_panes, i % 4), a);
         petal_polygon(c, angle, 0.22 * r, 1.02 * r, 0.2 * r, 0.7, line_pts);
         dither_polygon(out, line_pts, 6, pane);
@@ -360,7 +360,7 @@ void KitDraw::mv_rose(Object *p_ci, const Dictionary &p_dd, const Array &p_jewel
         out.polygon(line_pts, poly_cols, poly_uvs, RID());
     };
     for (int i = 0; i < PETALS; i++) {
-        const double theta = i * Math_PI / 4 + spin;
+        const double theta = i * Math::PI / 4 + spin;
         const Color base = color_at(p_jewels, i & 3), light = color_at(p_jewel_light, i & 3);
         fill(theta, 0.22, 0.93, 0.17, with_alpha(base, a));
         fill(theta, 0.42, 0.86, 0.10,
@@ -373,7 +373,7 @@ void KitDraw::mv_rose(Object *p_ci, const Dictionary &p_dd, const Array &p_jewel
                        Color(0, 0, 0, float(0.5 * a)));
     }
     for (int i = 0; i < PETALS; i++) {
-        const double theta = (i + 0.5) * Math_PI / 4 + spin;
+        const double theta = (i + 0.5) * Math::PI / 4 + spin;
         const Vector2 at = on_ground(centre, theta, 0.8 * radius, 0.9);
         const int j = (i + 2) & 3;
         fx->px_disc(p_ci, at, 0.1 * radius + 1, 0.9 * (0.1 * radius + 1), dark);
@@ -410,7 +410,7 @@ void KitDraw::mv_lantern(Object *p_ci, const Dictionary &p_dd) {
         const double reach = 14 + 62 * ease_out(o);
         const Color ray(1.0f, 0.98f, 0.88f, float(fade * (1 - 0.5 * o)));
         for (int i = 0; i < 12; i++) {
-            const double theta = 0.2 + Math_TAU * i / 12;
+            const double theta = 0.2 + Math::TAU * i / 12;
             fx->tracer(p_ci, on_ground(l, theta, reach, 0.8), on_ground(l, theta, 6, 0.8), ray, 1.0);
         }
     }

@@ -12,7 +12,7 @@
 #include "draw/fx_draw.hpp"
 #include "kit/kit_canvas.hpp"
 
-#include <godot_cpp/core/math.hpp>
+#include <godot_cpp/core/math_defs.hpp>
 
 #include <algorithm>
 #include <cmath>
@@ -110,7 +110,7 @@ const Color HOT_NONE = NO_HOT;
 
 // The angle of element i of n spread evenly from the top, going clockwise on screen (y points down).
 double from_top(int p_i, int p_n) {
-    return p_i * Math_TAU / p_n - Math_PI / 2;
+    return p_i * Math::TAU / p_n - Math::PI / 2;
 }
 
 // (trunc(x) + i) remainder n, the frame of a clock-driven animation; saturates instead of overflowing.
@@ -199,7 +199,7 @@ void paint_slash(const PerkScene &p_s, const PerkItem &p_it) {
     const double s = 2.4 * u;
     const double lead = std::min(s, 1.0), trail = std::clamp(s - 0.45, 0.0, 1.0);
     const double fade = u <= 0.3 ? 1.0 : 1 - (u - 0.3) / 0.7;
-    const double px = std::cos(rot + Math_PI / 2), py = std::sin(rot + Math_PI / 2);
+    const double px = std::cos(rot + Math::PI / 2), py = std::sin(rot + Math::PI / 2);
     const double tail = rot + (2 * trail - 1) * 0.95 * f, head = rot + (2 * lead - 1) * 0.95 * f;
     for (int i = -1; i <= 1; i++) {
         p_s.fx.sweep(p_s.ci, kit_offset(centre, px * 6 * i, py * 6 * i), 25 - 2 * std::abs(i), 1, tail, head,
@@ -236,7 +236,7 @@ void paint_tendril(const PerkScene &p_s, const PerkItem &p_it) {
     Vector2 *pts = packed_write(p_s.pts);
     for (int32_t j = 0; j <= count; j++) {
         const double s = double(j) / count;
-        const double offset = std::sin(9 * s - 24 * p_it.t + p_it.f) * amplitude * std::sin(Math_PI * s);
+        const double offset = std::sin(9 * s - 24 * p_it.t + p_it.f) * amplitude * std::sin(Math::PI * s);
         pts[j] = (start + v * float(s) + normal * float(offset)).round();
     }
     p_s.fx.tendril(p_s.ci, p_s.pts, Color(0.35f, 0.18f, 0.55f, float(fade)),
@@ -353,7 +353,7 @@ void paint_clock(const PerkScene &p_s, const PerkItem &p_it) {
     const float fade = float(1 - clamp01((u - 0.75) * 4));
     p_s.fx.rune_ring(p_s.ci, p_it.pos, radius, 1, Color(0.7f, 0.9f, 1, fade), 0, 0, 12);
     // The long hand turns 1.2 times over the lifetime, starting straight up; the short one follows slowly.
-    const double long_angle = u * Math_TAU * 1.2 - Math_PI / 2;
+    const double long_angle = u * Math::TAU * 1.2 - Math::PI / 2;
     const double short_angle = 0.08 * long_angle - 1;
     p_s.fx.tracer(
         p_s.ci, p_it.pos,
@@ -467,7 +467,7 @@ void paint_wisp(const PerkScene &p_s, const PerkItem &p_it) {
     const Vector2 dir = vel == Vector2() ? Vector2(0, -1) : vel.normalized();
     const int32_t frame = p_s.fx.frame_at(p_s.fx.find_sprite(n.wisp), p_it.t + p_it.f);
     p_s.fx.draw(p_s.ci, n.wisp, frame, p_it.pos, with_alpha(p_it.c, a), Color(1, 1, 1, a),
-                dir.angle() + Math_PI / 2, Vector2(1, 1));
+                dir.angle() + Math::PI / 2, Vector2(1, 1));
     if (!did) return;
     const Color eye(0.05f, 0.02f, 0.1f, a);
     sprite(p_s.fx, p_s.ci, n.pip, 0, kit_offset(p_it.pos, -1.5, -1), eye, HOT_NONE, Vector2(0.5f, 0.5f));
@@ -586,7 +586,7 @@ void KitDraw::perk_webs(Object *p_ci, const Array &p_webs) {
         if (!kit_finite_all(grow, radius, life, pos, rot)) continue;
         const double alpha = life * 1.5 < 1 ? life * 1.5 * 0.85 : 0.85;
         for (int i = 0; i < 7; i++) {
-            const double th = i * Math_TAU / 7 + rot;
+            const double th = i * Math::TAU / 7 + rot;
             fx->px_line(p_ci, pos, kit_offset(pos, radius * std::cos(th), 0.55 * radius * std::sin(th)),
                         with_alpha(thread, alpha), 1);
         }
@@ -594,7 +594,7 @@ void KitDraw::perk_webs(Object *p_ci, const Array &p_webs) {
             Vector2 ring[8];
             for (int j = 0; j < 8; j++) {
                 // The eighth point lies on the first spoke again; the radius sags a little between spokes.
-                const double th = j * Math_TAU / 7 + rot;
+                const double th = j * Math::TAU / 7 + rot;
                 const double rj = (1 - 0.12 * std::sin(2 * j + 5 * f)) * radius * f;
                 ring[j] = kit_offset(pos, rj * std::cos(th), 0.55 * rj * std::sin(th)).round();
             }
@@ -625,7 +625,7 @@ void KitDraw::perk_furnace(Object *p_ci, const Vector2 &p_hp, double p_clk) {
     // draw_tongue at width 3 keeps the unit scale; its alpha boost turns 0.55 and 0.7 into 0.825 and 0.91.
     const Color col(1, 0.45f, 0.12f, 0.55f), hot(1, 0.85f, 0.35f, 0.7f);
     for (int i = 0; i < 9; i++) {
-        const double angle = i * Math_TAU / 9;
+        const double angle = i * Math::TAU / 9;
         const Vector2 base = kit_offset(p_hp, 7 * std::cos(angle), 3 * std::sin(angle) - 1);
         const double h = (0.5 * std::sin(13 * p_clk + 1.9 * i) + 0.5) * 8 + 12;
         draw_tongue(*fx, p_ci, base, h, 3, col, hot, p_clk);
@@ -648,7 +648,7 @@ void KitDraw::perk_roots(Object *p_ci, const Vector2 &p_hp, double p_still_t, do
     const Color col(0.4f, 0.9f, 0.4f, float(alpha)), hot(0.7f, 1, 0.5f, float(alpha * 0.8));
     const String &thorn = engine_names<PerkNames>().thorn;
     for (int i = 0; i < 6; i++) {
-        const double angle = i * Math_TAU / 6 + p_clk * 0.8;
+        const double angle = i * Math::TAU / 6 + p_clk * 0.8;
         const Vector2 centre =
             kit_offset(p_hp, 10 * std::cos(angle) * s, -1 + 5 * std::sin(angle) * s + lift);
         const Vector2 scale(float(i % 2 == 0 ? s : -s), float(s));
@@ -669,7 +669,7 @@ void KitDraw::perk_cone(Object *p_ci, const Vector2 &p_hp, double p_face_angle, 
         const double angle = p_face_angle - 0.75 + 1.5 * u;
         const double dd = REACH * v;
         sprite(*fx, p_ci, pip, 0, kit_offset(o, std::cos(angle) * dd, 0.8 * std::sin(angle) * dd),
-               Color(0.7f, 0.4f, 1, float(0.5 * std::sin(Math_PI * v))), HOT_NONE);
+               Color(0.7f, 0.4f, 1, float(0.5 * std::sin(Math::PI * v))), HOT_NONE);
     }
     for (int j = 0; j < 3; j++) {
         const double th = p_face_angle - 0.6 + 0.6 * j;
@@ -725,7 +725,7 @@ void KitDraw::perk_stars(Object *p_ci, Object *p_foe, double p_clk) {
     const Vector2 c = kit_offset(pos, 0, -2 * r - 8 - air);
     if (!kit_finite(c)) return;
     for (int i = 0; i < 3; i++) {
-        const double angle = i * Math_TAU / 3 + p_clk * 5;
+        const double angle = i * Math::TAU / 3 + p_clk * 5;
         fx->star(p_ci, kit_offset(c, 8 * std::cos(angle), 2.5 * std::sin(angle)), 3, Color(1, 0.9f, 0.35f, 1),
                  clock_frame(i + p_clk * 8, 0, 2), false, Vector2());
     }

@@ -12,7 +12,7 @@
 #include "draw/fx_draw.hpp"
 #include "kit/kit_canvas.hpp"
 
-#include <godot_cpp/core/math.hpp>
+#include <godot_cpp/core/math_defs.hpp>
 #include <godot_cpp/variant/utility_functions.hpp>
 
 #include <algorithm>
@@ -97,7 +97,7 @@ void KitDraw::evo_fly(Object *p_ci, const Dictionary &p_dd, const Vector2 &p_her
     if (!kit_finite_all(a, b)) return;
     // The swing of 16 px is sideways, largest half-way.
     const float ef = float(e);
-    const Vector2 at((b.x - a.x) * ef + a.x + float(16 * std::sin(Math_PI * p)), (b.y - a.y) * ef + a.y);
+    const Vector2 at((b.x - a.x) * ef + a.x + float(16 * std::sin(Math::PI * p)), (b.y - a.y) * ef + a.y);
     fly[n.p] = at;
     const double alpha = p > 0.85 ? 1 - (p - 0.85) / 0.15 : 1.0;
     const String icon = kit_get(fly, n.icon);
@@ -172,11 +172,11 @@ void KitDraw::fam_ally(Object *p_ci, int32_t p_pass_i, Object *p_al, const Strin
     }
     if (!wisp || !(p_charge < 1)) return;
     // The recharge ring starts at the top and runs clockwise on screen.
-    const double sweep = std::max(-Math_TAU, Math_TAU * p_charge);
+    const double sweep = std::max(-Math::TAU, Math::TAU * p_charge);
     line_pts.resize(CHARGE_RING_POINTS);
     Vector2 *ring = packed_write(line_pts);
     for (int i = 0; i < CHARGE_RING_POINTS; i++) {
-        const double angle = i / 15.0 * sweep - Math_PI / 2;
+        const double angle = i / 15.0 * sweep - Math::PI / 2;
         ring[i] = kit_offset(pos, 7 * std::cos(angle), 7 * std::sin(angle));
     }
     poly_cols.resize(1);
@@ -209,7 +209,7 @@ void KitDraw::ars_zone(Object *p_ci, const String &p_kind, const Vector2 &p_pos,
         double fade = std::min(1.5 * p_life, 1.0);
         if (4 * age < 1) fade *= 4 * age;
         for (int i = 0; i < 5; i++) {
-            const double th = i * Math_TAU / 5 + 0.4 * p_time + p_max_life;
+            const double th = i * Math::TAU / 5 + 0.4 * p_time + p_max_life;
             fx->billow(
                 p_ci, kit_offset(p_pos, 0.55 * p_r * std::cos(th), 0.25 * p_r * std::sin(th) - 4 - 4 * k),
                 0.35 * p_r, with_alpha(p_c1, 0.55 * fade), std::fmod(0.2 * i + 1.5 * k, 1.0), i % 2 == 0);

@@ -6,6 +6,7 @@
 #include "enemies/enemy_fields.hpp"
 #include "enemies/enemy_store.hpp"
 
+#include <godot_cpp/core/math_defs.hpp>
 #include <godot_cpp/variant/dictionary.hpp>
 #include <godot_cpp/variant/string_name.hpp>
 #include <godot_cpp/variant/vector2.hpp>
@@ -138,7 +139,7 @@ TEST_F(KindsLaterEdges, BlinkerDestinationOnTheRingAroundTheHero) {
     RefRng ref;
     auto candidate = [&]() {
         const float r1 = ref.next(), r2 = ref.next();
-        const double radius = double(70.0f + 45.0f * r1), angle = Math_TAU * double(r2);
+        const double radius = double(70.0f + 45.0f * r1), angle = Math::TAU * double(r2);
         return hero + Vector2(float(std::cos(angle) * radius), float(std::sin(angle) * radius));
     };
     ThinkResult r = think_once(slot(e), DT, hero);

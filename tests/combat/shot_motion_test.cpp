@@ -23,10 +23,10 @@ constexpr double NaN = std::numeric_limits<double>::quiet_NaN();
 
 // The engine's rotate_toward, written from its definition: the shorter arc, at most delta.
 double reference_rotate_toward(double p_from, double p_to, double p_delta) {
-    const double d = std::fmod(p_to - p_from, Math_TAU);
-    const double diff = std::fmod(2.0 * d, Math_TAU) - d;
+    const double d = std::fmod(p_to - p_from, Math::TAU);
+    const double diff = std::fmod(2.0 * d, Math::TAU) - d;
     const double abs_diff = std::fabs(diff);
-    return p_from + std::clamp(p_delta, abs_diff - Math_PI, abs_diff) * (diff >= 0.0 ? 1.0 : -1.0);
+    return p_from + std::clamp(p_delta, abs_diff - Math::PI, abs_diff) * (diff >= 0.0 ? 1.0 : -1.0);
 }
 
 TEST_F(SimShotsTest, APassStepsOnlyItsOwnHerosShots) {

@@ -8,6 +8,7 @@
 #include "kit/host.hpp"
 
 #include <godot_cpp/classes/node2d.hpp>
+#include <godot_cpp/core/math_defs.hpp>
 #include <godot_cpp/core/memory.hpp>
 #include <godot_cpp/variant/color.hpp>
 #include <godot_cpp/variant/packed_color_array.hpp>
@@ -179,7 +180,7 @@ TEST_F(UiMeshTest, LineIsARectangleWithSquareEnds) {
 }
 
 TEST_F(UiMeshTest, ArcIsABandOfSampledSegments) {
-    kit::call(mesh, "draw_arc", Vector2(0, 0), 10.0, 0.0, Math_PI, 3, RED, 2.0);
+    kit::call(mesh, "draw_arc", Vector2(0, 0), 10.0, 0.0, Math::PI, 3, RED, 2.0);
     const Mesh m = flushed();
     expect_points_near(m.points, {{9, 0}, {11, 0}, {0, 9}, {0, 11}, {-9, 0}, {-11, 0}});
     EXPECT_EQ(m.indices, (std::vector<int>{0, 1, 2, 1, 3, 2, 2, 3, 4, 3, 5, 4}));
@@ -187,7 +188,7 @@ TEST_F(UiMeshTest, ArcIsABandOfSampledSegments) {
     kit::call(mesh, "draw_arc", Vector2(5, 5), 4.0, 0.0, 1.0, 1, RED);
     EXPECT_TRUE(is_empty());
 
-    kit::call(mesh, "draw_arc", Vector2(0, 0), 4.0, 0.0, Math_PI / 2, 2, RED);
+    kit::call(mesh, "draw_arc", Vector2(0, 0), 4.0, 0.0, Math::PI / 2, 2, RED);
     const Mesh one = flushed();
     expect_points_near(one.points, {{3.5, 0}, {4.5, 0}, {0, 3.5}, {0, 4.5}});
     EXPECT_EQ(one.indices, (std::vector<int>{0, 1, 2, 1, 3, 2}));
@@ -273,7 +274,7 @@ TEST_F(UiMeshTest, HugeSampleCountsAreCapped) {
     EXPECT_EQ(std::vector<int>(circle.indices.end() - 3, circle.indices.end()),
               (std::vector<int>{0, 4096, 1}));
 
-    kit::call(mesh, "draw_arc", Vector2(0, 0), 5.0, 0.0, Math_PI, 2147483647, RED);
+    kit::call(mesh, "draw_arc", Vector2(0, 0), 5.0, 0.0, Math::PI, 2147483647, RED);
     const Mesh arc = flushed();
     EXPECT_EQ(arc.points.size(), 2u * 4096);
     EXPECT_EQ(arc.indices.size(), 6u * 4095);
@@ -316,7 +317,7 @@ TEST_F(UiMeshTest, TransformAppliesToLaterVerticesUntilFlush) {
     kit::call(mesh, "draw_set_transform", Vector2(5, 0));
     kit::call(mesh, "draw_rect", Rect2(0, 0, 1, 1), RED);
     // A quarter turn with scale (2, 3): x maps to (0, 2), y to (-3, 0).
-    kit::call(mesh, "draw_set_transform", Vector2(10, 10), Math_PI / 2, Vector2(2, 3));
+    kit::call(mesh, "draw_set_transform", Vector2(10, 10), Math::PI / 2, Vector2(2, 3));
     kit::call(mesh, "draw_rect", Rect2(0, 0, 1, 1), RED);
     kit::call(mesh, "draw_set_transform", Vector2(0, 0), 0.0, Vector2(1, 1));
     kit::call(mesh, "draw_rect", Rect2(0, 0, 1, 1), RED);

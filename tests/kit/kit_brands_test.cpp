@@ -4,7 +4,7 @@
 
 #include "kit_test_kit.hpp"
 
-#include <godot_cpp/core/math.hpp>
+#include <godot_cpp/core/math_defs.hpp>
 #include <godot_cpp/variant/packed_vector2_array.hpp>
 
 #include <cmath>
@@ -176,7 +176,7 @@ TEST_F(KitBrands, TetherBetweenTwoObjects) {
     PackedVector2Array pts;
     for (int k = 0; k < 9; k++) {
         const double u = k * 0.125;
-        const double w = std::sin(Math_PI * u) * std::sin(Math_TAU * u) * 4;
+        const double w = std::sin(Math::PI * u) * std::sin(Math::TAU * u) * 4;
         pts.push_back(a + (b - a) * float(u) + Vector2(float(nrm.x * w), float(nrm.y * w)));
     }
     check_fx([&](FxDraw &fx, Object *o) {
@@ -298,7 +298,7 @@ TEST_F(KitBrands, StatusMarksOnAnEnemy) {
     kit::call(kd, "brand_status", item, Variant(foe(kit::dict({{"hem", 3}}), 0.0)), foot, 20.0, 0.0);
     check_fx([&](FxDraw &fx, Object *o) {
         for (int i = 0; i < 3; i++) {
-            const double a = i * Math_TAU / 3;
+            const double a = i * Math::TAU / 3;
             fx.draw(o, "pip", 0,
                     foot + Vector2(float(std::cos(a) * 7.7), float(std::sin(a) * 7.7 * 0.4 - 10)),
                     Color::html("#ff2020"), AUTO, 0, Vector2(1, 1));

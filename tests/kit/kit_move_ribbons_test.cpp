@@ -4,7 +4,7 @@
 
 #include "kit_test_kit.hpp"
 
-#include <godot_cpp/core/math.hpp>
+#include <godot_cpp/core/math_defs.hpp>
 #include <godot_cpp/variant/packed_color_array.hpp>
 #include <godot_cpp/variant/packed_vector2_array.hpp>
 
@@ -84,13 +84,13 @@ TEST_F(KitRibbons, CrossTurnsAQuarterWithEchoes) {
     // t = sweep: turned exactly pi / 2; echoes at 0.955, 0.91, 0.865 with 8 calls each, no white core.
     s = cross(1.0);
     ASSERT_EQ(s.size(), 36u);
-    EXPECT_TRUE(s[1].centre[8].is_equal_approx(ground(c, 0.3 + Math_PI / 2, 40, 0.7) - Vector2(0, 4)));
+    EXPECT_TRUE(s[1].centre[8].is_equal_approx(ground(c, 0.3 + Math::PI / 2, 40, 0.7) - Vector2(0, 4)));
     const double echo_p[3] = {0.955, 0.91, 0.865};
     const float echo_alpha[3] = {0.38f, 0.26f, 0.14f};
     for (int j = 0; j < 3; j++) {
         SCOPED_TRACE(j);
         const Stroke &body = s[12 + 8 * j + 1];
-        const double turn = Math_PI / 2 * (1 - std::pow(1 - echo_p[j], 1.6));
+        const double turn = Math::PI / 2 * (1 - std::pow(1 - echo_p[j], 1.6));
         EXPECT_TRUE(body.centre[8].is_equal_approx(ground(c, 0.3 + turn, 40, 0.7) - Vector2(0, 4)));
         EXPECT_NEAR(body.alpha[8] / s[1].alpha[8], echo_alpha[j], 1e-5);
         EXPECT_NEAR(body.half[0], 7 * 0.7, 1e-4);

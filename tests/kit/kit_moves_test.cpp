@@ -5,7 +5,7 @@
 #include "kit_test_kit.hpp"
 
 #include <godot_cpp/classes/texture2d.hpp>
-#include <godot_cpp/core/math.hpp>
+#include <godot_cpp/core/math_defs.hpp>
 #include <godot_cpp/variant/packed_color_array.hpp>
 #include <godot_cpp/variant/packed_vector2_array.hpp>
 
@@ -312,7 +312,7 @@ TEST_F(KitMoves, RoseHasTwentyFourPetalPolygonsAndItsJewels) {
     // The jewel between petals 0 and 1 is jewels[2], centred at 0.8 R on the ground ellipse (R 40, spin
     // 0.35).
     const Color j2 = jewels[2];
-    const Vector2 jewel = ground(Vector2(120, 120), Math_PI / 8 + 0.35, 32, 0.9);
+    const Vector2 jewel = ground(Vector2(120, 120), Math::PI / 8 + 0.35, 32, 0.9);
     bool found = false;
     for (const kit::CanvasCmd &cmd : commands_named(painted, fxtest::MULTILINE)) {
         const PackedVector2Array runs = cmd.args[0];
@@ -347,7 +347,7 @@ TEST_F(KitMoves, PetalOutline) {
     // Station 1's width factor is sin(pi / 8)^0.8.
     EXPECT_NEAR(std::abs(pts[1].y), 0.4637369789716768, 1e-6);
     // The squash flattens about the centre, before it moves there.
-    oskel::KitDraw::petal_polygon(Vector2(10, 20), Math_PI / 2, 2, 10, 1, 0.5, pts);
+    oskel::KitDraw::petal_polygon(Vector2(10, 20), Math::PI / 2, 2, 10, 1, 0.5, pts);
     EXPECT_TRUE(pts[8].is_equal_approx(Vector2(10, 25)));
 }
 
@@ -421,7 +421,7 @@ TEST_F(KitGlass, FirstPaneAxisAndUntexturedPanes) {
     ASSERT_EQ(polys.size(), 16u);
     // Outer pane 0 ends at 1.02 r along pi / 8, flattened by 0.7.
     const Vector2 tip = PackedVector2Array(polys[0].args[0])[8];
-    EXPECT_TRUE(tip.is_equal_approx(ground(Vector2(100, 100), Math_PI / 8, 40.8, 0.7)));
+    EXPECT_TRUE(tip.is_equal_approx(ground(Vector2(100, 100), Math::PI / 8, 40.8, 0.7)));
     // dither unset, or answering no texture: flat panes.
     for (const bool set : {false, true}) {
         if (set) {

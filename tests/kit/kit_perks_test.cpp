@@ -4,7 +4,7 @@
 
 #include "kit_test_kit.hpp"
 
-#include <godot_cpp/core/math.hpp>
+#include <godot_cpp/core/math_defs.hpp>
 #include <godot_cpp/variant/packed_vector2_array.hpp>
 
 #include <cmath>
@@ -102,7 +102,7 @@ TEST_F(KitPerks, OverlaysDrawTheirCases) {
     const auto halo = [p](int p_lit) {
         return [p, p_lit](FxDraw &fx, Object *c) {
             for (int i = 0; i < 8; i++) {
-                const Vector2 at = at_angle(p, i * Math_PI / 4 - Math_PI / 2, 6, 2);
+                const Vector2 at = at_angle(p, i * Math::PI / 4 - Math::PI / 2, 6, 2);
                 if (i < p_lit) {
                     sprite(fx, c, "pip", 0, at, Color(1, 0.92f, 0.5f, 0.55f), Color(1, 1, 0.9f, 0.55f),
                            {0.7f, 0.7f});
@@ -115,7 +115,7 @@ TEST_F(KitPerks, OverlaysDrawTheirCases) {
     const auto poise = [p](int p_lit) {
         return [p, p_lit](FxDraw &fx, Object *c) {
             for (int i = 0; i < 8; i++) {
-                sprite(fx, c, "pip", 0, at_angle(p, i * Math_PI / 4 - Math_PI / 2, 5, 5),
+                sprite(fx, c, "pip", 0, at_angle(p, i * Math::PI / 4 - Math::PI / 2, 5, 5),
                        Color(1, 0.85f, 0.5f, i < p_lit ? 0.9f : 0.25f), NONE);
             }
         };
@@ -124,7 +124,7 @@ TEST_F(KitPerks, OverlaysDrawTheirCases) {
     const auto roots = [p](double p_s, double p_alpha) {
         return [p, p_s, p_alpha](FxDraw &fx, Object *c) {
             for (int i = 0; i < 6; i++) {
-                const double a = i * Math_PI / 3;
+                const double a = i * Math::PI / 3;
                 const Vector2 at =
                     p + Vector2(float(10 * std::cos(a) * p_s), float(-1 + 5 * std::sin(a) * p_s - 4 * p_s));
                 sprite(fx, c, "thorn", i % 3, at, Color(0.4f, 0.9f, 0.4f, float(p_alpha)),
@@ -192,7 +192,7 @@ TEST_F(KitPerks, OverlaysDrawTheirCases) {
              // Centre (40, 90 - 2 * 6 - 8 - 3).
              const Vector2 centre(40, 67);
              for (int i = 0; i < 3; i++) {
-                 fx.star(c, at_angle(centre, i * Math_TAU / 3, 8, 2.5), 3, Color(1, 0.9f, 0.35f, 1), i % 2,
+                 fx.star(c, at_angle(centre, i * Math::TAU / 3, 8, 2.5), 3, Color(1, 0.9f, 0.35f, 1), i % 2,
                          false, Vector2());
              }
          }},
@@ -210,7 +210,7 @@ TEST_F(KitPerks, FurnaceTonguesMirrorByPixelColumn) {
     EXPECT_TRUE(kittest::same_up_to(
         log(), expect_fx([&](FxDraw &fx, Object *c) {
             for (int i = 0; i < 9; i++) {
-                const double a = i * Math_TAU / 9;
+                const double a = i * Math::TAU / 9;
                 const Vector2 b = hp + Vector2(float(7 * std::cos(a)), float(3 * std::sin(a) - 1));
                 const double h = (0.5 * std::sin(1.9 * i) + 0.5) * 8 + 12;
                 const float sx = int(b.x) % 2 != 0 ? 1.0f : -1.0f;
@@ -234,7 +234,7 @@ TEST_F(KitPerks, ConeDrawsNineMotesAndThreeSweeps) {
                 const double a = -0.75 + 1.5 * u;
                 sprite(fx, c, "pip", 0,
                        o + Vector2(float(std::cos(a) * 84 * v), float(0.8 * std::sin(a) * 84 * v)),
-                       Color(0.7f, 0.4f, 1, float(0.5 * std::sin(Math_PI * v))), NONE);
+                       Color(0.7f, 0.4f, 1, float(0.5 * std::sin(Math::PI * v))), NONE);
             }
             for (int j = 0; j < 3; j++) {
                 const double th = -0.6 + 0.6 * j;
@@ -297,7 +297,7 @@ TEST_F(KitPerkItems, KindsDrawTheirCases) {
     const auto slash = [](double p_tail, double p_head, float p_fade, double p_u) {
         return [=](FxDraw &fx, Object *c) {
             const Vector2 centre = POS - Vector2(float(6 * std::cos(0.4)), float(6 * std::sin(0.4)));
-            const double px = std::cos(0.4 + Math_PI / 2), py = std::sin(0.4 + Math_PI / 2);
+            const double px = std::cos(0.4 + Math::PI / 2), py = std::sin(0.4 + Math::PI / 2);
             for (int i = -1; i <= 1; i++) {
                 fx.sweep(c, centre + Vector2(float(px * 6 * i), float(py * 6 * i)), 25 - 2 * std::abs(i), 1,
                          p_tail, p_head, 3, Color(1, 0.45f, 0.35f, p_fade), p_u,
@@ -330,9 +330,9 @@ TEST_F(KitPerkItems, KindsDrawTheirCases) {
         {"clock at u 0: radius 14, long hand up", perk_item("clock", 0), 0,
          [](FxDraw &fx, Object *c) {
              fx.rune_ring(c, POS, 14, 1, Color(0.7f, 0.9f, 1, 1), 0, 0, 12);
-             fx.tracer(c, POS, POS + Vector2(float(11 * std::cos(-Math_PI / 2)), -11),
+             fx.tracer(c, POS, POS + Vector2(float(11 * std::cos(-Math::PI / 2)), -11),
                        Color(1, 0.95f, 0.7f, 1), 1);
-             const double s = 0.08 * (-Math_PI / 2) - 1;
+             const double s = 0.08 * (-Math::PI / 2) - 1;
              fx.tracer(c, POS, POS + Vector2(float(7 * std::cos(s)), float(7 * std::sin(s))),
                        Color(0.7f, 0.9f, 1, 1), 1);
              fx.star(c, POS, 3, Color(1, 1, 1, 1), 1, false, Vector2());
@@ -397,7 +397,7 @@ TEST_F(KitPerkItems, TendrilReachesItsFoe) {
         for (int j = 0; j <= c.n; j++) {
             const double s = double(j) / c.n;
             // Amplitude (1 - 0.6) * 3.5 + 1 once past u 0.3; t 1.8, f 1.2.
-            const double off = std::sin(9 * s - 24 * 1.8 + 1.2) * 2.4 * std::sin(Math_PI * s);
+            const double off = std::sin(9 * s - 24 * 1.8 + 1.2) * 2.4 * std::sin(Math::PI * s);
             pts.push_back((start + v * float(s) + normal * float(off)).round());
         }
         EXPECT_TRUE(kittest::same_up_to(log(), expect_fx([&](FxDraw &fx, Object *o) {

@@ -10,9 +10,6 @@
 namespace godot {
 namespace Math {
 
-constexpr double PI = Math_PI;
-constexpr double TAU = Math_TAU;
-
 template <typename T>
 inline T clamp(T value, T lo, T hi) {
     return value < lo ? lo : (value > hi ? hi : value);

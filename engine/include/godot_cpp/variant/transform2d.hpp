@@ -71,7 +71,7 @@ struct Transform2D {
     real_t get_skew() const {
         real_t det = determinant();
         return Math::acos(columns[0].normalized().dot(Math::sign(det) * columns[1].normalized())) -
-               real_t(Math_PI * 0.5);
+               real_t(Math::PI * 0.5);
     }
     Size2 get_scale() const {
         real_t det_sign = Math::sign(determinant());
