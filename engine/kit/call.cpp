@@ -124,6 +124,13 @@ void free(const godot::Variant &p_object) {
     godot::memdelete(obj);
 }
 
+godot::Variant freed_object() {
+    godot::Object *obj = memnew(godot::Object);
+    const godot::Variant held(obj);
+    godot::memdelete(obj);
+    return held;
+}
+
 godot::Variant get(const godot::Variant &p_object, const std::string &p_property) {
     godot::Object *obj = p_object.get_validated_object();
     if (!obj) {

@@ -48,6 +48,8 @@ godot::Variant call_static(const std::string &p_class, const std::string &p_meth
 // with kit::free.
 godot::Variant make(const std::string &p_class);
 void free(const godot::Variant &p_object);
+// A Variant holding a plain object that has since been freed, as a script may still hand one on.
+godot::Variant freed_object();
 
 // Property access as a script's `obj.prop` and `obj.prop = value`: through the bound setter and getter,
 // or the object's dynamic properties.

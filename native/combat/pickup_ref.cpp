@@ -155,8 +155,7 @@ void PickupRef::_bind_methods() {
 }
 
 PickupRef *as_pickup_ref(const Variant &p_value) {
-    if (p_value.get_type() != Variant::OBJECT) return nullptr;
-    return Object::cast_to<PickupRef>(p_value.operator Object *());
+    return Object::cast_to<PickupRef>(p_value.get_validated_object());
 }
 
 } // namespace oskel

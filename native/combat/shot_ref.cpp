@@ -145,8 +145,7 @@ void ShotRef::_bind_methods() {
 }
 
 ShotRef *as_shot_ref(const Variant &p_value) {
-    if (p_value.get_type() != Variant::OBJECT) return nullptr;
-    return Object::cast_to<ShotRef>(p_value.operator Object *());
+    return Object::cast_to<ShotRef>(p_value.get_validated_object());
 }
 
 } // namespace oskel

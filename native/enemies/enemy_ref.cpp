@@ -385,8 +385,7 @@ void EnemyRef::_bind_methods() {
 }
 
 EnemyRef *as_enemy_ref(const Variant &p_value) {
-    if (p_value.get_type() != Variant::OBJECT) return nullptr;
-    return Object::cast_to<EnemyRef>(p_value.operator Object *());
+    return Object::cast_to<EnemyRef>(p_value.get_validated_object());
 }
 
 // SimEnemies methods that take or make EnemyRefs. handles_of, regulars_of and compact_live test the slot a

@@ -230,7 +230,7 @@ void KitDraw::brands_draw(Object *p_ci, int32_t p_pass_i, const Array &p_list, d
             if (f < 0.3) fx->star(p_ci, kit_offset(p, 0, -4), 9, en.lo(1), sat_i32(10 * f), true, Vector2());
         } else if (kind == n.tether) {
             const Variant a_v = kit_get(d, n.a), b_v = kit_get(d, n.b);
-            const Object *a_obj = a_v, *b_obj = b_v;
+            const Object *a_obj = a_v.get_validated_object(), *b_obj = b_v.get_validated_object();
             if (a_obj == nullptr || b_obj == nullptr) continue;
             const Vector2 a = head_of(a_obj), b = head_of(b_obj);
             if (!kit_finite_all(a, b)) continue;
@@ -271,7 +271,7 @@ void KitDraw::brands_draw(Object *p_ci, int32_t p_pass_i, const Array &p_list, d
         } else if (kind == n.roots) {
             if (!ground) continue;
             const Variant e_v = kit_get(d, n.e);
-            const Object *e = e_v;
+            const Object *e = e_v.get_validated_object();
             const Vector2 base = e != nullptr ? Vector2(e->get(n.pos)) : p;
             // Grows in over the first fifth of its life and withdraws over the last fifth.
             const double g = 5 * f < 1 ? 5 * f : std::min(5 * (1 - f), 1.0);

@@ -27,7 +27,7 @@ struct MoverNames {
 const Object *kit_mover_list(const Dictionary &p_dd, const Variant &p_list, Variant &r_mover, Array &r_list) {
     const MoverNames &n = engine_names<MoverNames>();
     r_mover = kit_get(p_dd, n.m);
-    const Object *mover = r_mover;
+    const Object *mover = r_mover.get_validated_object();
     r_list = Array();
     if (mover == nullptr) return nullptr;
     const Dictionary data = mover->get(n.data);

@@ -8,7 +8,8 @@
 //   active DrawRec when one records, else issues the matching canvas_item_add_*; antialiasing is off.
 // - Reads: Dictionary keys only through `get(key, default)` and `has` (the indexing operator inserts into a
 //   Dictionary, or fails on a missing key of a const one); properties through `kit_prop`; Array elements
-//   through `kit_at`, nil outside the Array. Nil converts to the engine's default of each type.
+//   through `kit_at`, nil outside the Array. Nil converts to the engine's default of each type. An object
+//   in a script value only through `get_validated_object()`: a script may hand one it has freed.
 // - Names: keys, properties, sprite and kind names come from engine_names<Group>() groups (core/), made on
 //   first use and freed at shutdown; the kit keeps no engine value of static lifetime.
 // - Numbers: 64-bit scalars, 32-bit vectors and colours; an offset is made 32-bit before it is added
@@ -71,7 +72,7 @@ inline int32_t kit_count(double p_value) {
 }
 
 // The mover of a move Dictionary ("m", kept alive in r_mover) and its list p_list from the mover's "data",
-// read with an empty Array as default; null, with an empty list, when the move has no mover.
+// read with an empty Array as default; null, with an empty list, when the move has no mover or a freed one.
 const godot::Object *kit_mover_list(const godot::Dictionary &p_dd, const godot::Variant &p_list,
                                     godot::Variant &r_mover, godot::Array &r_list);
 

@@ -109,7 +109,7 @@ void KitDraw::mv_sights(Object *p_ci, const Dictionary &p_dd, const Vector2 &p_c
     const Pass body{1, p_blood, 0.5};
     for (int64_t i = 0; i < marks.size(); i++) {
         const Variant target_v = kit_at(marks, i);
-        const Object *target = target_v;
+        const Object *target = target_v.get_validated_object();
         // Each line vanishes 0.07 s after the one before it; skipped elements keep their index.
         if (target == nullptr || bool(target->get(k.dead)) || t > 0.55 + 0.07 * double(i)) continue;
         const Vector2 pos = target->get(k.pos);

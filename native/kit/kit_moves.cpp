@@ -438,7 +438,7 @@ void KitDraw::mv_dazzle(Object *p_ci, const Dictionary &p_dd, double p_blind) {
     const bool diagonal = sat_i64(5 * t) % 2 == 0;
     for (int64_t i = 0; i < targets.size(); i++) {
         const Variant target_v = kit_at(targets, i);
-        const Object *target = target_v;
+        const Object *target = target_v.get_validated_object();
         if (target == nullptr || bool(target->get(k.dead))) continue;
         const Vector2 pos = target->get(k.pos);
         const double r = target->get(k.radius);

@@ -220,7 +220,7 @@ void paint_scratch(const PerkScene &p_s, const PerkItem &p_it) {
 void paint_tendril(const PerkScene &p_s, const PerkItem &p_it) {
     const PerkNames &n = engine_names<PerkNames>();
     const Variant enemy_v = p_it.object->get(n.e);
-    Object *enemy = enemy_v;
+    Object *enemy = enemy_v.get_validated_object();
     Vector2 target;
     if (enemy == nullptr || !enemy_head(enemy, target)) return;
     const double u = p_it.u;
@@ -477,7 +477,7 @@ void paint_wisp(const PerkScene &p_s, const PerkItem &p_it) {
 void paint_reticle(const PerkScene &p_s, const PerkItem &p_it) {
     const PerkNames &n = engine_names<PerkNames>();
     const Variant enemy_v = p_it.object->get(n.e);
-    Object *enemy = enemy_v;
+    Object *enemy = enemy_v.get_validated_object();
     Vector2 centre;
     if (enemy == nullptr || bool(enemy->get(n.dead)) || !enemy_head(enemy, centre) || !kit_finite(p_s.dens)) {
         return;
@@ -563,7 +563,7 @@ void KitDraw::perk_items(Object *p_ci, const Array &p_items, int32_t p_layer, do
     const PerkScene scene{*fx, p_ci, p_clk, p_hero_pos, p_dens, line_pts};
     for (int64_t i = 0; i < p_items.size(); i++) {
         const Variant element = kit_at(p_items, i);
-        Object *object = element;
+        Object *object = element.get_validated_object();
         if (object == nullptr || kit_i32(object->get(layer)) != p_layer) continue;
         paint_perk_item(scene, object);
     }
@@ -575,7 +575,7 @@ void KitDraw::perk_webs(Object *p_ci, const Array &p_webs) {
     const Color thread(0.92f, 0.92f, 0.98f, 1);
     for (int64_t w = 0; w < p_webs.size(); w++) {
         const Variant element = kit_at(p_webs, w);
-        Object *web = element;
+        Object *web = element.get_validated_object();
         if (web == nullptr) continue;
         const double life = web->get(n.life), max_life = web->get(n.max_life), r = web->get(n.r);
         const Vector2 pos = web->get(n.pos);

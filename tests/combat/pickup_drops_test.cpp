@@ -89,7 +89,8 @@ TEST_F(PickupDropTest, LeavesLiftingFlyingAndGonePickupsAndStaleRefsAlone) {
     for (int32_t state : {1, 2, 3, 7}) {
         moving.push_back(pickup(dict({{"state", state}, {"z", 4.0}, {"vz", -30.0}, {"vel", Vector2(5, 5)}})));
     }
-    Array list = array({stale, 17, Variant()});
+    // A script may still list an object it has freed.
+    Array list = array({stale, 17, Variant(), kit::freed_object()});
     for (const Variant &p : moving) list.push_back(p);
     drop(list, 0.1);
     for (const Variant &p : moving) {
@@ -165,9 +166,10 @@ TEST_F(PickupDropTest, CompactRemovesGonePickupsInPlaceAndReleasesTheirSlots) {
     EXPECT_EQ(kept[0], first);
 
     const Variant stale = stale_pickup();
-    const Array with_stale = array({stale});
+    const Array with_stale = array({stale, kit::freed_object()});
     compact(with_stale);
-    EXPECT_EQ(with_stale.size(), 1) << "a stale ref reads slot 0, which is not gone";
+    EXPECT_EQ(with_stale.size(), 2)
+        << "a stale ref reads slot 0, which is not gone; a freed object is no ref";
 }
 
 TEST_F(PickupDropTest, CompactDropsTheRefsOnlyAfterTheListIsRewritten) {

@@ -72,6 +72,26 @@ TEST_F(SimShotsTest, ListMethodsSeeOnlyWhatTheLatestStepStamped) {
     EXPECT_EQ(list.size(), 9);
 }
 
+// A script may still hand on objects it has freed, in the list, as a shot's target or among the enemies:
+// each counts as nil in its place.
+TEST_F(SimShotsTest, FreedObjectsCountAsNil) {
+    const auto run = [&](const Variant &p_gone) {
+        Array list = array({p_gone, shot(dict({{"home", 1.0}, {"target", p_gone}, {"pos", Vector2(30, 50)}})),
+                            shot(dict({{"gun", true}, {"orbit_t", 0.01}, {"life", 0.01}}))});
+        Step st;
+        st.pass = 0;
+        st.heroes = 2;
+        st.enemies = array({p_gone});
+        std::vector<int32_t> seen = ints_of(kit::call(sim, "wants_target", list, st.dt, st.pass, st.heroes));
+        for (const int32_t code : step(list, st).codes()) seen.push_back(code);
+        kit::call(sim, "compact", list);
+        seen.push_back(int32_t(list.size()));
+        return seen;
+    };
+    EXPECT_EQ(run(kit::freed_object()), run(Variant()));
+    EXPECT_TRUE(valid());
+}
+
 TEST_F(SimShotsTest, CompactReleasesAShotHeldOnlyByARemovedShotsTarget) {
     Variant held = make_ref();
     const int32_t held_slot = native(held).slot();

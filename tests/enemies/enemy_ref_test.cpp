@@ -588,11 +588,13 @@ TEST_F(EnemyRefTest, EnemyListsTestTheSlotEachRefHolds) {
     Variant unbound = make_ref();
     kit::call(unbound, "set_handle", 0);
     const Variant not_a_ref = kit::make("SimEnemies");
+    // A script may still list an object it has freed: no ref either.
+    const Variant freed = kit::freed_object();
 
-    const Array enemies = array({dead, 5, stale, live_ref, swarm_member, not_a_ref, unbound});
+    const Array enemies = array({dead, 5, stale, live_ref, swarm_member, not_a_ref, unbound, freed});
     const PackedInt32Array handles = call("handles_of", enemies);
     EXPECT_EQ(text(handles),
-              text(ints({handle_of(dead), 0, 0, handle_of(live_ref), handle_of(swarm_member), 0, 0})));
+              text(ints({handle_of(dead), 0, 0, handle_of(live_ref), handle_of(swarm_member), 0, 0, 0})));
 
     const Array regulars = call("regulars_of", enemies);
     ASSERT_EQ(regulars.size(), 2) << "the dead ref is still a live slot; swarm members are not regulars";

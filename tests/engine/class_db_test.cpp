@@ -223,6 +223,7 @@ struct CallCase {
 TEST_F(ClassDbTest, CallsByNameCheckConvertAndFillDefaults) {
     Array list;
     const Variant circle = kit::make("Circle");
+    const Variant freed = kit::freed_object();
     const std::vector<CallCase> cases = {
         {"scale", {int64_t(3)}, GDEXTENSION_CALL_OK, 3.0, ""},
         {"scale", {int64_t(3), 0.75}, GDEXTENSION_CALL_OK, 3.0, ""},
@@ -257,6 +258,9 @@ TEST_F(ClassDbTest, CallsByNameCheckConvertAndFillDefaults) {
         {"take_square", {circle}, GDEXTENSION_CALL_OK, false, ""},
         {"take_square", {Variant()}, GDEXTENSION_CALL_OK, false, ""},
         {"take_object", {Variant()}, GDEXTENSION_CALL_OK, false, ""},
+        // A freed object reaches an object parameter as null.
+        {"take_object", {freed}, GDEXTENSION_CALL_OK, false, ""},
+        {"take_square", {freed}, GDEXTENSION_CALL_OK, false, ""},
         {"take_object",
          {int64_t(1)},
          GDEXTENSION_CALL_ERROR_INVALID_ARGUMENT,

@@ -4,7 +4,10 @@
 #include "kit/fake.hpp"
 
 #include <godot_cpp/classes/object.hpp>
+#include <godot_cpp/classes/ref.hpp>
+#include <godot_cpp/classes/ref_counted.hpp>
 #include <godot_cpp/core/memory.hpp>
+#include <godot_cpp/variant/dictionary.hpp>
 #include <godot_cpp/variant/utility_functions.hpp>
 #include <godot_cpp/variant/variant.hpp>
 
@@ -235,15 +238,57 @@ TEST(VariantSignal, ASignalIsAValueOfItsOwnType) {
     memdelete(object);
 }
 
-TEST(VariantConversion, FreedObjectReadsAsNull) {
+// A freed plain object stays in its Variant. What reads only the Variant (type, text, hash, key equality,
+// truth, copies) works and the validated read answers null; a plain conversion reads through the stale
+// pointer, which crashes the game, and ends the program here.
+TEST(VariantFreedObject, ReadsOfTheVariantItselfWork) {
     Object *obj = memnew(Object);
     const Variant held(obj);
-    ASSERT_EQ(held.get_validated_object(), obj);
+    const uint32_t hash = held.hash();
     memdelete(obj);
-    EXPECT_EQ(Object::cast_to<Object>(held.operator Object *()), nullptr);
-    EXPECT_FALSE(held.booleanize());
     EXPECT_EQ(held.get_type(), Variant::OBJECT);
+    EXPECT_EQ(held.get_validated_object(), nullptr);
+    EXPECT_FALSE(UtilityFunctions::is_instance_valid(held));
+    EXPECT_FALSE(held.booleanize());
+    EXPECT_EQ(text(held.stringify()), "<Freed Object>");
     EXPECT_EQ(text(String(held)), "<Freed Object>");
+    EXPECT_EQ(held.hash(), hash);
+    const Variant copy = held;
+    EXPECT_TRUE(copy.hash_compare(held));
+    Dictionary keyed;
+    keyed[held] = int64_t(1);
+    EXPECT_TRUE(keyed.has(copy));
+    EXPECT_TRUE(Ref<RefCounted>(held).is_null());
+    EXPECT_FALSE(Variant(held).has_method("get_class"));
+}
+
+TEST(VariantFreedObjectDeathTest, PlainConversionEndsTheProgram) {
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    Object *obj = memnew(Object);
+    const Variant held(obj);
+    memdelete(obj);
+    const char *const fatal = "freed object";
+    EXPECT_DEATH(
+        {
+            Object *plain = held;
+            (void)plain;
+        },
+        fatal);
+    EXPECT_DEATH((void)Object::cast_to<Object>(held), fatal);
+    EXPECT_DEATH((void)held.operator ObjectID(), fatal);
+}
+
+// The plain conversion of a live object, a null one and a value of another type needs no validation.
+TEST(VariantConversion, PlainObjectConversionOfLiveAndNull) {
+    Object *obj = memnew(Object);
+    const Variant held(obj);
+    EXPECT_EQ(held.operator Object *(), obj);
+    EXPECT_EQ(uint64_t(held.operator ObjectID()), obj->get_instance_id());
+    memdelete(obj);
+    EXPECT_EQ(Variant(static_cast<Object *>(nullptr)).operator Object *(), nullptr);
+    EXPECT_EQ(Variant().operator Object *(), nullptr);
+    EXPECT_EQ(Variant(int64_t(7)).operator Object *(), nullptr);
+    EXPECT_EQ(uint64_t(Variant(int64_t(7)).operator ObjectID()), 7u);
 }
 
 // Whole-number floats print with a trailing ".0" inside vectors, rects and transforms and on their own

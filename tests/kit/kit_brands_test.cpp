@@ -201,6 +201,21 @@ TEST_F(KitBrands, TetherBetweenTwoObjects) {
     EXPECT_FALSE(log().empty());
 }
 
+TEST_F(KitBrands, FreedObjectsDrawAsMissingOnes) {
+    const auto draw = [&](const char *p_kind, const char *p_key, const Variant &p_object, int p_pass) {
+        Dictionary d = entry(p_kind, 0.5);
+        d[p_key] = p_object;
+        Array list;
+        list.push_back(d);
+        list.push_back(entry("tether", 0.5));
+        kit::call(kd, "brands_draw", item, p_pass, list, 0.0, Vector2());
+    };
+    check_freed_as_missing({
+        {"a tether's end", [&](const Variant &p_object) { draw("tether", "b", p_object, 1); }},
+        {"the enemy of roots", [&](const Variant &p_object) { draw("roots", "e", p_object, 0); }},
+    });
+}
+
 TEST_F(KitBrands, ShotsOfTheThreeBrands) {
     const auto shot = [](const char *p_brand) {
         return kit::fake(kit::dict(

@@ -163,6 +163,32 @@ TEST_F(KitRibbons, SightsKeepTheirListIndex) {
     EXPECT_TRUE(s.centre[1].is_equal_approx(Vector2(55, 72)));
 }
 
+// A script may still hand on an object it has freed: a freed mover or mark draws as a missing one.
+TEST_F(KitRibbons, FreedObjectsDrawAsMissingOnes) {
+    const auto tips = [&](const Variant &p_mover) {
+        reset();
+        kit::call(kd, "mv_sights", item, kit::dict({{"m", p_mover}, {"t", 0.5}}), Vector2(100, 100), 0.0,
+                  Color(1, 0.2f, 0.2f, 0.8f));
+        std::vector<float> out;
+        for (const Stroke &s : strokes()) out.push_back(s.centre[2].x);
+        return out;
+    };
+    const auto marked = [](const Variant &p_first) {
+        Array marks;
+        marks.push_back(p_first);
+        marks.push_back(kit::fake(kit::dict({{"pos", Vector2(40, 50)}, {"r", 6.0}, {"dead", false}})));
+        return kit::fake(kit::dict({{"data", kit::dict({{"marks", marks}})}}));
+    };
+    const Variant freed = kit::freed_object();
+    EXPECT_TRUE(tips(freed).empty());
+    EXPECT_EQ(tips(marked(freed)), std::vector<float>{40});
+    reset();
+    kit::call(kd, "mv_volley", item, kit::dict({{"m", freed}}), Color(1, 0.5f, 0.2f), Color(1, 1, 0.9f, 0.7f),
+              Color(0.3f, 0.1f, 0.05f));
+    EXPECT_TRUE(strokes().empty());
+    EXPECT_TRUE(log().empty());
+}
+
 TEST_F(KitRibbons, VolleyStrokesRaceAlongTheirCurves) {
     const Vector2 p1(20, 100), p2(80, 20), p3(140, 100);
     Array path;

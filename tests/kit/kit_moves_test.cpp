@@ -132,6 +132,24 @@ TEST_F(KitMoves, DazzleStarsOverLivingTargets) {
     EXPECT_TRUE(log().empty()) << "no blind list, no mover";
 }
 
+TEST_F(KitMoves, FreedObjectsDrawAsMissingOnes) {
+    const Ref<kit::Fake> target =
+        kit::fake(kit::dict({{"pos", Vector2(50, 60)}, {"r", 7.0}, {"dead", false}}));
+    const auto dazzle = [&](const Variant &p_mover) {
+        kit::call(kd, "mv_dazzle", item, kit::dict({{"m", p_mover}, {"t", 0.25}}), 0.5);
+    };
+    check_freed_as_missing({
+        {"the mover", dazzle},
+        {"a blinded target",
+         [&](const Variant &p_object) {
+             Array blind;
+             blind.push_back(p_object);
+             blind.push_back(target);
+             dazzle(kit::fake(kit::dict({{"data", kit::dict({{"blind", blind}})}})));
+         }},
+    });
+}
+
 TEST_F(KitMoves, PullRingsAndStreaksByProgress) {
     const Dictionary at_start = kit::dict({{"t", 0.0}, {"c", Vector2(80, 80)}, {"r", 50.0}});
     kit::call(kd, "mv_pull", item, at_start, 1.0, Color(0.8f, 0.5f, 0.2f), Color(1, 0.9f, 0.6f));

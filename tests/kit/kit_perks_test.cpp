@@ -445,6 +445,30 @@ TEST_F(KitPerkItems, LayerFilterMatchesIntAndFloatLayers) {
     EXPECT_EQ(pips, 2);
 }
 
+TEST_F(KitPerkItems, FreedObjectsDrawAsMissingOnes) {
+    check_freed_as_missing({
+        {"a listed item",
+         [&](const Variant &p_object) {
+             Array items;
+             items.push_back(p_object);
+             items.push_back(perk_item("orb", 0.5));
+             kit::call(kd, "perk_items", item, items, 1, 0.5, HERO, 0.0);
+         }},
+        {"a reticle's foe",
+         [&](const Variant &p_object) { paint(perk_item("reticle", 0.8, with("e", p_object)), 1); }},
+        {"a tendril's foe",
+         [&](const Variant &p_object) { paint(perk_item("tendril", 0.5, with("e", p_object))); }},
+        {"a web",
+         [&](const Variant &p_object) {
+             Array webs;
+             webs.push_back(p_object);
+             webs.push_back(kit::fake(kit::dict(
+                 {{"life", 1.0}, {"max_life", 3.0}, {"r", 20.0}, {"pos", Vector2(70, 70)}, {"rot", 0.0}})));
+             kit::call(kd, "perk_webs", item, webs);
+         }},
+    });
+}
+
 // Every kind, with the properties it reads, at a moment where all of its parts show.
 std::vector<Ref<kit::Fake>> every_kind(const Vector2 &p_shift) {
     const Ref<kit::Fake> enemy = foe(FOE_POS + p_shift, 6, 2);

@@ -97,6 +97,20 @@ KitFixture::expect_fx(const std::function<void(oskel::FxDraw &, Object *)> &p_dr
     return expected_log();
 }
 
+void KitFixture::check_freed_as_missing(std::initializer_list<GoneCase> p_cases) {
+    const Variant freed = kit::freed_object();
+    for (const GoneCase &c : p_cases) {
+        SCOPED_TRACE(c.name);
+        kit::clear_canvas_log(ci);
+        c.paint(Variant());
+        const std::vector<kit::CanvasCmd> missing = log();
+        kit::clear_canvas_log(ci);
+        c.paint(freed);
+        EXPECT_TRUE(same_up_to(missing, log()));
+        kit::clear_canvas_log(ci);
+    }
+}
+
 void KitFixture::record_and_replay(const std::function<void(const Variant &)> &p_draw) {
     const Variant rec = kit::make("DrawRec");
     kit::call(rec, "begin", 0);

@@ -35,6 +35,7 @@
 
 #include <cmath>
 #include <functional>
+#include <initializer_list>
 #include <string>
 #include <vector>
 
@@ -174,6 +175,13 @@ protected:
     // Draws p_draw into a recorder (the target it is handed must stay empty) and replays the recording into
     // the second canvas item.
     void record_and_replay(const std::function<void(const godot::Variant &)> &p_draw);
+    // A script may still hand on an object it has freed: p_paint given one draws what it draws given nil in
+    // that place. Each case names what the object stands for; the log is cleared after each.
+    struct GoneCase {
+        const char *name;
+        std::function<void(const godot::Variant &p_object)> paint;
+    };
+    void check_freed_as_missing(std::initializer_list<GoneCase> p_cases);
     // The painter drew something, and the same commands as p_expect draws directly; then clears the log.
     void check_fx(const std::function<void(oskel::FxDraw &, godot::Object *)> &p_expect) {
         EXPECT_FALSE(log().empty());

@@ -131,7 +131,7 @@ private:
         case Statement::SET_PROPERTY: {
             Variant target;
             if (!eval(*p_statement.target, target) || !eval(*p_statement.value, value)) return;
-            if (target.get_type() != Variant::OBJECT || static_cast<Object *>(target) == nullptr) {
+            if (target.get_type() != Variant::OBJECT || target.get_validated_object() == nullptr) {
                 fail("Cannot set the property \"" + p_statement.name +
                      "\" of a value that is not an object.");
                 return;
@@ -327,7 +327,7 @@ private:
             r_rid = p_target;
             return true;
         }
-        CanvasItem *item = Object::cast_to<CanvasItem>(static_cast<Object *>(p_target));
+        CanvasItem *item = Object::cast_to<CanvasItem>(p_target.get_validated_object());
         if (p_target.get_type() != Variant::OBJECT || item == nullptr) {
             return fail("Expected a CanvasItem or its RID.");
         }
@@ -435,7 +435,7 @@ private:
             if (p_args.size() != 2 || p_args[0].get_type() != Variant::OBJECT) {
                 return fail("Callable() takes nothing, or an object and a method name.");
             }
-            r_value = Callable(static_cast<Object *>(p_args[0]), StringName(p_args[1]));
+            r_value = Callable(p_args[0].get_validated_object(), StringName(p_args[1]));
             return true;
         }
         if (p_name == "PackedByteArray") return packed<PackedByteArray>(p_args, r_value);
@@ -463,7 +463,7 @@ private:
         }
         if (p_name == "free") {
             if (!expect_count(p_name, p_args, 1, 1)) return false;
-            Object *object = p_args[0];
+            Object *object = p_args[0].get_validated_object();
             if (p_args[0].get_type() != Variant::OBJECT || object == nullptr)
                 return fail("free() takes an object.");
             if (object->is_class("RefCounted"))
@@ -524,7 +524,7 @@ private:
         }
         if (p_name == "fake_calls") {
             if (!expect_count(p_name, p_args, 2, 2)) return false;
-            Fake *object = Object::cast_to<Fake>(static_cast<Object *>(p_args[0]));
+            Fake *object = Object::cast_to<Fake>(p_args[0].get_validated_object());
             if (object == nullptr) return fail("fake_calls() takes a Fake object and a method name.");
             r_value = int64_t(object->calls(utf8_of(String(p_args[1]))));
             return true;
@@ -558,7 +558,7 @@ private:
                      Variant &r_value) {
         switch (p_base.get_type()) {
         case Variant::OBJECT: {
-            if (static_cast<Object *>(p_base) == nullptr)
+            if (p_base.get_validated_object() == nullptr)
                 return fail("Cannot call method '" + p_method + "' on a null value.");
             CallResult result = try_callv(p_base, p_method, p_args);
             if (!result.ok()) return fail(result.message);
@@ -630,7 +630,7 @@ private:
     bool get_member(const Variant &p_base, const std::string &p_name, Variant &r_value) {
         switch (p_base.get_type()) {
         case Variant::OBJECT:
-            if (static_cast<Object *>(p_base) == nullptr)
+            if (p_base.get_validated_object() == nullptr)
                 return fail("Cannot read '" + p_name + "' of a null value.");
             {
                 size_t errors_before = engine_errors().size();

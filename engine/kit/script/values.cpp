@@ -134,7 +134,7 @@ std::string ValuePrinter::rid_text(int64_t p_id) {
 }
 
 std::string ValuePrinter::object_text(const Variant &p_value) {
-    Object *object = p_value;
+    Object *object = p_value.get_validated_object();
     if (object == nullptr) return "null";
     uint64_t id = uint64_t(object->get_instance_id());
     auto found = object_numbers_.find(id);

@@ -49,6 +49,13 @@ void log_print(const std::string &p_text) {
     if (l.echo) printf("%s\n", p_text.c_str());
 }
 
+void crash(const std::string &p_text) {
+    log_error(p_text);
+    fprintf(stderr, "FATAL: %s\n", p_text.c_str());
+    fflush(stderr);
+    std::abort();
+}
+
 std::vector<std::string> errors() {
     std::lock_guard<std::mutex> lock(log().mutex);
     return log().errors;

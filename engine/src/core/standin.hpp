@@ -26,6 +26,8 @@ void clear_errors();
 void clear_warnings();
 void clear_prints();
 void set_echo(bool p_echo);
+// What crashes the game in the engine ends the program here: the text goes to the log and to stderr.
+[[noreturn]] void crash(const std::string &p_text);
 
 std::string utf8(const String &p_string);
 

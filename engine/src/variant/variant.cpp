@@ -497,13 +497,22 @@ Variant::operator ::godot::RID() const {
     return ::godot::RID();
 }
 
+// The engine leaves a Variant as it was when its object is freed, and the bindings' plain conversion reads
+// the object's instance binding through the stale pointer: the game crashes. Only get_validated_object()
+// asks the object database first.
 Variant::operator Object *() const {
-    return get_validated_object();
+    const _VariantObject *slot = _get<_VariantObject>();
+    if (!slot || !slot->obj) return nullptr;
+    Object *obj = get_validated_object();
+    if (!obj)
+        standin::crash("Variant holds a freed object: converted to Object * without get_validated_object().");
+    return obj;
 }
 
+// The bindings take the id of an object Variant from the converted pointer, so a freed one crashes here too.
 Variant::operator ObjectID() const {
     if (const int64_t *i = _get<int64_t>()) return ObjectID(*i);
-    if (Object *obj = get_validated_object()) return ObjectID(obj->get_instance_id());
+    if (Object *obj = operator Object *()) return ObjectID(obj->get_instance_id());
     return ObjectID();
 }
 

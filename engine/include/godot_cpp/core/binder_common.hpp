@@ -29,6 +29,9 @@ struct VariantCaster<T, std::enable_if_t<std::is_enum_v<T>>> {
     static T cast(const Variant &p_variant) { return T(int64_t(p_variant)); }
 };
 
+// A freed object arrives as null. The bindings' cast reads it through the plain conversion; whether the
+// engine lets a script's freed object reach a bound method at all is not modelled here, and no library code
+// runs before this cast to guard it.
 template <typename T>
 struct VariantCaster<T *> {
     static T *cast(const Variant &p_variant) {

@@ -3,7 +3,8 @@
 // The engine's dynamic value. Type numbers are the engine's (replication stores them); conversions follow
 // the engine: numbers convert into each other, nil and other unrelated types give the target's default,
 // containers are shared, and an Object is held as pointer plus instance id (a reference-counted object is
-// kept alive by the Variant; a freed plain object reads back as null).
+// kept alive by the Variant). A freed plain object stays in the Variant: get_validated_object() answers null
+// for it, while the plain conversion to Object * or ObjectID ends the program, as it crashes the game.
 
 #include <godot_cpp/core/object_id.hpp>
 #include <godot_cpp/variant/aabb.hpp>
