@@ -159,7 +159,8 @@ std::shared_ptr<const RepCore::FieldList> RepCore::object_field_list(const Varia
         if (cached != field_list_cache.end()) return cached->second;
     }
     auto list = std::make_shared<FieldList>();
-    list->names = fields_of.is_valid() ? Array(fields_of.call(p_script)) : Array();
+    // A copy: the script may keep the Array it answered and change it while the list is cached.
+    list->names = fields_of.is_valid() ? Array(fields_of.call(p_script)).duplicate() : Array();
     list->props.reserve(size_t(list->names.size()));
     for (int64_t i = 0; i < list->names.size(); ++i)
         list->props.push_back(StringName(String(list->names[i])));
@@ -227,8 +228,10 @@ Variant RepCore::encode_value(Walk &r_walk, const Variant &p_v) {
         Array out;
         out.resize(array.size());
         const WalkLimits::Descend descend(r_walk.limits);
+        // Elements are copied out: expanding one runs script code, which may empty the script's Array.
         for (int64_t i = 0; i < array.size(); ++i) {
-            const Variant encoded = encode_value(r_walk, array[i]);
+            const Variant element = array[i];
+            const Variant encoded = encode_value(r_walk, element);
             if (is_omit(encoded)) return omit_sentinel;
             out[i] = encoded;
         }
@@ -281,8 +284,11 @@ Variant RepCore::encode_dictionary(Walk &r_walk, const Dictionary &p_d) {
     const WalkLimits::Descend descend(r_walk.limits);
     if (!object_keys) {
         Dictionary out;
+        // Values are copied out (script code run by one may empty the Dictionary), and a key it removed
+        // reads as nil.
         for (int64_t i = 0; i < keys.size(); ++i) {
-            const Variant encoded = encode_value(r_walk, p_d[keys[i]]);
+            const Variant value = p_d.get(keys[i], Variant());
+            const Variant encoded = encode_value(r_walk, value);
             if (is_omit(encoded)) return omit_sentinel;
             out[keys[i]] = encoded;
         }
@@ -291,7 +297,7 @@ Variant RepCore::encode_dictionary(Walk &r_walk, const Dictionary &p_d) {
     Array pairs;
     for (int64_t i = 0; i < keys.size(); ++i) {
         const Variant key = encode_value(r_walk, keys[i]);
-        const Variant value = encode_value(r_walk, p_d[keys[i]]);
+        const Variant value = encode_value(r_walk, p_d.get(keys[i], Variant()));
         if (is_omit(key) || is_omit(value)) return omit_sentinel;
         if (key.get_type() == Variant::NIL) continue;
         pairs.push_back(key);

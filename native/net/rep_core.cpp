@@ -242,7 +242,7 @@ bool RepCore::validate() const {
         if (tail.size() > STREAM_TAIL) return false;
     }
     for (const auto &[script_id, list] : field_list_cache) {
-        if (script_id == 0 || !list) return false;
+        if (script_id == 0 || !list || list->names.size() != int64_t(list->props.size())) return false;
     }
     if (!ids_assigned && !object_ids.empty()) return false;
     std::unordered_set<int32_t> ids;

@@ -175,7 +175,7 @@ public:
     // The codec (rep_codec.cpp, rep_hash.cpp, rep_diff.cpp). `stack` is the caller's Dictionary of objects
     // being expanded further up; every call leaves it as it found it.
     struct FieldList {
-        godot::Array names;                   // as `fields_of` returned them: the keys of "f"
+        godot::Array names;                   // a copy of what `fields_of` returned: the keys of "f"
         std::vector<godot::StringName> props; // the same names, for the property reads
     };
     struct ObjectId {

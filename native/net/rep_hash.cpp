@@ -83,7 +83,11 @@ void RepCore::hash_value(Walk &r_walk, const Variant &p_v, uint64_t &r_h) {
         const Array array = p_v;
         r_h = mix(r_h, uint64_t(array.size()));
         const WalkLimits::Descend descend(r_walk.limits);
-        for (int64_t i = 0; i < array.size(); ++i) hash_value(r_walk, array[i], r_h);
+        // Elements are copied out: hashing one runs script code, which may empty the script's Array.
+        for (int64_t i = 0; i < array.size(); ++i) {
+            const Variant element = array[i];
+            hash_value(r_walk, element, r_h);
+        }
         return;
     }
     default:

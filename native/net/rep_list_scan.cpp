@@ -118,7 +118,8 @@ void RepCore::scan_list(const Array &p_objs, const PackedInt64Array &p_nks, cons
     const std::vector<int64_t> keys(packed_read(p_nks), packed_read(p_nks) + n);
     Dictionary stack = p_stack;
 
-    for (int64_t i = 0; i < n; ++i) {
+    // The list is the script's own: script code run mid-scan may shorten it.
+    for (int64_t i = 0; i < n && i < p_objs.size(); ++i) {
         Element element;
         element.object = p_objs[i];
         if (!element.object.get_validated_object()) continue;

@@ -78,7 +78,8 @@ Array RepCore::rec_fields(const StringName &p_key, Object *p_o, const Array &p_s
     RepRecord &rec = record_for_key(p_key);
     const int64_t n = std::min(p_snames.size(), p_steps.size());
     const double *steps = packed_read(p_steps);
-    for (int64_t i = 0; i < n; ++i) {
+    // The names are the script's own Array: script code run by the reads and encodings may shorten it.
+    for (int64_t i = 0; i < n && i < p_snames.size(); ++i) {
         const StringName field = p_snames[i];
         record_field(rec, field, read_property(object, field), stack, p_ref_of, steps[i], &out);
     }
@@ -172,8 +173,10 @@ bool RepCore::rec_stream(const StringName &p_key, const StringName &p_field, con
 
     Dictionary stack = p_stack;
     Array items;
-    for (int64_t i = begin; i < n; ++i) {
-        const Variant packed = encode_packed(p_list[i], stack, p_ref_of);
+    // Encoding runs script code, which may shorten the script's list: each element is copied out first.
+    for (int64_t i = begin; i < n && i < p_list.size(); ++i) {
+        const Variant element = p_list[i];
+        const Variant packed = encode_packed(element, stack, p_ref_of);
         if (!is_omit(packed)) items.push_back(packed);
     }
     if (items.is_empty()) return false;

@@ -202,15 +202,17 @@ TEST(Containers, MisuseReportsAnEngineErrorAndKeepsRunning) {
     EXPECT_EQ(missing.get_type(), Variant::NIL);
     EXPECT_FALSE(d.has("nothing"));
     const Array a;
-    EXPECT_EQ(a[3].get_type(), Variant::NIL);
+    EXPECT_EQ(a.get(3).get_type(), Variant::NIL);
     PackedInt32Array p;
-    EXPECT_EQ(p[-1], 0);
+    EXPECT_EQ(p.get(-1), 0);
+    p.set(0, 7);
+    EXPECT_TRUE(p.is_empty());
     TypedArray<int64_t> ints;
     ints.push_back("not a number");
     ints.push_back(2.9);
     ASSERT_EQ(ints.size(), 1);
     EXPECT_EQ(ints[0].get_type(), Variant::INT);
-    EXPECT_EQ(kit::engine_errors().size(), 4u);
+    EXPECT_EQ(kit::engine_errors().size(), 5u);
     kit::clear_engine_errors();
 }
 

@@ -190,6 +190,43 @@ TEST_F(RepCodec, FieldListsAreAskedOncePerScriptUntilTheNextSetup) {
     EXPECT_EQ(enc(a), Variant(object_form("hero", Dictionary()))) << "without fields_of the list is empty";
 }
 
+// A field list whose script empties the container being encoded: the walk ends where the container now
+// ends, and the element being expanded is not read from the emptied storage.
+TEST_F(RepCodec, AFieldListThatEmptiesTheEncodedContainer) {
+    const Ref<kit::Fake> imp = make(imp_script, dict({{"hp", 3}}));
+    const Dictionary form = object_form("imp", dict({{"hp", 3}}));
+    const std::vector<std::pair<Variant, Variant>> cases = {
+        {array({imp, 2}), array({form, Variant()})},
+        {dict({{"a", imp}, {"b", 2}}), dict({{"a", form}, {"b", Variant()}})},
+        {dict({{imp, 1}, {"b", 2}}), dict({{"@d", array({form, Variant(), "b", Variant()})}})},
+    };
+    for (const auto &[given, expected] : cases) {
+        const Variant walked = given.duplicate();
+        // A fresh setup for each: the field list is asked for on the first expansion only.
+        call("codec_setup", key_of, kit::callable([this, walked](const std::vector<Variant> &p_args) {
+                 if (walked.get_type() == Variant::ARRAY) Array(walked).clear();
+                 if (walked.get_type() == Variant::DICTIONARY) Dictionary(walked).clear();
+                 return fields[p_args[0].get_validated_object()];
+             }),
+             Dictionary(), Dictionary());
+        EXPECT_EQ(enc(walked), expected) << enemytest::text(given);
+    }
+    call("codec_setup", key_of, Callable(), Dictionary(), Dictionary());
+}
+
+// The script keeps the Array that fields_of returns and may change it later; the cached list stays whole.
+TEST_F(RepCodec, AFieldListTheScriptChangesLaterStaysAsFirstAsked) {
+    const Ref<kit::Fake> hero = make(hero_script, dict({{"hp", 3}, {"name", "ana"}}));
+    const Variant first = enc(hero);
+    Array held = fields[hero_script.ptr()];
+    held.clear();
+    EXPECT_EQ(enc(hero), first);
+    held.push_back("hp");
+    held.push_back("name");
+    EXPECT_EQ(enc(hero), first);
+    EXPECT_EQ(fields_of_calls, 1);
+}
+
 TEST_F(RepCodec, AssignIdsKeepsIdsPerListAndNeverReusesThem) {
     const Ref<kit::Fake> a = make(hero_script), b = make(hero_script), c = make(hero_script),
                          d = make(hero_script);

@@ -269,4 +269,25 @@ TEST_F(RepListScan, ShotsMadeAndFreedMidScan) {
     made.clear();
 }
 
+// A field whose encoding runs script code that empties the scanned list: the scan ends where the list now
+// ends, and what it read before stays recorded.
+TEST_F(RepListScan, TheListEmptiedMidScan) {
+    Array list;
+    Ref<Script> script;
+    script.instantiate();
+    call("codec_setup", dict({{script, "thing"}}), kit::callable([&list](const std::vector<Variant> &) {
+             list.clear();
+             return Variant(reptest::array({"n"}));
+         }),
+         Dictionary(), Dictionary());
+    const Ref<kit::Fake> thing = kit::fake(dict({{"n", 1}}));
+    thing->set_script(script);
+    const Ref<kit::Fake> first = kit::fake(dict({{"hp", 3}, {"gem", thing}}));
+    const Ref<kit::Fake> second = kit::fake(dict({{"hp", 4}, {"gem", thing}}));
+    list = array({first, second});
+    scan(list, array({"hp", "gem"}));
+    EXPECT_EQ(recorded(1, "hp"), Variant(3));
+    EXPECT_FALSE(bool(call("has_record", sn("e2"))));
+}
+
 } // namespace

@@ -213,6 +213,47 @@ TEST_F(RepRecording, AFieldListThatErasesTheRecordMidWalk) {
     EXPECT_FALSE(bool(call("has_record", sn("h1")))) << "erased mid-walk; the walk went on safely";
 }
 
+// A field list whose script empties the list the call walks: the walk ends where the list now ends.
+TEST_F(RepRecording, AFieldListThatEmptiesTheWalkedListMidWalk) {
+    Array walked;
+    Ref<Script> emptier;
+    emptier.instantiate();
+    key_of[emptier] = "emptier";
+    // Each setup empties the field-list cache, so the next walk asks again.
+    const auto setup = [&]() {
+        call("codec_setup", key_of, kit::callable([&walked](const std::vector<Variant> &) {
+                 walked.clear();
+                 return Variant(reptest::array({"lv"}));
+             }),
+             Dictionary(), Dictionary());
+    };
+    setup();
+    const Ref<kit::Fake> gem = kit::fake(dict({{"lv", 4}}));
+    gem->set_script(emptier);
+
+    const Ref<kit::Fake> hero = kit::fake(dict({{"a", 1.0}, {"gem", gem}, {"z", 2.0}}));
+    walked = array({"a", "gem", "z"});
+    const Variant gem_form = dict({{"@o", "emptier"}, {"f", dict({{"lv", 4}})}});
+    EXPECT_EQ(rec_fields(hero, walked, PackedFloat64Array({0, 0, 0})), array({sn("gem"), gem_form}));
+    EXPECT_TRUE(bool(call("has_v", sn("h1"), sn("a"))));
+    EXPECT_FALSE(bool(call("has_v", sn("h1"), sn("z"))));
+
+    // A field holding the list: its elements are hashed before the field is encoded.
+    walked = array({gem, 2});
+    const Ref<kit::Fake> holder = kit::fake(dict({{"list", walked}}));
+    setup();
+    EXPECT_EQ(rec_fields(holder, array({"list"}), PackedFloat64Array({0})), array({sn("list"), Array()}));
+
+    const Ref<kit::Fake> second = kit::fake(dict({{"lv", 5}}));
+    second->set_script(emptier);
+    walked = array({gem, second});
+    setup();
+    call("set_tick", 1);
+    EXPECT_TRUE(bool(call("rec_stream", sn("k"), sn("s"), sn("feed"), walked, 10, 100, stack, Callable())));
+    EXPECT_EQ(Variant(record("k")->streams.at(sn("s")).back().elements),
+              Variant(array({dict({{"@O", array({"emptier", array({4})})}})})));
+}
+
 TEST_F(RepRecording, SelfContainingValuesAreNeitherWrittenNorReturned) {
     Array self;
     self.push_back(self);

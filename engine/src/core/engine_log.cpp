@@ -144,4 +144,16 @@ void _err_print_index_error(const char *p_function, const char *p_file, int p_li
                            standin::utf8(p_message).c_str(), p_editor_notify, p_fatal);
 }
 
+void _standin_crash(const char *p_function) {
+    fprintf(stderr, "CRASH: %s dereferenced the null the engine answered\n", p_function);
+    std::abort();
+}
+
+void _standin_crash_bad_index(const char *p_function, int64_t p_index, int64_t p_size,
+                              const char *p_size_str) {
+    _err_print_index_error(p_function, __FILE__, __LINE__, p_index, p_size, "p_index", p_size_str);
+    fprintf(stderr, "ERROR: %s\n", standin::errors().back().c_str());
+    _standin_crash(p_function);
+}
+
 } // namespace godot

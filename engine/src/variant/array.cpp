@@ -82,13 +82,6 @@ Variant convert_to(const Variant &p_value, Variant::Type p_type) {
 
 namespace {
 
-thread_local Variant out_of_range;
-
-Variant &dummy() {
-    out_of_range = Variant();
-    return out_of_range;
-}
-
 String type_text(const _ArrayData &p_data) {
     return p_data.type == Variant::OBJECT && !p_data.class_name.is_empty()
                ? String(p_data.class_name)
@@ -174,18 +167,21 @@ void Array::clear() {
     old.swap(_p->items);
 }
 
+// The bindings dereference the element pointer the engine answers, which is null out of range.
 const Variant &Array::operator[](int64_t p_index) const {
-    ERR_FAIL_INDEX_V(p_index, size(), dummy());
+    if (p_index < 0 || p_index >= size()) _standin_crash_bad_index(__FUNCTION__, p_index, size(), "size()");
     return _p->items[size_t(p_index)];
 }
 
 Variant &Array::operator[](int64_t p_index) {
-    ERR_FAIL_INDEX_V(p_index, size(), dummy());
+    if (p_index < 0 || p_index >= size()) _standin_crash_bad_index(__FUNCTION__, p_index, size(), "size()");
     return _p->items[size_t(p_index)];
 }
 
+// The engine's own method: out of range it reports and answers null.
 Variant Array::get(int64_t p_index) const {
-    return (*this)[p_index];
+    ERR_FAIL_INDEX_V(p_index, size(), Variant());
+    return _p->items[size_t(p_index)];
 }
 
 void Array::set(int64_t p_index, const Variant &p_value) {

@@ -28,6 +28,12 @@ void _err_print_index_error(const char *p_function, const char *p_file, int p_li
                             int64_t p_size, const char *p_index_str, const char *p_size_str,
                             const String &p_message, bool p_editor_notify = false, bool p_fatal = false);
 
+// Stand-in only: where the bindings dereference the null that the engine answers, the game crashes, and so
+// do these. The index form first reports the engine's index error, to stderr as well.
+[[noreturn]] void _standin_crash(const char *p_function);
+[[noreturn]] void _standin_crash_bad_index(const char *p_function, int64_t p_index, int64_t p_size,
+                                           const char *p_size_str);
+
 } // namespace godot
 
 #define _GDE_ERR(m_error) ::godot::_err_print_error(__FUNCTION__, __FILE__, __LINE__, m_error)

@@ -56,11 +56,6 @@ protected:
         }
         return *_d;
     }
-    static T &_dummy() {
-        static thread_local T dummy{};
-        dummy = T{};
-        return dummy;
-    }
 
 public:
     _PackedArrayBase() = default;
@@ -133,21 +128,22 @@ public:
     const T *_standin_data() const { return _d && !_d->empty() ? _d->data() : nullptr; }
     T *_standin_data_w() { return _d && !_d->empty() ? _write().data() : nullptr; }
 
+    // The bindings dereference the element pointer the engine answers, which is null out of range.
     const T &operator[](int64_t p_index) const {
-        if (p_index < 0 || p_index >= size()) {
-            _err_print_index_error(__FUNCTION__, __FILE__, __LINE__, p_index, size(), "p_index", "size()");
-            return _dummy();
-        }
+        if (p_index < 0 || p_index >= size())
+            _standin_crash_bad_index(__FUNCTION__, p_index, size(), "size()");
         return (*_d)[size_t(p_index)];
     }
     T &operator[](int64_t p_index) {
-        if (p_index < 0 || p_index >= size()) {
-            _err_print_index_error(__FUNCTION__, __FILE__, __LINE__, p_index, size(), "p_index", "size()");
-            return _dummy();
-        }
+        if (p_index < 0 || p_index >= size())
+            _standin_crash_bad_index(__FUNCTION__, p_index, size(), "size()");
         return _write()[size_t(p_index)];
     }
-    std::remove_cv_t<std::remove_reference_t<_Value>> get(int64_t p_index) const { return (*this)[p_index]; }
+    // The engine's own method: out of range it reports and answers the default element.
+    std::remove_cv_t<std::remove_reference_t<_Value>> get(int64_t p_index) const {
+        ERR_FAIL_INDEX_V(p_index, size(), T{});
+        return (*_d)[size_t(p_index)];
+    }
     void set(int64_t p_index, _Value p_value) {
         ERR_FAIL_INDEX(p_index, size());
         _write()[size_t(p_index)] = T(p_value);
