@@ -20,7 +20,8 @@ inline double q(double p_x) {
     return double(float(p_x));
 }
 
-// The engine's vector snapping (float arithmetic, a step of 0 leaves the component as it is).
+// The engine's vector snapping (each component in double, then stored as a float; a step of 0 leaves the
+// component as it is).
 inline godot::Vector2 snap_vector(const godot::Vector2 &p_v, float p_step) {
     return p_v.snapped(godot::Vector2(p_step, p_step));
 }

@@ -34,12 +34,13 @@ TEST(RepQuantize, FloatsGoOnTheGridThenToSinglePrecision) {
     EXPECT_EQ(oskel::q(-INFINITY), -INFINITY);
 }
 
-TEST(RepQuantize, VectorsSnapInFloatAndAStepOfZeroKeepsThem) {
+TEST(RepQuantize, VectorsSnapInDoubleAndAStepOfZeroKeepsThem) {
     EXPECT_EQ(oskel::snap_vector(Vector2(1.004f, -2.3f), 0.0078125f), Vector2(1.0078125f, -2.296875f));
     EXPECT_EQ(oskel::snap_vector(Vector2(3.3f, 4.9f), 0.25f), Vector2(3.25f, 5.0f));
     EXPECT_EQ(oskel::snap_vector(Vector2(3.3f, 4.9f), 0.0f), Vector2(3.3f, 4.9f));
-    // Float arithmetic, as the engine snaps: the double form would give 65536.0078125.
-    EXPECT_EQ(oskel::snap_vector(Vector2(65536.0078125f, 0), 0.0078125f).x, 65536.015625f);
+    // Double arithmetic, as the engine snaps: the quotient 2^23 + 1 plus a half would round up in float,
+    // giving 65536.015625.
+    EXPECT_EQ(oskel::snap_vector(Vector2(65536.0078125f, 0), 0.0078125f).x, 65536.0078125f);
 }
 
 using RepWrites = RepCoreTest;

@@ -100,9 +100,10 @@ struct Vector2 {
     }
     bool is_zero_approx() const { return Math::is_zero_approx(x) && Math::is_zero_approx(y); }
     bool is_finite() const { return Math::is_finite(x) && Math::is_finite(y); }
-    // Each component to the nearest multiple of the step's component; a step of 0 leaves it unchanged.
+    // Each component to the nearest multiple of the step's component, computed in double as the bindings'
+    // Math::snapped does (a float quotient past 2^23 would round it); a step of 0 leaves it unchanged.
     Vector2 snapped(const Vector2 &p_step) const {
-        return Vector2(snapped_component(x, p_step.x), snapped_component(y, p_step.y));
+        return Vector2(real_t(Math::snapped(x, p_step.x)), real_t(Math::snapped(y, p_step.y)));
     }
 
     Vector2 operator+(const Vector2 &p_v) const { return Vector2(x + p_v.x, y + p_v.y); }
@@ -124,13 +125,6 @@ struct Vector2 {
     bool operator>(const Vector2 &p_v) const { return x == p_v.x ? (y > p_v.y) : (x > p_v.x); }
 
     operator String() const;
-
-private:
-    // The arithmetic stays in single precision, as the stand-in's engine does for its vectors.
-    static real_t snapped_component(real_t p_value, real_t p_step) {
-        if (p_step != 0) p_value = Math::floor(p_value / p_step + real_t(0.5)) * p_step;
-        return p_value;
-    }
 };
 
 inline Vector2 operator*(float p_scalar, const Vector2 &p_vec) {
