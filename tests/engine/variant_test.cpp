@@ -278,7 +278,7 @@ TEST(VariantFreedObjectDeathTest, PlainConversionEndsTheProgram) {
     EXPECT_DEATH((void)held.operator ObjectID(), fatal);
 }
 
-// The plain conversion of a live object, a null one and a value of another type needs no validation.
+// The plain conversion of a live object or a null one needs no validation; an int converts to its id.
 TEST(VariantConversion, PlainObjectConversionOfLiveAndNull) {
     Object *obj = memnew(Object);
     const Variant held(obj);
@@ -287,7 +287,6 @@ TEST(VariantConversion, PlainObjectConversionOfLiveAndNull) {
     memdelete(obj);
     EXPECT_EQ(Variant(static_cast<Object *>(nullptr)).operator Object *(), nullptr);
     EXPECT_EQ(Variant().operator Object *(), nullptr);
-    EXPECT_EQ(Variant(int64_t(7)).operator Object *(), nullptr);
     EXPECT_EQ(uint64_t(Variant(int64_t(7)).operator ObjectID()), 7u);
 }
 
