@@ -1,5 +1,5 @@
-// The math value types where a result depends on the bindings' exact rule: vector snapping and the size
-// checks of Rect2 and Rect2i in a debug build.
+// The math value types where a result depends on the bindings' exact rule: vector snapping, the size
+// checks of Rect2 and Rect2i in a debug build, and the parser of html colour codes.
 
 #include "kit/errors.hpp"
 
@@ -93,6 +93,55 @@ TEST(RectChecks, AFlippedRectAnswersAsWithoutTheCheck) {
     EXPECT_EQ(flipped.expand(Vector2(6, 6)), Rect2(4, 4, 2, 2));
     EXPECT_EQ(kit::engine_errors().size(), 5u);
     kit::clear_engine_errors();
+}
+
+// The bindings' parser: "#" optional, then 3, 4, 6 or 8 characters, each cut to 8 bits before it is read
+// as a digit (-1 when it is none); a two-digit channel is hi * 16 + lo, a one-digit channel d * 17, and only
+// a negative channel refuses the code. html_is_valid asks every character to be a digit.
+TEST(ColorCode, HtmlParsesAsTheBindingsDo) {
+    const auto c8 = [](int p_r, int p_g, int p_b, int p_a = 255) {
+        return Color(float(p_r) / 255.0f, float(p_g) / 255.0f, float(p_b) / 255.0f, float(p_a) / 255.0f);
+    };
+    struct Case {
+        const char *what;
+        String code;
+        Color colour;
+        bool reported;
+        bool valid;
+    };
+    const Case cases[] = {
+        {"empty: opaque black, silently", String(), Color(), false, false},
+        {"six digits", "ff8040", c8(255, 128, 64), false, true},
+        {"with #, upper case", "#FF8040", c8(255, 128, 64), false, true},
+        {"eight digits carry alpha", "#ff804080", c8(255, 128, 64, 128), false, true},
+        {"three digits, each doubled", "#f84", c8(255, 136, 68), false, true},
+        {"four digits carry alpha", "f840", c8(255, 136, 68, 0), false, true},
+        {"a bad low digit still makes a channel", "#1g2233", c8(15, 34, 51), false, false},
+        {"a bad high digit does not", "#g12233", Color(), true, false},
+        {"nor a bad low digit under a 0", "#0g2233", Color(), true, false},
+        {"a bad digit of a short code", "#fgf", Color(), true, false},
+        {"U+0133 is cut to '3'", String(U"\u0133\u0133\u0133"), c8(51, 51, 51), false, true},
+        {"U+00E1 is cut to no digit", String(U"\u00e1bc"), Color(), true, false},
+        {"a second # is no digit", "##fff", Color(), true, false},
+        {"# alone", "#", Color(), true, false},
+        {"five digits", "#12345", Color(), true, false},
+        {"seven digits", "1234567", Color(), true, false},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        kit::clear_engine_errors();
+        EXPECT_EQ(Color::html(c.code), c.colour);
+        const std::vector<std::string> errors = kit::engine_errors();
+        if (c.reported) {
+            ASSERT_EQ(errors.size(), 1u);
+            EXPECT_EQ(errors[0], "Invalid color code: " + std::string(c.code.utf8().get_data()) + ".");
+        } else {
+            EXPECT_TRUE(errors.empty()) << errors.front();
+        }
+        kit::clear_engine_errors();
+        EXPECT_EQ(Color::html_is_valid(c.code), c.valid);
+        EXPECT_TRUE(kit::engine_errors().empty()) << "html_is_valid is silent";
+    }
 }
 
 } // namespace
