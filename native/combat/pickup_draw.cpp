@@ -55,6 +55,12 @@ const Color COIN_GOLD(1, 0.8f, 0.35f, 0.22f);
 const Color COIN_FLIGHT_GOLD(1, 0.85f, 0.4f, 0.6f);
 const Color KEY_GLOW(1, 0.8f, 0.35f, 0.18f);
 
+// Whether the view rect shows p_pos. A flipped view (a negative size) shows nothing, as has_point answers
+// for it; it is not asked, since a debug build of the engine reports every such call, once per pickup.
+bool view_shows(const Rect2 &p_view, const Vector2 &p_pos) {
+    return !(p_view.size.x < 0 || p_view.size.y < 0) && p_view.has_point(p_pos);
+}
+
 float rounded(double p_value) {
     return float(sat_round_i32(p_value));
 }
@@ -195,7 +201,7 @@ Array SimPickups::prep_draw(const Array &p_list, double p_w_time, int64_t p_loca
         const int32_t c = s.kind_class[slot];
         if (!prepared_class(c, looks.sixteen_looks) || !owned_locally(s.owner[slot], p_local_i)) continue;
         const Vector2 pos = s.pos[slot];
-        if (p_cull && !p_vr.has_point(pos)) continue;
+        if (p_cull && !view_shows(p_vr, pos)) continue;
 
         const double ph = double(pos.x) * PHASE_PER_X + p_w_time + double(pos.y) * PHASE_PER_Y;
         const int32_t state = s.state[slot];
@@ -277,7 +283,7 @@ Array SimPickups::gd_drawables(const Array &p_list, bool p_cull, const Rect2 &p_
         if (!ref || s.slot_count() == 0) continue;
         const size_t slot = size_t(ref->read_slot(s));
         if (!owned_locally(s.owner[slot], p_local_i)) continue;
-        if (p_cull && !p_vr.has_point(s.pos[slot])) continue;
+        if (p_cull && !view_shows(p_vr, s.pos[slot])) continue;
         if (p_nat && s.drawn_frame[slot] == p_frame) continue;
         out.push_back(element);
     }

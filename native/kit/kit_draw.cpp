@@ -7,7 +7,9 @@
 #include "draw/painter_link.hpp"
 #include "kit/kit_canvas.hpp"
 
+#include <godot_cpp/core/error_macros.hpp>
 #include <godot_cpp/core/object.hpp>
+#include <godot_cpp/variant/color.hpp>
 
 #include <utility>
 
@@ -21,6 +23,20 @@ struct LinkNames {
     StringName page_version = StringName("page_version");
     Variant ramp = String("ramp");
 };
+
+// A ramp element's colour code: "#" optional, then 3, 4, 6 or 8 hexadecimal digits; empty text is opaque
+// black without a word. The engine's parser accepts more (a bad low digit of a two-digit channel, or a
+// character whose low 8 bits spell a digit) and would give those a colour; every malformed code gives
+// opaque black with the engine's error text instead.
+Color ramp_colour(const String &p_code) {
+    bool ascii = true;
+    for (int64_t i = 0; i < p_code.length() && ascii; i++) ascii = p_code[i] < 0x80;
+    if (!p_code.is_empty() && !(ascii && Color::html_is_valid(p_code))) {
+        ERR_PRINT("Invalid color code: " + p_code + ".");
+        return Color();
+    }
+    return Color::html(p_code);
+}
 
 } // namespace
 
@@ -76,8 +92,8 @@ void KitDraw::set_helpers(const Callable &p_tri, const Callable &p_dither) {
     dither = p_dither;
 }
 
-// Ramp elements are colour codes: each is read as text and parsed by the engine's html rule, so anything
-// else (a Color value too) becomes opaque black with the engine's error.
+// Ramp elements are colour codes: each is read as text and parsed as a colour code, so anything else (a
+// Color value too) becomes opaque black with the engine's error text.
 void KitDraw::set_brands(const Dictionary &p_all) {
     const LinkNames &names = engine_names<LinkNames>();
     brand_ramps.clear();
@@ -88,7 +104,7 @@ void KitDraw::set_brands(const Dictionary &p_all) {
         const Array ramp = entry.get(names.ramp, Variant());
         std::vector<Color> colors;
         colors.reserve(size_t(ramp.size()));
-        for (int64_t c = 0; c < ramp.size(); c++) colors.push_back(Color::html(String(ramp[c])));
+        for (int64_t c = 0; c < ramp.size(); c++) colors.push_back(ramp_colour(String(ramp[c])));
         brand_ramps[name] = std::move(colors);
     }
 }

@@ -7,6 +7,7 @@
 #include "combat/pickup_looks.hpp"
 #include "combat/sim_pickups.hpp"
 #include "core/xorshift.hpp"
+#include "kit/errors.hpp"
 
 #include <standin/texture.hpp>
 
@@ -494,6 +495,26 @@ TEST_F(PickupDrawTest, GdDrawablesNamesWhatPrepDrawLeftForTheScripts) {
     const Array stale = enemytest::array({stale_pickup()});
     EXPECT_EQ(drawables(stale, true, vr, 0, false, 41).size(), 1);
     EXPECT_EQ(drawables(stale, true, Rect2(5, 5, 10, 10), 0, false, 41).size(), 0);
+}
+
+// A flipped view rect (a negative size) shows nothing, as has_point says of it, and without the report a
+// debug build of the engine prints for every has_point on it.
+TEST_F(PickupDrawTest, AFlippedViewShowsNothingAndReportsNothing) {
+    load(set.all(16));
+    const Array list = enemytest::array({resting(0, {50, 50}), resting(3, {60, 60}), resting(6, {70, 70})});
+    const size_t all = prep(list).entries.size();
+    ASSERT_EQ(all, 4u) << "a soul, a coin and a key with its glow";
+    EXPECT_EQ(prep(list, 0.0, 0, true, Rect2(0, 0, 100, 100)).entries.size(), all);
+    for (const Rect2 &flipped :
+         {Rect2(100, 0, -100, 100), Rect2(0, 100, 100, -100), Rect2(100, 100, -100, -100)}) {
+        SCOPED_TRACE(String(flipped).utf8().get_data());
+        kit::clear_engine_errors();
+        EXPECT_TRUE(prep(list, 0.0, 0, true, flipped).entries.empty());
+        EXPECT_EQ(drawables(list, true, flipped, 0, false, 2).size(), 0);
+        EXPECT_EQ(drawables(list, false, flipped, 0, false, 2).size(), 3)
+            << "without cull the view is not asked";
+        EXPECT_TRUE(kit::engine_errors().empty()) << kit::engine_errors().front();
+    }
 }
 
 TEST_F(PickupDrawTest, UnusableLooksGiveAnEmptyBatchOfTheSameShape) {

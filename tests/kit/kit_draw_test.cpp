@@ -356,6 +356,10 @@ TEST_F(KitLinks, SetBrandsParsesRampsOfColourCodes) {
     Dictionary same_text;
     same_text[1] = brand(ramp_of({String("000")}));
     same_text["1"] = brand(ramp_of({String("fff")}));
+    // Malformed codes, the first two of which the engine's parser would read as colours.
+    Dictionary malformed;
+    malformed["odd"] =
+        brand(ramp_of({String("#1g2233"), String(U"\u0133\u0133\u0133"), String("#12345"), String("#fff")}));
     Color half = orange;
     half.a = 128.0f / 255.0f;
     const Case cases[] = {
@@ -369,6 +373,10 @@ TEST_F(KitLinks, SetBrandsParsesRampsOfColourCodes) {
          {{"ice", {}}, {"mud", {}}, {"odd", {}}},
          0},
         {"a Color element", color_element, {{"bolt", {Color(0, 0, 0, 1)}}}, 1},
+        {"malformed codes are opaque black, even where the engine's parser finds a colour",
+         malformed,
+         {{"odd", {Color(0, 0, 0), Color(0, 0, 0), Color(0, 0, 0), Color(1, 1, 1)}}},
+         3},
         // Both keys read the entry under the text "1"; the later stores it again.
         {"int key 1, then String \"1\"", same_text, {{"1", {Color(1, 1, 1)}}}, 0},
     };
@@ -388,6 +396,12 @@ TEST_F(KitLinks, SetBrandsParsesRampsOfColourCodes) {
             EXPECT_EQ(found->second, e.second) << e.first;
         }
     }
+    // Each with the engine's words.
+    kit::call(kd, "set_brands", malformed);
+    EXPECT_EQ(kit::engine_errors(), (std::vector<std::string>{"Invalid color code: #1g2233.",
+                                                              "Invalid color code: \xc4\xb3\xc4\xb3\xc4\xb3.",
+                                                              "Invalid color code: #12345."}));
+    kit::clear_engine_errors();
     // Called twice: the second call's brands alone remain.
     kit::call(kd, "set_brands", plain);
     kit::call(kd, "set_brands", color_element);

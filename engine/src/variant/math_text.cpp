@@ -76,32 +76,25 @@ namespace godot {
 
 namespace {
 
+// A digit of a colour code as the bindings read it: the character is cut to 8 bits (a char) first, so
+// U+0133 reads as '3' and U+00E1 as nothing; anything but 0-9, a-f and A-F is -1.
 int hex_digit(char32_t p_c) {
-    if (p_c >= '0' && p_c <= '9') return int(p_c - '0');
-    if (p_c >= 'a' && p_c <= 'f') return int(p_c - 'a' + 10);
-    if (p_c >= 'A' && p_c <= 'F') return int(p_c - 'A' + 10);
+    const char c = char(p_c);
+    if (c >= '0' && c <= '9') return c - '0';
+    if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+    if (c >= 'A' && c <= 'F') return c - 'A' + 10;
     return -1;
 }
 
-// Channels of an html colour code (without "#"), or false when it is not one.
-bool parse_html(const String &p_code, float r_channels[4]) {
-    const int64_t n = p_code.length();
-    if (n != 3 && n != 4 && n != 6 && n != 8) return false;
-    const bool shorthand = n < 5;
-    const int channels = (n == 4 || n == 8) ? 4 : 3;
-    r_channels[3] = 1.0f;
-    for (int c = 0; c < channels; c++) {
-        if (shorthand) {
-            int d = hex_digit(p_code[c]);
-            if (d < 0) return false;
-            r_channels[c] = float(d) / 15.0f;
-        } else {
-            int hi = hex_digit(p_code[2 * c]), lo = hex_digit(p_code[2 * c + 1]);
-            if (hi < 0 || lo < 0) return false;
-            r_channels[c] = float(hi * 16 + lo) / 255.0f;
-        }
-    }
-    return true;
+bool is_code_length(int64_t p_length) {
+    return p_length == 3 || p_length == 4 || p_length == 6 || p_length == 8;
+}
+
+// Channel p_k (0-255) of a code without "#": two digits as hi * 16 + lo, or in the 3- and 4-digit forms
+// one digit doubled (d * 17). Negative when a digit is bad, but not always: hi * 16 - 1 is a channel.
+int code_channel(const String &p_code, int p_k) {
+    if (p_code.length() < 5) return hex_digit(p_code[p_k]) * 17;
+    return hex_digit(p_code[2 * p_k]) * 16 + hex_digit(p_code[2 * p_k + 1]);
 }
 
 String strip_hash(const String &p_code) {
@@ -110,16 +103,29 @@ String strip_hash(const String &p_code) {
 
 } // namespace
 
+// The bindings' parser, which refuses a code only for its length or for a negative channel.
 Color Color::html(const String &p_rgba) {
     if (p_rgba.is_empty()) return Color();
-    float ch[4];
-    ERR_FAIL_COND_V_MSG(!parse_html(strip_hash(p_rgba), ch), Color(), "Invalid color code: " + p_rgba + ".");
+    const String code = strip_hash(p_rgba);
+    const int64_t n = code.length();
+    ERR_FAIL_COND_V_MSG(!is_code_length(n), Color(), "Invalid color code: " + p_rgba + ".");
+    float ch[4] = {0.0f, 0.0f, 0.0f, 1.0f};
+    for (int k = 0; k < (n == 4 || n == 8 ? 4 : 3); k++) {
+        const int value = code_channel(code, k);
+        ERR_FAIL_COND_V_MSG(value < 0, Color(), "Invalid color code: " + p_rgba + ".");
+        ch[k] = float(value) / 255.0f;
+    }
     return Color(ch[0], ch[1], ch[2], ch[3]);
 }
 
+// Strict: every digit must be one.
 bool Color::html_is_valid(const String &p_color) {
-    float ch[4];
-    return parse_html(strip_hash(p_color), ch);
+    const String code = strip_hash(p_color);
+    if (!is_code_length(code.length())) return false;
+    for (int64_t i = 0; i < code.length(); i++) {
+        if (hex_digit(code[i]) < 0) return false;
+    }
+    return true;
 }
 
 String Color::to_html(bool p_alpha) const {

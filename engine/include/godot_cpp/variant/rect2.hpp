@@ -1,5 +1,6 @@
 #pragma once
 
+#include <godot_cpp/core/error_macros.hpp>
 #include <godot_cpp/variant/vector2.hpp>
 
 #include <type_traits>
@@ -10,6 +11,9 @@ class String;
 struct Rect2i;
 struct Transform2D;
 
+// The stand-in plays the engine's debug build (the editor and debug exports, whose bindings have
+// DEBUG_ENABLED and so MATH_CHECKS): the members that check a negative size there report it here too,
+// always, and then compute their answer as usual.
 struct Rect2 {
     Point2 position;
     Size2 size;
@@ -30,11 +34,13 @@ struct Rect2 {
     bool has_area() const { return size.x > 0 && size.y > 0; }
 
     bool has_point(const Point2 &p_point) const {
+        if (unlikely(_is_negative(size))) _report_negative_size();
         if (p_point.x < position.x || p_point.y < position.y) return false;
         if (p_point.x >= position.x + size.x || p_point.y >= position.y + size.y) return false;
         return true;
     }
     bool intersects(const Rect2 &p_rect, bool p_include_borders = false) const {
+        if (unlikely(_is_negative(size) || _is_negative(p_rect.size))) _report_negative_size();
         if (p_include_borders) {
             if (position.x > p_rect.position.x + p_rect.size.width) return false;
             if (position.x + size.width < p_rect.position.x) return false;
@@ -49,6 +55,7 @@ struct Rect2 {
         return true;
     }
     bool encloses(const Rect2 &p_rect) const {
+        if (unlikely(_is_negative(size) || _is_negative(p_rect.size))) _report_negative_size();
         return (p_rect.position.x >= position.x) && (p_rect.position.y >= position.y) &&
                ((p_rect.position.x + p_rect.size.x) <= (position.x + size.x)) &&
                ((p_rect.position.y + p_rect.size.y) <= (position.y + size.y));
@@ -65,6 +72,7 @@ struct Rect2 {
         return new_rect;
     }
     Rect2 merge(const Rect2 &p_rect) const {
+        if (unlikely(_is_negative(size) || _is_negative(p_rect.size))) _report_negative_size();
         Rect2 new_rect;
         new_rect.position.x = MINr(p_rect.position.x, position.x);
         new_rect.position.y = MINr(p_rect.position.y, position.y);
@@ -74,6 +82,7 @@ struct Rect2 {
         return new_rect;
     }
     Rect2 expand(const Vector2 &p_vector) const {
+        if (unlikely(_is_negative(size))) _report_negative_size();
         Rect2 r = *this;
         Vector2 begin = r.position;
         Vector2 end = r.position + r.size;
@@ -116,6 +125,12 @@ struct Rect2 {
     operator String() const;
 
 private:
+    static bool _is_negative(const Size2 &p_size) { return p_size.x < 0 || p_size.y < 0; }
+    static void _report_negative_size() {
+        ERR_PRINT(
+            "Rect2 size is negative, this is not supported. Use Rect2.abs() to get a Rect2 with a positive "
+            "size.");
+    }
     static real_t MINr(real_t a, real_t b) { return a < b ? a : b; }
     static real_t MAXr(real_t a, real_t b) { return a > b ? a : b; }
 };
@@ -136,7 +151,13 @@ struct Rect2i {
     Point2i get_end() const { return position + size; }
     int64_t get_area() const { return int64_t(size.width) * size.height; }
     bool has_area() const { return size.x > 0 && size.y > 0; }
+    // Checked as Rect2's members are (see there).
     bool has_point(const Point2i &p_point) const {
+        if (unlikely(size.x < 0 || size.y < 0)) {
+            ERR_PRINT(
+                "Rect2i size is negative, this is not supported. Use Rect2i.abs() to get a Rect2i with a "
+                "positive size.");
+        }
         return p_point.x >= position.x && p_point.y >= position.y && p_point.x < position.x + size.x &&
                p_point.y < position.y + size.y;
     }
