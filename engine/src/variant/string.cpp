@@ -563,6 +563,10 @@ bool String::operator==(const char *p_str) const {
     return *this == String(p_str);
 }
 
+bool String::operator==(const StringName &p_name) const {
+    return *this == String(p_name);
+}
+
 String operator+(const char *p_chr, const String &p_str) {
     return String(p_chr) + p_str;
 }

@@ -64,4 +64,17 @@ constexpr auto CLAMP(const T p_value, const T2 p_min, const T3 p_max) {
 #define SWAP(m_x, m_y) std::swap((m_x), (m_y))
 #endif
 
+class Variant;
+
 } // namespace godot
+
+// A builtin's comparison with a Variant, as the bindings generate it: they hand the engine the other side as
+// nil, so the two are never equal, whatever the Variant holds. Comparing with a Variant needs the Variant on
+// the left (its own comparison) or a conversion first.
+#define _STANDIN_VARIANT_COMPARE                                                                             \
+    bool operator==(const ::godot::Variant &) const {                                                        \
+        return false;                                                                                        \
+    }                                                                                                        \
+    bool operator!=(const ::godot::Variant &) const {                                                        \
+        return true;                                                                                         \
+    }

@@ -261,6 +261,7 @@ public:                                                                         
     bool operator!=(const m_class &p_other) const {                                                          \
         return !(*this == p_other);                                                                          \
     }                                                                                                        \
+    _STANDIN_VARIANT_COMPARE                                                                                 \
                                                                                                              \
 private:                                                                                                     \
     void _from_array(const Array &p_from);                                                                   \

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <godot_cpp/core/defs.hpp>
+
 #include <cstdint>
 
 namespace godot {
@@ -21,6 +23,7 @@ public:
 
     bool operator==(const RID &p_other) const { return _id == p_other._id; }
     bool operator!=(const RID &p_other) const { return _id != p_other._id; }
+    _STANDIN_VARIANT_COMPARE
     bool operator<(const RID &p_other) const { return _id < p_other._id; }
     bool operator<=(const RID &p_other) const { return _id <= p_other._id; }
     bool operator>(const RID &p_other) const { return _id > p_other._id; }

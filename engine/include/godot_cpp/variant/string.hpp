@@ -3,6 +3,7 @@
 // The engine's text type: a sequence of UTF-32 code points with value semantics.
 
 #include <godot_cpp/classes/global_constants.hpp>
+#include <godot_cpp/core/defs.hpp>
 #include <godot_cpp/variant/char_string.hpp>
 
 #include <cstdint>
@@ -109,6 +110,10 @@ public:
     bool operator!=(const String &p_str) const { return _s != p_str._s; }
     bool operator==(const char *p_str) const;
     bool operator!=(const char *p_str) const { return !(*this == p_str); }
+    // The text of both, as the engine compares them.
+    bool operator==(const StringName &p_name) const;
+    bool operator!=(const StringName &p_name) const { return !(*this == p_name); }
+    _STANDIN_VARIANT_COMPARE
     bool operator<(const String &p_str) const { return _s < p_str._s; }
     bool operator<=(const String &p_str) const { return _s <= p_str._s; }
     bool operator>(const String &p_str) const { return _s > p_str._s; }
