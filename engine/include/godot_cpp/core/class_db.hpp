@@ -66,7 +66,8 @@ private:
         reg.is_abstract = is_abstract;
         reg.is_engine = p_engine;
         if constexpr (!is_abstract) {
-            reg.create = []() -> Object * { return memnew(T); };
+            // The bare object, as the engine creates it: the Variant it is handed out in takes its reference.
+            reg.create = []() -> Object * { return new T; };
         }
         // A class that declares no binding table of its own binds nothing more than its parent.
         void (*own)() = T::_get_bind_methods();
