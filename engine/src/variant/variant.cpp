@@ -375,7 +375,7 @@ Variant::Variant(const Object *p_object) {
     Object *obj = const_cast<Object *>(p_object);
     if (obj) {
         // A reference-counted object must still be alive to be held: a dying one reads as null.
-        if (obj->_is_ref_counted() && !static_cast<RefCounted *>(obj)->init_ref()) obj = nullptr;
+        if (obj->_standin_is_ref_counted() && !static_cast<RefCounted *>(obj)->init_ref()) obj = nullptr;
         if (obj) {
             slot.obj = obj;
             slot.id = obj->get_instance_id();

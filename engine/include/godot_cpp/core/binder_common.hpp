@@ -29,11 +29,10 @@ struct VariantCaster<T, std::enable_if_t<std::is_enum_v<T>>> {
     static T cast(const Variant &p_variant) { return T(int64_t(p_variant)); }
 };
 
+// Through the plain conversion, as in the bindings: it does not check that the object still lives.
 template <typename T>
 struct VariantCaster<T *> {
-    static T *cast(const Variant &p_variant) {
-        return Object::cast_to<std::remove_cv_t<T>>(p_variant.get_validated_object());
-    }
+    static T *cast(const Variant &p_variant) { return Object::cast_to<std::remove_cv_t<T>>(p_variant); }
 };
 
 template <typename T>
@@ -52,5 +51,9 @@ decltype(auto) _cast_arg(const Variant &p_variant) {
     namespace godot {                                                                                        \
     template <>                                                                                              \
     struct GetTypeInfo<m_enum> : _TypeInfoOf<Variant::INT> {};                                               \
+    template <>                                                                                              \
+    struct GetTypeInfo<m_enum const> : _TypeInfoOf<Variant::INT> {};                                         \
+    template <>                                                                                              \
+    struct GetTypeInfo<m_enum &> : _TypeInfoOf<Variant::INT> {};                                             \
     }
 #define VARIANT_BITFIELD_CAST(m_enum) VARIANT_ENUM_CAST(m_enum)
