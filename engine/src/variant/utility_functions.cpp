@@ -373,9 +373,6 @@ int64_t UtilityFunctions::hash(const Variant &p_variant) {
 bool UtilityFunctions::is_same(const Variant &p_a, const Variant &p_b) {
     return p_a._identity_compare(p_b);
 }
-bool UtilityFunctions::is_instance_valid(const Variant &p_instance) {
-    return p_instance.get_validated_object() != nullptr;
-}
 bool UtilityFunctions::is_instance_id_valid(int64_t p_id) {
     return ObjectDB::get_instance(uint64_t(p_id)) != nullptr;
 }

@@ -36,7 +36,8 @@ public:
     static String chr(int64_t p_char);
     static String num(double p_num, int64_t p_decimals = -1);
     static String num_int64(int64_t p_num, int64_t p_base = 10, bool p_capitalize_hex = false);
-    static String num_uint64(uint64_t p_num, int64_t p_base = 10, bool p_capitalize_hex = false);
+    // An int64_t read as unsigned, as in the bindings.
+    static String num_uint64(int64_t p_num, int64_t p_base = 10, bool p_capitalize_hex = false);
     // Shortest text that reads back as the same value; p_trailing adds ".0" to whole numbers.
     static String num_real(double p_num, bool p_trailing = true);
     static String num_scientific(double p_num);
