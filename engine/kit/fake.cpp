@@ -34,6 +34,8 @@ public:
     CompareEqualFunc get_compare_equal_func() const override { return &equal; }
     CompareLessFunc get_compare_less_func() const override { return &less; }
     godot::ObjectID get_object() const override { return godot::ObjectID(); }
+    // A script's function without an object, like a lambda: valid for as long as it exists.
+    bool is_valid() const override { return true; }
     void call(const Variant **p_arguments, int p_argcount, Variant &r_return_value,
               GDExtensionCallError &r_call_error) const override {
         std::vector<Variant> args;

@@ -2,6 +2,9 @@
 
 #include "kit/errors.hpp"
 
+#include <godot_cpp/classes/object.hpp>
+#include <godot_cpp/core/memory.hpp>
+#include <godot_cpp/variant/callable_custom.hpp>
 #include <godot_cpp/variant/char_string.hpp>
 #include <godot_cpp/variant/packed_int32_array.hpp>
 #include <godot_cpp/variant/string.hpp>
@@ -11,6 +14,28 @@
 #include <gtest/gtest.h>
 
 using namespace godot;
+
+namespace {
+
+// A custom callable that keeps the default validity.
+class ObjectCallable : public CallableCustom {
+    ObjectID object;
+
+    static bool same(const CallableCustom *p_a, const CallableCustom *p_b) { return p_a == p_b; }
+
+public:
+    explicit ObjectCallable(Object *p_object) : object(p_object->get_instance_id()) {}
+    uint32_t hash() const override { return 1; }
+    String get_as_text() const override { return "ObjectCallable"; }
+    CompareEqualFunc get_compare_equal_func() const override { return &same; }
+    CompareLessFunc get_compare_less_func() const override { return &same; }
+    ObjectID get_object() const override { return object; }
+    void call(const Variant **, int, Variant &, GDExtensionCallError &r_call_error) const override {
+        r_call_error.error = GDEXTENSION_CALL_OK;
+    }
+};
+
+} // namespace
 
 // A start before the first element searches the whole array backwards, as the engine's rfind does.
 TEST(ValueForms, RfindFromBeforeTheStartSearchesFromTheEnd) {
@@ -49,4 +74,13 @@ TEST(ValueForms, CharStringCountsItsNulOnlyWithABuffer) {
     EXPECT_EQ(String().utf8().size(), 1);
     EXPECT_EQ(String("abc").utf8().size(), 4);
     EXPECT_EQ(String("abc").utf8().length(), 3);
+}
+
+// A custom callable is valid, by default, while its object lives.
+TEST(ValueForms, CustomCallableIsValidWhileItsObjectLives) {
+    Object *target = memnew(Object);
+    const Callable callable(new ObjectCallable(target));
+    EXPECT_TRUE(callable.is_valid());
+    memdelete(target);
+    EXPECT_FALSE(callable.is_valid());
 }
