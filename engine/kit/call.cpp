@@ -117,7 +117,7 @@ void free(const godot::Variant &p_object) {
         godot::standin::log_error("Attempt to free a null or freed object.");
         return;
     }
-    if (obj->_is_ref_counted()) {
+    if (obj->_standin_is_ref_counted()) {
         godot::standin::log_error("Can't free a RefCounted object.");
         return;
     }

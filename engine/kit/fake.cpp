@@ -34,6 +34,8 @@ public:
     CompareEqualFunc get_compare_equal_func() const override { return &equal; }
     CompareLessFunc get_compare_less_func() const override { return &less; }
     godot::ObjectID get_object() const override { return godot::ObjectID(); }
+    // A script's function without an object, like a lambda: valid for as long as it exists.
+    bool is_valid() const override { return true; }
     void call(const Variant **p_arguments, int p_argcount, Variant &r_return_value,
               GDExtensionCallError &r_call_error) const override {
         std::vector<Variant> args;
@@ -84,7 +86,7 @@ godot::Ref<godot::Script> Fake::attach_script() {
     return script;
 }
 
-bool Fake::_dynamic_get(const StringName &p_name, Variant &r_value) const {
+bool Fake::_standin_dynamic_get(const StringName &p_name, Variant &r_value) const {
     if (!props_.has(p_name)) return false;
     reads_[p_name]++;
     r_value = props_.get(p_name, Variant());
@@ -92,18 +94,18 @@ bool Fake::_dynamic_get(const StringName &p_name, Variant &r_value) const {
 }
 
 // A script object only takes values for the properties it declares.
-bool Fake::_dynamic_set(const StringName &p_name, const Variant &p_value) {
+bool Fake::_standin_dynamic_set(const StringName &p_name, const Variant &p_value) {
     if (!props_.has(p_name)) return false;
     props_[p_name] = p_value;
     return true;
 }
 
-bool Fake::_dynamic_has_method(const StringName &p_method) const {
+bool Fake::_standin_dynamic_has_method(const StringName &p_method) const {
     return methods_.count(p_method) != 0;
 }
 
-bool Fake::_dynamic_call(const StringName &p_method, const Variant **p_args, int p_argcount, Variant &r_ret,
-                         GDExtensionCallError &r_error) {
+bool Fake::_standin_dynamic_call(const StringName &p_method, const Variant **p_args, int p_argcount,
+                                 Variant &r_ret, GDExtensionCallError &r_error) {
     auto found = methods_.find(p_method);
     if (found == methods_.end()) return false;
     std::vector<Variant> args;
@@ -117,7 +119,7 @@ bool Fake::_dynamic_call(const StringName &p_method, const Variant **p_args, int
     return true;
 }
 
-void Fake::_dynamic_property_list(godot::Array &r_list) const {
+void Fake::_standin_dynamic_property_list(godot::Array &r_list) const {
     godot::Array keys = props_.keys();
     for (int64_t i = 0; i < keys.size(); i++) {
         godot::Dictionary entry;
@@ -136,7 +138,7 @@ godot::Dictionary dict(std::initializer_list<std::pair<const char *, godot::Vari
 
 godot::Ref<Fake> fake(godot::Dictionary p_props) {
     if (!godot::ClassDB::class_exists(Fake::get_class_static()))
-        godot::ClassDB::_register_engine_class<Fake>();
+        godot::ClassDB::_standin_register_engine_class<Fake>();
     godot::Ref<Fake> f;
     f.instantiate();
     f->props() = p_props;

@@ -48,12 +48,12 @@ public:
     // Attaches a fresh Script, so get_script() answers non-null.
     godot::Ref<godot::Script> attach_script();
 
-    bool _dynamic_get(const godot::StringName &p_name, godot::Variant &r_value) const override;
-    bool _dynamic_set(const godot::StringName &p_name, const godot::Variant &p_value) override;
-    bool _dynamic_has_method(const godot::StringName &p_method) const override;
-    bool _dynamic_call(const godot::StringName &p_method, const godot::Variant **p_args, int p_argcount,
-                       godot::Variant &r_ret, GDExtensionCallError &r_error) override;
-    void _dynamic_property_list(godot::Array &r_list) const override;
+    bool _standin_dynamic_get(const godot::StringName &p_name, godot::Variant &r_value) const override;
+    bool _standin_dynamic_set(const godot::StringName &p_name, const godot::Variant &p_value) override;
+    bool _standin_dynamic_has_method(const godot::StringName &p_method) const override;
+    bool _standin_dynamic_call(const godot::StringName &p_method, const godot::Variant **p_args,
+                               int p_argcount, godot::Variant &r_ret, GDExtensionCallError &r_error) override;
+    void _standin_dynamic_property_list(godot::Array &r_list) const override;
 };
 
 godot::Ref<Fake> fake(godot::Dictionary p_props = godot::Dictionary());

@@ -250,12 +250,12 @@ TEST(ShotStore, AfterShutdownRefsReadDefaultsWriteNowhereAndDieSilently) {
         EXPECT_EQ(live.resolve_write_slot(shot_store()), 0);
         EXPECT_EQ(shot_store().slot_count(), 0);
 
-        ShotRef *late = memnew(ShotRef);
+        Ref<ShotRef> late = memnew(ShotRef);
         EXPECT_EQ(late->slot(), 0);
         EXPECT_EQ(late->bound_generation(), 0);
         late->set_pos(Vector2(1, 2));
         EXPECT_EQ(late->get_pos(), Vector2(0, 0));
-        memdelete(late);
+        late.unref();
 
         ref = Variant();
         stale = Variant();

@@ -154,7 +154,7 @@ TEST_F(ShapeGenTest, BlendCopiesEveryOpaqueChannelValueExactly) {
 
 TEST_F(ShapeGenTest, BlendLeavesTheCallersArrayUntouched) {
     const PackedByteArray dst = filled(2, 2, {10, 20, 30, 40});
-    const PackedByteArray before = dst.duplicate();
+    const PackedByteArray before = filled(2, 2, {10, 20, 30, 40});
     const PackedByteArray out = blend(dst, 2, 2, filled(2, 2, {200, 0, 0, 255}), 2, 2, {0, 0, 2, 2, 0, 0}, 1);
     EXPECT_EQ(pixel(out, 2, 1, 1), (Pixel{200, 0, 0, 255}));
     EXPECT_EQ(dst, before);

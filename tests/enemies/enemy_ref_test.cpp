@@ -329,7 +329,7 @@ TEST_F(EnemyRefTest, GetRefIsNullForEverySlotThatIsNotALiveEnemy) {
 }
 
 TEST_F(EnemyRefTest, RefForSlotDoesNotReviveAnOwnerBeingDestroyed) {
-    EnemyRef *dying = memnew(EnemyRef);
+    EnemyRef *dying = new EnemyRef; // bare: memnew would hand it back in a Ref
     ASSERT_TRUE(dying->init_ref());
     const int32_t h = dying->slot();
     // The count reaches zero: from here on the object is being destroyed and cannot be referenced.

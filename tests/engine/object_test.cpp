@@ -125,7 +125,8 @@ TEST(ObjectLifetime, RefCountedDiesOnceWhenTheLastHolderLetsGo) {
     for (const HolderCase &c : cases) {
         SCOPED_TRACE(c.name);
         deaths = 0;
-        std::function<void()> let_go = c.hold(memnew(Counted));
+        // The bare object with its creation reference (memnew would hand it back in a Ref).
+        std::function<void()> let_go = c.hold(new Counted);
         EXPECT_EQ(deaths, 0);
         let_go();
         EXPECT_EQ(deaths, 1);
@@ -136,7 +137,7 @@ TEST(ObjectLifetime, RefCountedDiesOnceWhenTheLastHolderLetsGo) {
 
 TEST(ObjectLifetime, ReferenceFailsOnceTheCountReachedZero) {
     deaths = 0;
-    Counted *c = memnew(Counted);
+    Counted *c = new Counted; // bare, with its creation reference: memnew would hand it back in a Ref
     EXPECT_EQ(c->get_reference_count(), 1);
     ASSERT_TRUE(c->init_ref());
     EXPECT_EQ(c->get_reference_count(), 1);
@@ -211,3 +212,9 @@ TEST(ObjectLifetime, IsSameComparesIdentityNotValue) {
 }
 
 } // namespace
+
+TEST(ObjectLifetimeDeathTest, DeletingNullEndsTheProgram) {
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    Object *none = nullptr;
+    EXPECT_DEATH(memdelete(none), "");
+}

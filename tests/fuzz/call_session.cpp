@@ -244,7 +244,7 @@ void CallSession::make(ByteSource &p_in) {
     if (pool_.objects.size() >= MAX_OBJECTS) return;
     const Variant made = make_helper_or_class(name);
     Object *obj = made.get_validated_object();
-    add_object(made, obj && !obj->_is_ref_counted());
+    add_object(made, obj && !obj->_standin_is_ref_counted());
 }
 
 void CallSession::drop(ByteSource &p_in) {
@@ -253,7 +253,7 @@ void CallSession::drop(ByteSource &p_in) {
     flush_trace();
     Object *obj = pool_.objects[target].get_validated_object();
     if (!obj) return;
-    if (obj->_is_ref_counted()) {
+    if (obj->_standin_is_ref_counted()) {
         pool_.objects[target] = Variant();
     } else if (owned_plain_[target]) {
         // The freed object stays in the pool: later calls pass it on as a freed instance.

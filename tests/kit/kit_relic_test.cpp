@@ -147,7 +147,7 @@ TEST_F(KitRelic, FullCoverageDrawsTheBakedTexture) {
     const std::vector<Variant> &args = baked.calls[0];
     ASSERT_EQ(args.size(), 5u);
     EXPECT_EQ(String(args[0]), "g");
-    EXPECT_TRUE(Array(args[1]) == native->glyphs["g"]);
+    EXPECT_TRUE(Array(args[1]) == Array(native->glyphs["g"]));
     EXPECT_TRUE(Array(args[2]) == native->relic_palettes.at("iron").source);
     EXPECT_EQ(int64_t(args[3]), 2);
     EXPECT_TRUE(bool(args[4]));

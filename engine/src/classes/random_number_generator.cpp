@@ -98,16 +98,14 @@ uint32_t RandomNumberGenerator::randi() {
     return _next();
 }
 
-double RandomNumberGenerator::randf() {
+float RandomNumberGenerator::randf() {
     _draws++;
     return _unit();
 }
 
-double RandomNumberGenerator::randf_range(double p_from, double p_to) {
+float RandomNumberGenerator::randf_range(float p_from, float p_to) {
     _draws++;
-    const float from = float(p_from);
-    const float to = float(p_to);
-    return _unit() * (to - from) + from;
+    return _unit() * (p_to - p_from) + p_from;
 }
 
 int32_t RandomNumberGenerator::randi_range(int32_t p_from, int32_t p_to) {

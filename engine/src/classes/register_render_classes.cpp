@@ -12,13 +12,13 @@ namespace godot {
 
 // The scene, texture and random classes scripts make and the library tests for.
 GODOT_STANDIN_ENGINE_CLASSES(register_render_classes, 10) {
-    ClassDB::_register_engine_class<Node>();
-    ClassDB::_register_engine_class<CanvasItem>(true);
-    ClassDB::_register_engine_class<Node2D>();
-    ClassDB::_register_engine_class<Texture>(true);
-    ClassDB::_register_engine_class<Texture2D>();
-    ClassDB::_register_engine_class<AtlasTexture>();
-    ClassDB::_register_engine_class<RandomNumberGenerator>();
+    ClassDB::_standin_register_engine_class<Node>();
+    ClassDB::_standin_register_engine_class<CanvasItem>(true);
+    ClassDB::_standin_register_engine_class<Node2D>();
+    ClassDB::_standin_register_engine_class<Texture>(true);
+    ClassDB::_standin_register_engine_class<Texture2D>();
+    ClassDB::_standin_register_engine_class<AtlasTexture>();
+    ClassDB::_standin_register_engine_class<RandomNumberGenerator>();
 }
 
 } // namespace godot

@@ -12,7 +12,7 @@
 
 namespace godot {
 
-ModuleInitializationLevel ClassDB::_current_level = MODULE_INITIALIZATION_LEVEL_CORE;
+ModuleInitializationLevel ClassDB::_standin_current_level = MODULE_INITIALIZATION_LEVEL_CORE;
 
 namespace standin {
 
@@ -81,10 +81,10 @@ void ensure_started() {
     object.is_engine = true;
     object.create = []() -> Object * { return memnew(Object); };
     object.bind_methods = Object::_get_bind_methods();
-    ClassDB::_register(object);
-    ClassDB::_register_engine_class<RefCounted>();
-    ClassDB::_register_engine_class<Resource>();
-    ClassDB::_register_engine_class<Script>();
+    ClassDB::_standin_register(object);
+    ClassDB::_standin_register_engine_class<RefCounted>();
+    ClassDB::_standin_register_engine_class<Resource>();
+    ClassDB::_standin_register_engine_class<Script>();
     std::vector<Hook> ordered = hooks();
     std::stable_sort(ordered.begin(), ordered.end(),
                      [](const Hook &a, const Hook &b) { return a.priority < b.priority; });
@@ -113,11 +113,11 @@ std::vector<std::string> unregistered() {
 }
 
 const ClassRecord *record_for(const Object *p_object) {
-    if (const ClassRecord *own = find_class(p_object->_get_class_name())) return own;
+    if (const ClassRecord *own = find_class(p_object->_standin_class_name())) return own;
     // Parents register before their children, so the last match is the nearest ancestor.
     const auto &classes = registry().classes;
     for (size_t i = classes.size(); i-- > 0;) {
-        if (p_object->_is_class_name(classes[i]->name)) return classes[i].get();
+        if (p_object->_standin_is_class(classes[i]->name)) return classes[i].get();
     }
     return nullptr;
 }
@@ -177,7 +177,7 @@ Variant call_bound(MethodBind *p_method, Object *p_object, const Variant **p_arg
 using standin::ClassRecord;
 using standin::PropertyRecord;
 
-bool ClassDB::_register(const ClassRegistration &p_class) {
+bool ClassDB::_standin_register(const ClassRegistration &p_class) {
     standin::ensure_started();
     standin::Registry &r = standin::registry();
     const std::string name = standin::text(p_class.name);
@@ -197,7 +197,7 @@ bool ClassDB::_register(const ClassRegistration &p_class) {
     record->is_abstract = p_class.is_abstract;
     record->is_engine = p_class.is_engine;
     record->position = r.next_position++;
-    record->level = _current_level;
+    record->level = _standin_current_level;
     record->library = p_class.is_engine ? nullptr : standin::current_library();
     record->create = p_class.create;
     ClassRecord *raw = record.get();
@@ -290,15 +290,16 @@ void ClassDB::bind_integer_constant(const StringName &p_class, const StringName 
     record->constants.emplace_back(p_name, p_value);
 }
 
-void ClassDB::initialize(ModuleInitializationLevel) {
+void ClassDB::initialize(GDExtensionInitializationLevel) {
     standin::ensure_started();
 }
 
-void ClassDB::deinitialize(ModuleInitializationLevel p_level) {
+void ClassDB::deinitialize(GDExtensionInitializationLevel p_level) {
     standin::Registry &r = standin::registry();
     for (size_t i = r.classes.size(); i-- > 0;) {
         ClassRecord *record = r.classes[i].get();
-        if (record->is_engine || record->level != p_level || record->library != standin::current_library()) {
+        if (record->is_engine || record->level != ModuleInitializationLevel(p_level) ||
+            record->library != standin::current_library()) {
             continue;
         }
         r.by_name.erase(record->name._native_ptr());

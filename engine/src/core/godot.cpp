@@ -40,9 +40,9 @@ void initialize_level(void *p_userdata, GDExtensionInitializationLevel p_level) 
     ModuleInitializationLevel level = ModuleInitializationLevel(p_level);
     const void *previous = standin::current_library();
     standin::set_current_library(cb.library);
-    ClassDB::_current_level = level;
+    ClassDB::_standin_current_level = level;
     if (cb.init) cb.init(level);
-    ClassDB::initialize(level);
+    ClassDB::initialize(p_level);
     standin::set_current_library(previous);
 }
 
@@ -51,10 +51,10 @@ void deinitialize_level(void *p_userdata, GDExtensionInitializationLevel p_level
     ModuleInitializationLevel level = ModuleInitializationLevel(p_level);
     const void *previous = standin::current_library();
     standin::set_current_library(cb.library);
-    ClassDB::_current_level = level;
+    ClassDB::_standin_current_level = level;
     if (cb.terminate) cb.terminate(level);
     // As the bindings do: the classes registered at this level go after the library's terminator has run.
-    ClassDB::deinitialize(level);
+    ClassDB::deinitialize(p_level);
     standin::set_current_library(previous);
 }
 

@@ -55,7 +55,15 @@ public:
         if (proto_exp_offset == 0) return 0;
         return std::ldexp(float(rand() | 0x80000001u), -32 - __builtin_clz(proto_exp_offset));
     }
-    double randd() { return std::ldexp(double(rand()), -32); }
+    // The same construction in double precision, with a 64-bit significand from two more draws (the engine's
+    // expression leaves the order of those two to its compiler; here the first is the high half).
+    double randd() {
+        const uint32_t proto_exp_offset = rand();
+        if (proto_exp_offset == 0) return 0;
+        const uint64_t high = rand();
+        const uint64_t significand = (high << 32) | rand() | 0x8000000000000001ull;
+        return std::ldexp(double(significand), -64 - __builtin_clz(proto_exp_offset));
+    }
     double random(double p_from, double p_to) { return randd() * (p_to - p_from) + p_from; }
     float random(float p_from, float p_to) { return randf() * (p_to - p_from) + p_from; }
     int64_t random(int64_t p_from, int64_t p_to) {

@@ -80,7 +80,7 @@ Object::~Object() {
 }
 
 bool Object::is_class(const String &p_class) const {
-    return _is_class_name(StringName(p_class));
+    return _standin_is_class(StringName(p_class));
 }
 
 bool Object::_standin_set(const StringName &p_property, const Variant &p_value) {
@@ -95,7 +95,7 @@ bool Object::_standin_set(const StringName &p_property, const Variant &p_value) 
         standin::call_bound(setter, this, args, property->index >= 0 ? 2 : 1, error);
         return error.error == GDEXTENSION_CALL_OK;
     }
-    return _dynamic_set(p_property, p_value);
+    return _standin_dynamic_set(p_property, p_value);
 }
 
 bool Object::_standin_get(const StringName &p_property, Variant &r_value) const {
@@ -110,7 +110,7 @@ bool Object::_standin_get(const StringName &p_property, Variant &r_value) const 
                                       error);
         return error.error == GDEXTENSION_CALL_OK;
     }
-    return _dynamic_get(p_property, r_value);
+    return _standin_dynamic_get(p_property, r_value);
 }
 
 void Object::set(const StringName &p_property, const Variant &p_value) {
@@ -130,7 +130,7 @@ TypedArray<Dictionary> Object::get_property_list() const {
         for (const standin::PropertyRecord &property : record->properties)
             list.push_back(property_entry(property.info));
     }
-    _dynamic_property_list(list);
+    _standin_dynamic_property_list(list);
     return TypedArray<Dictionary>(list);
 }
 
@@ -161,7 +161,7 @@ TypedArray<Dictionary> Object::get_method_list() const {
 }
 
 bool Object::has_method(const StringName &p_method) const {
-    return standin::find_method(this, p_method) != nullptr || _dynamic_has_method(p_method);
+    return standin::find_method(this, p_method) != nullptr || _standin_dynamic_has_method(p_method);
 }
 
 Variant Object::_standin_callp(const StringName &p_method, const Variant **p_args, int p_argcount,
@@ -173,7 +173,7 @@ Variant Object::_standin_callp(const StringName &p_method, const Variant **p_arg
         return standin::call_bound(method, this, p_args, p_argcount, r_error);
     }
     Variant ret;
-    if (_dynamic_call(p_method, p_args, p_argcount, ret, r_error)) return ret;
+    if (_standin_dynamic_call(p_method, p_args, p_argcount, ret, r_error)) return ret;
     r_error.error = GDEXTENSION_CALL_ERROR_INVALID_METHOD;
     return Variant();
 }
@@ -218,18 +218,19 @@ String Object::to_string() {
     return "<" + get_class() + "#" + itos(int64_t(_instance_id)) + ">";
 }
 
-bool Object::_dynamic_get(const StringName &, Variant &) const {
+bool Object::_standin_dynamic_get(const StringName &, Variant &) const {
     return false;
 }
-bool Object::_dynamic_set(const StringName &, const Variant &) {
+bool Object::_standin_dynamic_set(const StringName &, const Variant &) {
     return false;
 }
-bool Object::_dynamic_has_method(const StringName &) const {
+bool Object::_standin_dynamic_has_method(const StringName &) const {
     return false;
 }
-bool Object::_dynamic_call(const StringName &, const Variant **, int, Variant &, GDExtensionCallError &) {
+bool Object::_standin_dynamic_call(const StringName &, const Variant **, int, Variant &,
+                                   GDExtensionCallError &) {
     return false;
 }
-void Object::_dynamic_property_list(Array &) const {}
+void Object::_standin_dynamic_property_list(Array &) const {}
 
 } // namespace godot

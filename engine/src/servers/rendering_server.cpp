@@ -182,14 +182,14 @@ void RenderingServer::canvas_item_clear(const RID &p_item) {
 }
 
 void RenderingServer::canvas_item_add_line(const RID &p_item, const Vector2 &p_from, const Vector2 &p_to,
-                                           const Color &p_color, double p_width, bool p_antialiased) {
+                                           const Color &p_color, float p_width, bool p_antialiased) {
     static const char *const CALL = "canvas_item_add_line";
     if (!canvas_target(CALL, p_item)) return;
     record(CALL, p_item, p_from, p_to, p_color, p_width, p_antialiased);
 }
 
 void RenderingServer::canvas_item_add_polyline(const RID &p_item, const PackedVector2Array &p_points,
-                                               const PackedColorArray &p_colors, double p_width,
+                                               const PackedColorArray &p_colors, float p_width,
                                                bool p_antialiased) {
     static const char *const CALL = "canvas_item_add_polyline";
     if (!canvas_target(CALL, p_item)) return;
@@ -205,7 +205,7 @@ void RenderingServer::canvas_item_add_polyline(const RID &p_item, const PackedVe
 }
 
 void RenderingServer::canvas_item_add_multiline(const RID &p_item, const PackedVector2Array &p_points,
-                                                const PackedColorArray &p_colors, double p_width,
+                                                const PackedColorArray &p_colors, float p_width,
                                                 bool p_antialiased) {
     static const char *const CALL = "canvas_item_add_multiline";
     if (!canvas_target(CALL, p_item)) return;
@@ -227,7 +227,7 @@ void RenderingServer::canvas_item_add_rect(const RID &p_item, const Rect2 &p_rec
     record(CALL, p_item, p_rect, p_color, p_antialiased);
 }
 
-void RenderingServer::canvas_item_add_circle(const RID &p_item, const Vector2 &p_pos, double p_radius,
+void RenderingServer::canvas_item_add_circle(const RID &p_item, const Vector2 &p_pos, float p_radius,
                                              const Color &p_color, bool p_antialiased) {
     static const char *const CALL = "canvas_item_add_circle";
     if (!canvas_target(CALL, p_item)) return;

@@ -16,6 +16,10 @@ Callable Callable::create(const Variant &p_variant, const StringName &p_method) 
     return Callable(p_variant.get_validated_object(), p_method);
 }
 
+bool CallableCustom::is_valid() const {
+    return ObjectDB::get_instance(uint64_t(get_object())) != nullptr;
+}
+
 bool Callable::is_null() const {
     return !_custom && (_object.is_null() || _method.is_empty());
 }

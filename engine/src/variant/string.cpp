@@ -162,18 +162,19 @@ String String::num(double p_num, int64_t p_decimals) {
 String String::num_int64(int64_t p_num, int64_t p_base, bool p_capitalize_hex) {
     bool negative = p_num < 0;
     uint64_t n = negative ? uint64_t(0) - uint64_t(p_num) : uint64_t(p_num);
-    String s = num_uint64(n, p_base, p_capitalize_hex);
+    String s = num_uint64(int64_t(n), p_base, p_capitalize_hex);
     return negative ? String("-") + s : s;
 }
 
-String String::num_uint64(uint64_t p_num, int64_t p_base, bool p_capitalize_hex) {
+String String::num_uint64(int64_t p_num, int64_t p_base, bool p_capitalize_hex) {
     if (p_base < 2 || p_base > 36) p_base = 10;
+    uint64_t value = uint64_t(p_num);
     std::u32string digits;
     do {
-        int d = int(p_num % uint64_t(p_base));
+        int d = int(value % uint64_t(p_base));
         digits.push_back(char32_t(d < 10 ? '0' + d : (p_capitalize_hex ? 'A' : 'a') + d - 10));
-        p_num /= uint64_t(p_base);
-    } while (p_num);
+        value /= uint64_t(p_base);
+    } while (value);
     return String(std::u32string(digits.rbegin(), digits.rend()));
 }
 
@@ -572,6 +573,10 @@ bool String::operator==(const char *p_str) const {
     return *this == String(p_str);
 }
 
+bool String::operator==(const StringName &p_name) const {
+    return *this == String(p_name);
+}
+
 String operator+(const char *p_chr, const String &p_str) {
     return String(p_chr) + p_str;
 }
@@ -589,7 +594,7 @@ String itos(int64_t p_val) {
     return String::num_int64(p_val);
 }
 String uitos(uint64_t p_val) {
-    return String::num_uint64(p_val);
+    return String::num_uint64(int64_t(p_val));
 }
 String rtos(double p_val) {
     return String::num(p_val);

@@ -94,7 +94,6 @@ double UtilityFunctions::fposmod(double p_x, double p_y) {
     return Math::fposmod(p_x, p_y);
 }
 int64_t UtilityFunctions::posmod(int64_t p_x, int64_t p_y) {
-    if (p_y == 0) return 0;
     return Math::posmod(p_x, p_y);
 }
 double UtilityFunctions::floorf(double p_x) {
@@ -116,7 +115,7 @@ int64_t UtilityFunctions::roundi(double p_x) {
     return int64_t(Variant(std::round(p_x)));
 }
 double UtilityFunctions::absf(double p_x) {
-    return std::fabs(p_x);
+    return Math::abs(p_x);
 }
 int64_t UtilityFunctions::absi(int64_t p_x) {
     return p_x < 0 ? int64_t(0 - uint64_t(p_x)) : p_x;
@@ -373,9 +372,6 @@ int64_t UtilityFunctions::hash(const Variant &p_variant) {
 }
 bool UtilityFunctions::is_same(const Variant &p_a, const Variant &p_b) {
     return p_a._identity_compare(p_b);
-}
-bool UtilityFunctions::is_instance_valid(const Variant &p_instance) {
-    return p_instance.get_validated_object() != nullptr;
 }
 bool UtilityFunctions::is_instance_id_valid(int64_t p_id) {
     return ObjectDB::get_instance(uint64_t(p_id)) != nullptr;

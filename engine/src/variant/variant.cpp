@@ -316,7 +316,7 @@ _VariantObject::~_VariantObject() {
 }
 
 Variant::Variant(const Variant &p_other) = default;
-Variant::Variant(Variant &&p_other) noexcept : _v(std::move(p_other._v)) {
+Variant::Variant(Variant &&p_other) : _v(std::move(p_other._v)) {
     p_other._v.emplace<NIL>();
 }
 Variant &Variant::operator=(const Variant &p_other) {
@@ -326,7 +326,7 @@ Variant &Variant::operator=(const Variant &p_other) {
     _v.swap(copy);
     return *this;
 }
-Variant &Variant::operator=(Variant &&p_other) noexcept {
+Variant &Variant::operator=(Variant &&p_other) {
     if (this == &p_other) return *this;
     Storage moved = std::move(p_other._v);
     p_other._v.emplace<NIL>();
@@ -375,7 +375,7 @@ Variant::Variant(const Object *p_object) {
     Object *obj = const_cast<Object *>(p_object);
     if (obj) {
         // A reference-counted object must still be alive to be held: a dying one reads as null.
-        if (obj->_is_ref_counted() && !static_cast<RefCounted *>(obj)->init_ref()) obj = nullptr;
+        if (obj->_standin_is_ref_counted() && !static_cast<RefCounted *>(obj)->init_ref()) obj = nullptr;
         if (obj) {
             slot.obj = obj;
             slot.id = obj->get_instance_id();
@@ -708,23 +708,23 @@ Variant Variant::duplicate(bool p_deep) const {
     case ARRAY:
         return _get<Array>()->duplicate(p_deep);
     case PACKED_BYTE_ARRAY:
-        return _get<PackedByteArray>()->duplicate();
+        return PackedByteArray(*_get<PackedByteArray>()).duplicate();
     case PACKED_INT32_ARRAY:
-        return _get<PackedInt32Array>()->duplicate();
+        return PackedInt32Array(*_get<PackedInt32Array>()).duplicate();
     case PACKED_INT64_ARRAY:
-        return _get<PackedInt64Array>()->duplicate();
+        return PackedInt64Array(*_get<PackedInt64Array>()).duplicate();
     case PACKED_FLOAT32_ARRAY:
-        return _get<PackedFloat32Array>()->duplicate();
+        return PackedFloat32Array(*_get<PackedFloat32Array>()).duplicate();
     case PACKED_FLOAT64_ARRAY:
-        return _get<PackedFloat64Array>()->duplicate();
+        return PackedFloat64Array(*_get<PackedFloat64Array>()).duplicate();
     case PACKED_STRING_ARRAY:
-        return _get<PackedStringArray>()->duplicate();
+        return PackedStringArray(*_get<PackedStringArray>()).duplicate();
     case PACKED_VECTOR2_ARRAY:
-        return _get<PackedVector2Array>()->duplicate();
+        return PackedVector2Array(*_get<PackedVector2Array>()).duplicate();
     case PACKED_VECTOR3_ARRAY:
-        return _get<PackedVector3Array>()->duplicate();
+        return PackedVector3Array(*_get<PackedVector3Array>()).duplicate();
     case PACKED_COLOR_ARRAY:
-        return _get<PackedColorArray>()->duplicate();
+        return PackedColorArray(*_get<PackedColorArray>()).duplicate();
     default:
         return *this;
     }

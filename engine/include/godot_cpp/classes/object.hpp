@@ -47,10 +47,11 @@ public:
         return none;
     }
     static void (*_get_bind_methods())() { return &Object::_bind_methods; }
-    virtual String get_class() const { return String(get_class_static()); }
-    virtual const StringName &_get_class_name() const { return get_class_static(); }
-    virtual bool _is_class_name(const StringName &p_name) const { return p_name == get_class_static(); }
-    virtual bool _is_ref_counted() const { return false; }
+    // Not virtual, as in the bindings: the engine answers the object's own class.
+    String get_class() const { return String(_standin_class_name()); }
+    virtual const StringName &_standin_class_name() const { return get_class_static(); }
+    virtual bool _standin_is_class(const StringName &p_name) const { return p_name == get_class_static(); }
+    virtual bool _standin_is_ref_counted() const { return false; }
 
     bool is_class(const String &p_class) const;
     uint64_t get_instance_id() const { return _instance_id; }
@@ -89,23 +90,24 @@ public:
 
     template <typename T>
     static T *cast_to(Object *p_object) {
-        return p_object && p_object->_is_class_name(T::get_class_static()) ? static_cast<T *>(p_object)
-                                                                           : nullptr;
+        return p_object && p_object->_standin_is_class(T::get_class_static()) ? static_cast<T *>(p_object)
+                                                                              : nullptr;
     }
     template <typename T>
     static const T *cast_to(const Object *p_object) {
-        return p_object && p_object->_is_class_name(T::get_class_static()) ? static_cast<const T *>(p_object)
-                                                                           : nullptr;
+        return p_object && p_object->_standin_is_class(T::get_class_static())
+                   ? static_cast<const T *>(p_object)
+                   : nullptr;
     }
 
     // Hooks for objects whose properties and methods are defined at run time (the stand-in's script-like
     // objects); bound classes leave them alone.
-    virtual bool _dynamic_get(const StringName &p_name, Variant &r_value) const;
-    virtual bool _dynamic_set(const StringName &p_name, const Variant &p_value);
-    virtual bool _dynamic_has_method(const StringName &p_method) const;
-    virtual bool _dynamic_call(const StringName &p_method, const Variant **p_args, int p_argcount,
-                               Variant &r_ret, GDExtensionCallError &r_error);
-    virtual void _dynamic_property_list(Array &r_list) const;
+    virtual bool _standin_dynamic_get(const StringName &p_name, Variant &r_value) const;
+    virtual bool _standin_dynamic_set(const StringName &p_name, const Variant &p_value);
+    virtual bool _standin_dynamic_has_method(const StringName &p_method) const;
+    virtual bool _standin_dynamic_call(const StringName &p_method, const Variant **p_args, int p_argcount,
+                                       Variant &r_ret, GDExtensionCallError &r_error);
+    virtual void _standin_dynamic_property_list(Array &r_list) const;
 
     // Property access that reports whether a bound or dynamic property took it.
     bool _standin_set(const StringName &p_property, const Variant &p_value);

@@ -40,9 +40,10 @@ public:
     uint64_t get_state() const;
 
     uint32_t randi();
-    // [0, 1].
-    double randf();
-    double randf_range(double p_from, double p_to);
+    // [0, 1]. Single precision in and out, as in the bindings: a caller's arithmetic on the result stays in
+    // float.
+    float randf();
+    float randf_range(float p_from, float p_to);
     // Both ends included.
     int32_t randi_range(int32_t p_from, int32_t p_to);
 };

@@ -25,9 +25,12 @@ class Ref {
 
 public:
     Ref() = default;
-    // No move constructor or move assignment: not every release of the bindings has them, so a moved-from Ref
-    // keeps its object, as a copied one does.
     Ref(const Ref &p_from) { ref(p_from); }
+    // As in the bindings, a moved-from Ref is null.
+    Ref(Ref &&p_from) {
+        reference = p_from.reference;
+        p_from.reference = nullptr;
+    }
     template <typename T_Other>
     Ref(const Ref<T_Other> &p_from) {
         T *r = Object::cast_to<T>(p_from.ptr());
@@ -41,6 +44,17 @@ public:
     ~Ref() { unref(); }
 
     void operator=(const Ref &p_from) { ref(p_from); }
+    void operator=(Ref &&p_from) {
+        if (reference == p_from.reference) return;
+        unref();
+        reference = p_from.reference;
+        p_from.reference = nullptr;
+    }
+    void operator=(T *p_from) {
+        if (p_from == reference) return;
+        Ref other(p_from);
+        ref(other);
+    }
     template <typename T_Other>
     void operator=(const Ref<T_Other> &p_from) {
         Ref other(p_from);
@@ -76,7 +90,17 @@ public:
         if (reference && reference->unreference()) memdelete(reference);
         reference = nullptr;
     }
-    void instantiate() { ref_pointer(memnew(T)); }
+    void instantiate() {
+        Ref<T> made = memnew(T);
+        SWAP(reference, made.reference);
+    }
+};
+
+// memnew hands a reference-counted object back in a Ref, as the bindings of 4.7 do.
+template <typename T>
+struct memnew_result<T, std::enable_if_t<std::is_base_of_v<RefCounted, T>>> {
+    using class_name = Ref<T>;
+    static class_name capture(T *p_obj) { return Ref<T>(p_obj); }
 };
 
 template <typename T>

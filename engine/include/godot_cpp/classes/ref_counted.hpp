@@ -22,7 +22,7 @@ protected:
 public:
     RefCounted();
 
-    bool _is_ref_counted() const override { return true; }
+    bool _standin_is_ref_counted() const override { return true; }
 
     bool init_ref();
     // False once the count has reached zero.

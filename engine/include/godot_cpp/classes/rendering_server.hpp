@@ -79,17 +79,17 @@ public:
     RID canvas_item_create();
     void canvas_item_clear(const RID &p_item);
     void canvas_item_add_line(const RID &p_item, const Vector2 &p_from, const Vector2 &p_to,
-                              const Color &p_color, double p_width = -1.0, bool p_antialiased = false);
+                              const Color &p_color, float p_width = -1.0, bool p_antialiased = false);
     void canvas_item_add_polyline(const RID &p_item, const PackedVector2Array &p_points,
-                                  const PackedColorArray &p_colors, double p_width = -1.0,
+                                  const PackedColorArray &p_colors, float p_width = -1.0,
                                   bool p_antialiased = false);
     void canvas_item_add_multiline(const RID &p_item, const PackedVector2Array &p_points,
-                                   const PackedColorArray &p_colors, double p_width = -1.0,
+                                   const PackedColorArray &p_colors, float p_width = -1.0,
                                    bool p_antialiased = false);
     void canvas_item_add_rect(const RID &p_item, const Rect2 &p_rect, const Color &p_color,
                               bool p_antialiased = false);
-    void canvas_item_add_circle(const RID &p_item, const Vector2 &p_pos, double p_radius,
-                                const Color &p_color, bool p_antialiased = false);
+    void canvas_item_add_circle(const RID &p_item, const Vector2 &p_pos, float p_radius, const Color &p_color,
+                                bool p_antialiased = false);
     void canvas_item_add_texture_rect(const RID &p_item, const Rect2 &p_rect, const RID &p_texture,
                                       bool p_tile = false, const Color &p_modulate = Color(1, 1, 1, 1),
                                       bool p_transpose = false);

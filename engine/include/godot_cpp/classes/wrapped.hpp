@@ -34,14 +34,11 @@ public:                                                                         
     static void (*_get_bind_methods())() {                                                                   \
         return &m_class::_bind_methods;                                                                      \
     }                                                                                                        \
-    ::godot::String get_class() const override {                                                             \
-        return ::godot::String(get_class_static());                                                          \
-    }                                                                                                        \
-    const ::godot::StringName &_get_class_name() const override {                                            \
+    const ::godot::StringName &_standin_class_name() const override {                                        \
         return get_class_static();                                                                           \
     }                                                                                                        \
-    bool _is_class_name(const ::godot::StringName &p_name) const override {                                  \
-        return p_name == get_class_static() || m_inherits::_is_class_name(p_name);                           \
+    bool _standin_is_class(const ::godot::StringName &p_name) const override {                               \
+        return p_name == get_class_static() || m_inherits::_standin_is_class(p_name);                        \
     }                                                                                                        \
                                                                                                              \
 private:

@@ -55,5 +55,9 @@ decltype(auto) _cast_arg(const Variant &p_variant) {
     namespace godot {                                                                                        \
     template <>                                                                                              \
     struct GetTypeInfo<m_enum> : _TypeInfoOf<Variant::INT> {};                                               \
+    template <>                                                                                              \
+    struct GetTypeInfo<m_enum const> : _TypeInfoOf<Variant::INT> {};                                         \
+    template <>                                                                                              \
+    struct GetTypeInfo<m_enum &> : _TypeInfoOf<Variant::INT> {};                                             \
     }
 #define VARIANT_BITFIELD_CAST(m_enum) VARIANT_ENUM_CAST(m_enum)

@@ -23,20 +23,23 @@ struct MethodDefinition {
     std::vector<StringName> args;
 
     MethodDefinition() = default;
+    // Only a StringName converts, as in the bindings: a method is named through D_METHOD or a StringName.
     MethodDefinition(StringName p_name) : name(p_name) {}
-    MethodDefinition(const char *p_name) : name(p_name) {}
 };
 
-template <typename... VarArgs>
-MethodDefinition D_METHOD(StringName p_name, const VarArgs &...p_args) {
-    MethodDefinition md(p_name);
-    (md.args.push_back(StringName(p_args)), ...);
+inline MethodDefinition D_METHOD(StringName p_name) {
+    return MethodDefinition(p_name);
+}
+template <typename... Args>
+MethodDefinition D_METHOD(StringName p_name, StringName p_arg1, Args... p_args) {
+    MethodDefinition md = D_METHOD(p_name, p_args...);
+    md.args.insert(md.args.begin(), p_arg1);
     return md;
 }
 
-template <typename E>
-StringName _enum_name_of(E) {
-    static_assert(sizeof(GetTypeInfo<E>) > 0, "the enum needs VARIANT_ENUM_CAST");
+template <typename T>
+StringName _gde_constant_get_enum_name(T, StringName) {
+    static_assert(sizeof(GetTypeInfo<T>) > 0, "the enum needs VARIANT_ENUM_CAST");
     return StringName();
 }
 
@@ -54,8 +57,8 @@ public:
     };
 
     // Registers a class; false (with an engine error) when it is refused.
-    static bool _register(const ClassRegistration &p_class);
-    static ModuleInitializationLevel _current_level;
+    static bool _standin_register(const ClassRegistration &p_class);
+    static ModuleInitializationLevel _standin_current_level;
 
 private:
     template <typename T, bool is_abstract>
@@ -66,19 +69,17 @@ private:
         reg.is_abstract = is_abstract;
         reg.is_engine = p_engine;
         if constexpr (!is_abstract) {
-            reg.create = []() -> Object * { return memnew(T); };
+            // The bare object, as the engine creates it: the Variant it is handed out in takes its reference.
+            reg.create = []() -> Object * { return new T; };
         }
         // A class that declares no binding table of its own binds nothing more than its parent.
         void (*own)() = T::_get_bind_methods();
         reg.bind_methods = own != T::parent_type::_get_bind_methods() ? own : nullptr;
-        _register(reg);
+        _standin_register(reg);
     }
 
     static MethodBind *_bind(const MethodDefinition &p_definition, MethodBind *p_bind,
                              const std::vector<Variant> &p_defaults);
-    static MethodDefinition _definition(const MethodDefinition &p_definition) { return p_definition; }
-    static MethodDefinition _definition(const char *p_name) { return MethodDefinition(p_name); }
-    static MethodDefinition _definition(const StringName &p_name) { return MethodDefinition(p_name); }
 
 public:
     template <typename T>
@@ -100,7 +101,7 @@ public:
     }
     // Engine classes are known from the engine's start and never unregistered by an extension.
     template <typename T>
-    static void _register_engine_class(bool p_abstract = false) {
+    static void _standin_register_engine_class(bool p_abstract = false) {
         if (p_abstract) {
             _register_class<T, true>(true);
         } else {
@@ -110,16 +111,16 @@ public:
 
     template <typename N, typename M, typename... VarArgs>
     static MethodBind *bind_method(N p_method_name, M p_method, VarArgs... p_args) {
-        std::vector<Variant> defaults{Variant(p_args)...};
-        return _bind(_definition(p_method_name), create_method_bind(p_method), defaults);
+        std::vector<Variant> defaults{p_args...};
+        return _bind(p_method_name, create_method_bind(p_method), defaults);
     }
     template <typename N, typename M, typename... VarArgs>
     static MethodBind *bind_static_method(StringName p_class, N p_method_name, M p_method,
                                           VarArgs... p_args) {
-        std::vector<Variant> defaults{Variant(p_args)...};
+        std::vector<Variant> defaults{p_args...};
         MethodBind *bind = create_static_method_bind(p_method);
         bind->set_instance_class(p_class);
-        return _bind(_definition(p_method_name), bind, defaults);
+        return _bind(p_method_name, bind, defaults);
     }
 
     static void add_property(const StringName &p_class, const PropertyInfo &p_pinfo,
@@ -133,8 +134,8 @@ public:
 
     // Levels reached by the binding layer (initialize) and left (deinitialize: unregisters the extension
     // classes registered at p_level, in reverse order).
-    static void initialize(ModuleInitializationLevel p_level);
-    static void deinitialize(ModuleInitializationLevel p_level);
+    static void initialize(GDExtensionInitializationLevel p_level);
+    static void deinitialize(GDExtensionInitializationLevel p_level);
 
     // As in the bindings, the new object comes in a Variant (which holds a reference-counted one).
     static Variant instantiate(const StringName &p_class);
@@ -167,5 +168,6 @@ public:
     ::godot::ClassDB::bind_integer_constant(get_class_static(), "", #m_constant, m_constant);
 // As in the bindings, the constant's enum needs VARIANT_ENUM_CAST.
 #define BIND_ENUM_CONSTANT(m_constant)                                                                       \
-    ::godot::ClassDB::bind_integer_constant(get_class_static(), ::godot::_enum_name_of(m_constant),          \
+    ::godot::ClassDB::bind_integer_constant(get_class_static(),                                              \
+                                            ::godot::_gde_constant_get_enum_name(m_constant, #m_constant),   \
                                             #m_constant, m_constant);

@@ -2,6 +2,8 @@
 
 // The engine's scalar math: float overloads stay in float, as the engine's do.
 
+#include <godot_cpp/core/defs.hpp>
+#include <godot_cpp/core/error_macros.hpp>
 #include <godot_cpp/core/math_defs.hpp>
 
 #include <cmath>
@@ -105,31 +107,46 @@ inline double round(double x) {
 inline float round(float x) {
     return ::roundf(x);
 }
+// As in the bindings: zero of either sign gives +0, and a NaN keeps its sign bit.
 inline double abs(double x) {
-    return std::fabs(x);
+    return x == 0 ? 0.0 : (x < 0 ? -x : x);
 }
 inline float abs(float x) {
-    return std::fabs(x);
+    return x == 0 ? 0.0f : (x < 0 ? -x : x);
 }
-inline int64_t abs(int64_t x) {
-    return x < 0 ? -x : x;
+inline int8_t abs(int8_t x) {
+    return x > 0 ? x : -x;
+}
+inline int16_t abs(int16_t x) {
+    return x > 0 ? x : -x;
 }
 inline int32_t abs(int32_t x) {
-    return x < 0 ? -x : x;
+    return x > 0 ? x : -x;
 }
-inline double sign(double x) {
-    return x > 0 ? 1.0 : (x < 0 ? -1.0 : 0.0);
+inline int64_t abs(int64_t x) {
+    return x > 0 ? x : -x;
 }
-inline float sign(float x) {
-    return x > 0 ? 1.0f : (x < 0 ? -1.0f : 0.0f);
+// One template, as in the bindings: an integer argument keeps its integer type.
+template <typename T>
+inline T sign(T x) {
+    return static_cast<T>(SIGN(x));
 }
 inline bool is_nan(double x) {
+    return std::isnan(x);
+}
+inline bool is_nan(float x) {
     return std::isnan(x);
 }
 inline bool is_inf(double x) {
     return std::isinf(x);
 }
+inline bool is_inf(float x) {
+    return std::isinf(x);
+}
 inline bool is_finite(double x) {
+    return std::isfinite(x);
+}
+inline bool is_finite(float x) {
     return std::isfinite(x);
 }
 
@@ -146,6 +163,7 @@ inline float fposmod(float x, float y) {
     return value;
 }
 inline int64_t posmod(int64_t x, int64_t y) {
+    ERR_FAIL_COND_V_MSG(y == 0, 0, "Division by zero in posmod is undefined. Returning 0 as fallback.");
     int64_t value = x % y;
     if ((value < 0 && y > 0) || (value > 0 && y < 0)) value += y;
     return value;
@@ -154,14 +172,15 @@ inline int64_t posmod(int64_t x, int64_t y) {
 inline double deg_to_rad(double d) {
     return d * (PI / 180.0);
 }
+// The single-precision forms divide in single precision, as the bindings do.
 inline float deg_to_rad(float d) {
-    return d * float(PI / 180.0);
+    return d * (float(PI) / 180.0f);
 }
 inline double rad_to_deg(double r) {
     return r * (180.0 / PI);
 }
 inline float rad_to_deg(float r) {
-    return r * float(180.0 / PI);
+    return r * (180.0f / float(PI));
 }
 
 inline double lerp(double from, double to, double weight) {
@@ -179,11 +198,8 @@ inline float inverse_lerp(float from, float to, float value) {
 inline double remap(double value, double istart, double istop, double ostart, double ostop) {
     return lerp(ostart, ostop, inverse_lerp(istart, istop, value));
 }
-inline double smoothstep(double from, double to, double s) {
-    if (from == to) return s < from ? 0.0 : 1.0;
-    double t = (s - from) / (to - from);
-    t = t < 0 ? 0 : (t > 1 ? 1 : t);
-    return t * t * (3.0 - 2.0 * t);
+inline float remap(float value, float istart, float istop, float ostart, float ostop) {
+    return lerp(ostart, ostop, inverse_lerp(istart, istop, value));
 }
 inline double move_toward(double from, double to, double delta) {
     return abs(to - from) <= delta ? to : from + sign(to - from) * delta;
@@ -219,25 +235,19 @@ inline float rotate_toward(float from, float to, float delta) {
     float step = clamp(delta, abs_difference - float(PI), abs_difference);
     return from + step * (difference >= 0.0f ? 1.0f : -1.0f);
 }
-inline double wrapf(double value, double min, double max) {
-    double range = max - min;
-    if (range == 0) return min;
-    double result = value - (range * floor((value - min) / range));
-    if (result == max) return min;
-    return result;
-}
-inline float wrapf(float value, float min, float max) {
-    float range = max - min;
-    if (range == 0) return min;
-    float result = value - (range * floor((value - min) / range));
-    if (result == max) return min;
-    return result;
-}
 inline int64_t wrapi(int64_t value, int64_t min, int64_t max) {
     int64_t range = max - min;
     return range == 0 ? min : min + ((((value - min) % range) + range) % range);
 }
 
+inline bool is_equal_approx(double a, double b, double tolerance) {
+    if (a == b) return true;
+    return abs(a - b) < tolerance;
+}
+inline bool is_equal_approx(float a, float b, float tolerance) {
+    if (a == b) return true;
+    return abs(a - b) < tolerance;
+}
 inline bool is_equal_approx(double a, double b) {
     if (a == b) return true;
     double tolerance = CMP_EPSILON * abs(a);
@@ -255,6 +265,41 @@ inline bool is_zero_approx(double s) {
 }
 inline bool is_zero_approx(float s) {
     return abs(s) < float(CMP_EPSILON);
+}
+
+// Ends closer than the tolerance are one step: 0 up to it, 1 past it (the other way round when they run
+// downwards).
+inline double smoothstep(double from, double to, double s) {
+    if (is_equal_approx(from, to)) {
+        if (from <= to) return s <= from ? 0.0 : 1.0;
+        return s <= to ? 1.0 : 0.0;
+    }
+    double t = clamp((s - from) / (to - from), 0.0, 1.0);
+    return t * t * (3.0 - 2.0 * t);
+}
+inline float smoothstep(float from, float to, float s) {
+    if (is_equal_approx(from, to)) {
+        if (from <= to) return s <= from ? 0.0f : 1.0f;
+        return s <= to ? 1.0f : 0.0f;
+    }
+    float t = clamp((s - from) / (to - from), 0.0f, 1.0f);
+    return t * t * (3.0f - 2.0f * t);
+}
+
+// A range within the tolerance of zero gives the minimum, and so does a result within it of the maximum.
+inline double wrapf(double value, double min, double max) {
+    double range = max - min;
+    if (is_zero_approx(range)) return min;
+    double result = value - (range * floor((value - min) / range));
+    if (is_equal_approx(result, max)) return min;
+    return result;
+}
+inline float wrapf(float value, float min, float max) {
+    float range = max - min;
+    if (is_zero_approx(range)) return min;
+    float result = value - (range * floor((value - min) / range));
+    if (is_equal_approx(result, max)) return min;
+    return result;
 }
 
 inline double snapped(double value, double step) {

@@ -4,39 +4,48 @@
 // deleted by their last reference instead).
 
 #include <godot_cpp/core/defs.hpp>
+#include <godot_cpp/core/error_macros.hpp>
 
 #include <cstddef>
 #include <new>
 
 namespace godot {
 
-class Memory {
-public:
-    static void *alloc_static(size_t p_bytes, bool p_pad_align = false);
-    static void *realloc_static(void *p_memory, size_t p_bytes, bool p_pad_align = false);
-    static void free_static(void *p_ptr, bool p_pad_align = false);
-};
+namespace Memory {
+void *alloc_static(size_t p_bytes, bool p_pad_align = false);
+void *realloc_static(void *p_memory, size_t p_bytes, bool p_pad_align = false);
+void free_static(void *p_ptr, bool p_pad_align = false);
+} // namespace Memory
 
-class Object;
 class Wrapped;
 
-// Finishes construction of an engine object once its most-derived constructor has run.
-void _post_initialize_object(Object *p_object);
+// What memnew hands back: the new object, or for a reference-counted one (ref.hpp) a Ref that holds it, as
+// in the bindings of 4.7.
+template <typename T, typename Enable = void>
+struct memnew_result {
+    using class_name = T *;
+    static class_name capture(T *p_obj) { return p_obj; }
+};
 
 template <typename T>
-T *_post_initialize(T *p_obj) {
-    _post_initialize_object(p_obj);
-    return p_obj;
+using memnew_result_t = typename memnew_result<T>::class_name;
+
+template <typename T>
+memnew_result_t<T> _post_initialize(T *p_obj) {
+    return memnew_result<T>::capture(p_obj);
 }
 
-// Objects are deleted through their virtual destructor; null is ignored as the engine does.
+// Objects are deleted through their virtual destructor. As in the bindings, null is not ignored: it ends the
+// program as deleting through it crashes the game.
 template <typename T>
 void memdelete(T *p_class) {
-    if (p_class) delete p_class;
+    CRASH_COND(p_class == nullptr);
+    delete p_class;
 }
 
 template <typename T>
 T *memnew_arr_template(size_t p_elements) {
+    if (p_elements == 0) return nullptr;
     return new T[p_elements];
 }
 

@@ -24,9 +24,7 @@ struct MethodInfo {
 
     MethodInfo() = default;
     template <typename... Args>
-    MethodInfo(const StringName &p_name, const Args &...p_args) : name(p_name), arguments{p_args...} {}
-    template <typename... Args>
-    MethodInfo(const char *p_name, const Args &...p_args) : name(p_name), arguments{p_args...} {}
+    MethodInfo(StringName p_name, const Args &...p_args) : name(p_name), arguments{p_args...} {}
 };
 
 } // namespace godot

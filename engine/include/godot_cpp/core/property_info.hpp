@@ -26,10 +26,6 @@ struct PropertyInfo {
             class_name = p_class_name;
         }
     }
-    PropertyInfo(Variant::Type p_type, const char *p_name, PropertyHint p_hint = PROPERTY_HINT_NONE,
-                 const String &p_hint_string = "", uint32_t p_usage = PROPERTY_USAGE_DEFAULT,
-                 const StringName &p_class_name = StringName())
-        : PropertyInfo(p_type, StringName(p_name), p_hint, p_hint_string, p_usage, p_class_name) {}
 };
 
 } // namespace godot

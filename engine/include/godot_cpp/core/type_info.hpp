@@ -89,7 +89,17 @@ class TypedArray;
 template <typename T>
 struct GetTypeInfo<TypedArray<T>> : _TypeInfoOf<Variant::ARRAY> {};
 
+// A bound method's parameter or return type as the bindings know it: a type itself or a const reference to
+// it. A non-const reference (other than to an enum) is refused, as there.
 template <typename T>
-using _TypeInfo = GetTypeInfo<std::remove_cv_t<std::remove_reference_t<T>>>;
+struct _ArgTypeInfo {
+    using type = GetTypeInfo<T>;
+};
+template <typename T>
+struct _ArgTypeInfo<const T &> {
+    using type = GetTypeInfo<T>;
+};
+template <typename T>
+using _TypeInfo = typename _ArgTypeInfo<T>::type;
 
 } // namespace godot

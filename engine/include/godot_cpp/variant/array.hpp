@@ -3,6 +3,7 @@
 // A list of Variants with reference semantics: copies of an Array share one list (a default-constructed
 // Array is a new, empty list of its own); duplicate() makes an independent copy.
 
+#include <godot_cpp/core/defs.hpp>
 #include <godot_cpp/variant/string_name.hpp>
 
 #include <cstdint>
@@ -120,6 +121,7 @@ public:
 
     bool operator==(const Array &p_array) const;
     bool operator!=(const Array &p_array) const { return !(*this == p_array); }
+    _STANDIN_VARIANT_COMPARE
 
     // Identity of the shared list, for is_same.
     const void *_standin_id() const { return _p.get(); }

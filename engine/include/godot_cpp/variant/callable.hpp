@@ -3,6 +3,7 @@
 // A callable: an object and a method name, or a custom callable (CallableCustom). Calling an empty callable
 // or one whose object is gone returns nil.
 
+#include <godot_cpp/core/defs.hpp>
 #include <godot_cpp/core/object_id.hpp>
 #include <godot_cpp/variant/array.hpp>
 #include <godot_cpp/variant/string_name.hpp>
@@ -52,6 +53,7 @@ public:
     int64_t hash() const;
     bool operator==(const Callable &p_other) const;
     bool operator!=(const Callable &p_other) const { return !(*this == p_other); }
+    _STANDIN_VARIANT_COMPARE
 };
 
 } // namespace godot

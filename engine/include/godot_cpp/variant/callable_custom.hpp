@@ -19,7 +19,8 @@ public:
     virtual String get_as_text() const = 0;
     virtual CompareEqualFunc get_compare_equal_func() const = 0;
     virtual CompareLessFunc get_compare_less_func() const = 0;
-    virtual bool is_valid() const { return true; }
+    // By default, as in the bindings and the engine: valid while its object lives.
+    virtual bool is_valid() const;
     virtual ObjectID get_object() const = 0;
     virtual void call(const Variant **p_arguments, int p_argcount, Variant &r_return_value,
                       GDExtensionCallError &r_call_error) const = 0;

@@ -4,6 +4,8 @@
 // insertion order. A String key and a StringName key with the same text are the same key; keys of other
 // different types are different keys (1 and 1.0 are two keys).
 
+#include <godot_cpp/core/defs.hpp>
+
 #include <cstdint>
 #include <memory>
 
@@ -56,6 +58,7 @@ public:
 
     bool operator==(const Dictionary &p_dictionary) const;
     bool operator!=(const Dictionary &p_dictionary) const { return !(*this == p_dictionary); }
+    _STANDIN_VARIANT_COMPARE
     bool recursive_equal(const Dictionary &p_dictionary, int64_t p_recursion_count) const;
 
     const void *_standin_id() const { return _p.get(); }

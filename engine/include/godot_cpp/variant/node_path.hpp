@@ -18,6 +18,7 @@ public:
     bool is_empty() const { return _path.is_empty(); }
     bool operator==(const NodePath &p_path) const { return _path == p_path._path; }
     bool operator!=(const NodePath &p_path) const { return _path != p_path._path; }
+    _STANDIN_VARIANT_COMPARE
 };
 
 } // namespace godot

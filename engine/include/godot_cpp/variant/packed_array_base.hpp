@@ -188,7 +188,7 @@ public:
     int64_t rfind(_Value p_value, int64_t p_from = -1) const {
         const T value = T(p_value);
         if (p_from < 0) p_from = size() + p_from;
-        if (p_from >= size()) p_from = size() - 1;
+        if (p_from < 0 || p_from >= size()) p_from = size() - 1;
         for (int64_t i = p_from; i >= 0; i--) {
             if ((*_d)[size_t(i)] == value) return i;
         }
@@ -221,7 +221,8 @@ public:                                                                         
     m_class(const A &p_from) {                                                                               \
         _from_array(p_from);                                                                                 \
     }                                                                                                        \
-    m_class duplicate() const {                                                                              \
+    /* Not const, as in the bindings. */                                                                     \
+    m_class duplicate() {                                                                                    \
         m_class copy;                                                                                        \
         if (_d) copy._d = std::make_shared<std::vector<m_elem>>(*_d);                                        \
         return copy;                                                                                         \
@@ -257,6 +258,7 @@ public:                                                                         
     bool operator!=(const m_class &p_other) const {                                                          \
         return !(*this == p_other);                                                                          \
     }                                                                                                        \
+    _STANDIN_VARIANT_COMPARE                                                                                 \
                                                                                                              \
 private:                                                                                                     \
     void _from_array(const Array &p_from);                                                                   \

@@ -86,10 +86,11 @@ struct Rect2 {
         Rect2 r = *this;
         Vector2 begin = r.position;
         Vector2 end = r.position + r.size;
-        begin.x = MINr(begin.x, p_vector.x);
-        begin.y = MINr(begin.y, p_vector.y);
-        end.x = MAXr(end.x, p_vector.x);
-        end.y = MAXr(end.y, p_vector.y);
+        // A point moves an edge only when it lies beyond it: a NaN coordinate moves none.
+        if (p_vector.x < begin.x) begin.x = p_vector.x;
+        if (p_vector.y < begin.y) begin.y = p_vector.y;
+        if (p_vector.x > end.x) end.x = p_vector.x;
+        if (p_vector.y > end.y) end.y = p_vector.y;
         r.position = begin;
         r.size = end - begin;
         return r;
@@ -149,7 +150,8 @@ struct Rect2i {
     const Point2i &get_position() const { return position; }
     const Size2i &get_size() const { return size; }
     Point2i get_end() const { return position + size; }
-    int64_t get_area() const { return int64_t(size.width) * size.height; }
+    // In 32 bits, as in the bindings.
+    int get_area() const { return size.width * size.height; }
     bool has_area() const { return size.x > 0 && size.y > 0; }
     // Checked as Rect2's members are (see there).
     bool has_point(const Point2i &p_point) const {

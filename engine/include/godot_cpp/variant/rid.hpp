@@ -1,5 +1,7 @@
 #pragma once
 
+#include <godot_cpp/core/defs.hpp>
+
 #include <cstdint>
 
 namespace godot {
@@ -17,10 +19,10 @@ public:
 
     int64_t get_id() const { return int64_t(_id); }
     bool is_valid() const { return _id != 0; }
-    bool is_null() const { return _id == 0; }
 
     bool operator==(const RID &p_other) const { return _id == p_other._id; }
     bool operator!=(const RID &p_other) const { return _id != p_other._id; }
+    _STANDIN_VARIANT_COMPARE
     bool operator<(const RID &p_other) const { return _id < p_other._id; }
     bool operator<=(const RID &p_other) const { return _id <= p_other._id; }
     bool operator>(const RID &p_other) const { return _id > p_other._id; }

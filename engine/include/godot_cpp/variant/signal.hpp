@@ -3,6 +3,7 @@
 // A signal value: an object and a signal name. The library only passes signals through and tells them
 // apart by type; emitting and connecting are the engine's.
 
+#include <godot_cpp/core/defs.hpp>
 #include <godot_cpp/core/object_id.hpp>
 #include <godot_cpp/variant/string_name.hpp>
 
@@ -32,6 +33,7 @@ public:
         return _object == p_other._object && _name == p_other._name;
     }
     bool operator!=(const Signal &p_other) const { return !(*this == p_other); }
+    _STANDIN_VARIANT_COMPARE
 };
 
 } // namespace godot

@@ -3,6 +3,7 @@
 // The engine's text type: a sequence of UTF-32 code points with value semantics.
 
 #include <godot_cpp/classes/global_constants.hpp>
+#include <godot_cpp/core/defs.hpp>
 #include <godot_cpp/variant/char_string.hpp>
 
 #include <cstdint>
@@ -36,7 +37,8 @@ public:
     static String chr(int64_t p_char);
     static String num(double p_num, int64_t p_decimals = -1);
     static String num_int64(int64_t p_num, int64_t p_base = 10, bool p_capitalize_hex = false);
-    static String num_uint64(uint64_t p_num, int64_t p_base = 10, bool p_capitalize_hex = false);
+    // An int64_t read as unsigned, as in the bindings.
+    static String num_uint64(int64_t p_num, int64_t p_base = 10, bool p_capitalize_hex = false);
     // Shortest text that reads back as the same value; p_trailing adds ".0" to whole numbers.
     static String num_real(double p_num, bool p_trailing = true);
     static String num_scientific(double p_num);
@@ -116,6 +118,10 @@ public:
     bool operator!=(const String &p_str) const { return _s != p_str._s; }
     bool operator==(const char *p_str) const;
     bool operator!=(const char *p_str) const { return !(*this == p_str); }
+    // The text of both, as the engine compares them.
+    bool operator==(const StringName &p_name) const;
+    bool operator!=(const StringName &p_name) const { return !(*this == p_name); }
+    _STANDIN_VARIANT_COMPARE
     bool operator<(const String &p_str) const { return _s < p_str._s; }
     bool operator<=(const String &p_str) const { return _s <= p_str._s; }
     bool operator>(const String &p_str) const { return _s > p_str._s; }

@@ -38,6 +38,7 @@ public:
     bool operator!=(const StringName &p_name) const { return _entry != p_name._entry; }
     bool operator==(const String &p_name) const;
     bool operator!=(const String &p_name) const { return !(*this == p_name); }
+    _STANDIN_VARIANT_COMPARE
     // Orders by entry address: fast and stable within a run, not alphabetical.
     bool operator<(const StringName &p_name) const { return _entry < p_name._entry; }
 

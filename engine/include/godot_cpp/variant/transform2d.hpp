@@ -78,16 +78,9 @@ struct Transform2D {
         return Size2(columns[0].length(), det_sign * columns[1].length());
     }
 
-    void affine_invert() {
-        real_t det = determinant();
-        real_t idet = real_t(1) / det;
-        real_t t = columns[0][0];
-        columns[0][0] = columns[1][1];
-        columns[1][1] = t;
-        columns[0] *= Vector2(idet, -idet);
-        columns[1] *= Vector2(-idet, idet);
-        columns[2] = basis_xform(-columns[2]);
-    }
+    // A transform without an inverse (determinant 0) is an engine error and stays as it is (a debug build's
+    // check).
+    void affine_invert();
     Transform2D affine_inverse() const {
         Transform2D inv = *this;
         inv.affine_invert();
@@ -120,7 +113,6 @@ struct Transform2D {
         return t;
     }
     void operator*=(const Transform2D &p_transform) { *this = *this * p_transform; }
-    Vector2 operator*(const Vector2 &p_vec) const { return xform(p_vec); }
 
     bool is_equal_approx(const Transform2D &p_t) const {
         return columns[0].is_equal_approx(p_t.columns[0]) && columns[1].is_equal_approx(p_t.columns[1]) &&

@@ -34,6 +34,11 @@ public:
     // Shares p_array when it already has this element type; otherwise a typed copy of its elements.
     TypedArray(const Array &p_array) : Array(p_array, _element_type(), _element_class(), Variant()) {}
     TypedArray(const Variant &p_variant) : TypedArray(Array(p_variant)) {}
+    // Only an array of this element type is taken; another is an engine error and leaves this one as it is.
+    void operator=(const Array &p_array) {
+        ERR_FAIL_COND_MSG(!is_same_typed(p_array), "Cannot assign an array with a different element type.");
+        Array::operator=(p_array);
+    }
 };
 
 } // namespace godot

@@ -143,7 +143,6 @@ public:
     static int64_t type_of(const Variant &p_variant);
     static int64_t hash(const Variant &p_variant);
     static bool is_same(const Variant &p_a, const Variant &p_b);
-    static bool is_instance_valid(const Variant &p_instance);
     static bool is_instance_id_valid(int64_t p_id);
     static Object *instance_from_id(int64_t p_id);
 };

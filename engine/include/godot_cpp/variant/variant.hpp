@@ -136,9 +136,10 @@ private:
 public:
     Variant() = default;
     Variant(const Variant &p_other);
-    Variant(Variant &&p_other) noexcept;
+    // Moves are not noexcept, as in the bindings: a growing std::vector copies its Variants.
+    Variant(Variant &&p_other);
     Variant &operator=(const Variant &p_other);
-    Variant &operator=(Variant &&p_other) noexcept;
+    Variant &operator=(Variant &&p_other);
     ~Variant();
 
     Variant(std::nullptr_t) {}

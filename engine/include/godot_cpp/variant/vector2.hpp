@@ -27,8 +27,14 @@ struct Vector2 {
     Vector2() : x(0), y(0) {}
     Vector2(real_t p_x, real_t p_y) : x(p_x), y(p_y) {}
 
-    real_t &operator[](int p_axis) { return coord[p_axis]; }
-    const real_t &operator[](int p_axis) const { return coord[p_axis]; }
+    real_t &operator[](int p_axis) {
+        DEV_ASSERT((unsigned int)p_axis < 2);
+        return coord[p_axis];
+    }
+    const real_t &operator[](int p_axis) const {
+        DEV_ASSERT((unsigned int)p_axis < 2);
+        return coord[p_axis];
+    }
 
     static Vector2 from_angle(real_t p_angle) { return Vector2(Math::cos(p_angle), Math::sin(p_angle)); }
 
@@ -47,7 +53,7 @@ struct Vector2 {
         v.normalize();
         return v;
     }
-    bool is_normalized() const { return Math::is_equal_approx(length_squared(), real_t(1)); }
+    bool is_normalized() const { return Math::is_equal_approx(length_squared(), 1, real_t(UNIT_EPSILON)); }
     real_t distance_to(const Vector2 &p_to) const {
         return Math::sqrt((x - p_to.x) * (x - p_to.x) + (y - p_to.y) * (y - p_to.y));
     }
@@ -92,8 +98,9 @@ struct Vector2 {
         return Vector2(Math::clamp(x, p_min.x, p_max.x), Math::clamp(y, p_min.y, p_max.y));
     }
     Vector2 project(const Vector2 &p_to) const { return p_to * (dot(p_to) / p_to.length_squared()); }
-    Vector2 slide(const Vector2 &p_normal) const { return *this - p_normal * dot(p_normal); }
-    Vector2 reflect(const Vector2 &p_normal) const { return p_normal * (real_t(2) * dot(p_normal)) - *this; }
+    // A normal that is not normalized is an engine error and gives the zero vector (a debug build's check).
+    Vector2 slide(const Vector2 &p_normal) const;
+    Vector2 reflect(const Vector2 &p_normal) const;
     Vector2 bounce(const Vector2 &p_normal) const { return -reflect(p_normal); }
     bool is_equal_approx(const Vector2 &p_v) const {
         return Math::is_equal_approx(x, p_v.x) && Math::is_equal_approx(y, p_v.y);

@@ -31,8 +31,14 @@ struct Vector2i {
     template <typename V, std::enable_if_t<std::is_same_v<V, Vector2>, int> = 0>
     Vector2i(const V &p_vec) : x(truncate(p_vec.x)), y(truncate(p_vec.y)) {}
 
-    int32_t &operator[](int p_axis) { return coord[p_axis]; }
-    const int32_t &operator[](int p_axis) const { return coord[p_axis]; }
+    int32_t &operator[](int p_axis) {
+        DEV_ASSERT((unsigned int)p_axis < 2);
+        return coord[p_axis];
+    }
+    const int32_t &operator[](int p_axis) const {
+        DEV_ASSERT((unsigned int)p_axis < 2);
+        return coord[p_axis];
+    }
 
     int64_t length_squared() const { return int64_t(x) * x + int64_t(y) * y; }
     double length() const { return std::sqrt(double(length_squared())); }
@@ -63,6 +69,20 @@ private:
         return int32_t(p_v);
     }
 };
+
+// A scalar on the left keeps the integer vector, as in the bindings: a float scalar is truncated first.
+inline Vector2i operator*(int32_t p_scalar, const Vector2i &p_vector) {
+    return p_vector * p_scalar;
+}
+inline Vector2i operator*(int64_t p_scalar, const Vector2i &p_vector) {
+    return p_vector * int32_t(p_scalar);
+}
+inline Vector2i operator*(float p_scalar, const Vector2i &p_vector) {
+    return p_vector * int32_t(p_scalar);
+}
+inline Vector2i operator*(double p_scalar, const Vector2i &p_vector) {
+    return p_vector * int32_t(p_scalar);
+}
 
 using Size2i = Vector2i;
 using Point2i = Vector2i;

@@ -19,8 +19,14 @@ struct Vector3 {
     Vector3() : x(0), y(0), z(0) {}
     Vector3(real_t p_x, real_t p_y, real_t p_z) : x(p_x), y(p_y), z(p_z) {}
 
-    real_t &operator[](int p_axis) { return coord[p_axis]; }
-    const real_t &operator[](int p_axis) const { return coord[p_axis]; }
+    real_t &operator[](int p_axis) {
+        DEV_ASSERT((unsigned int)p_axis < 3);
+        return coord[p_axis];
+    }
+    const real_t &operator[](int p_axis) const {
+        DEV_ASSERT((unsigned int)p_axis < 3);
+        return coord[p_axis];
+    }
 
     real_t length() const { return Math::sqrt(x * x + y * y + z * z); }
     real_t length_squared() const { return x * x + y * y + z * z; }
