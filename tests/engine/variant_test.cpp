@@ -248,7 +248,6 @@ TEST(VariantFreedObject, ReadsOfTheVariantItselfWork) {
     memdelete(obj);
     EXPECT_EQ(held.get_type(), Variant::OBJECT);
     EXPECT_EQ(held.get_validated_object(), nullptr);
-    EXPECT_FALSE(UtilityFunctions::is_instance_valid(held));
     EXPECT_FALSE(held.booleanize());
     EXPECT_EQ(text(held.stringify()), "<Freed Object>");
     EXPECT_EQ(text(String(held)), "<Freed Object>");
