@@ -1,5 +1,6 @@
 #include "net/rep_core.hpp"
 
+#include "core/engine_equal.hpp"
 #include "core/engine_names.hpp"
 #include "core/packed_access.hpp"
 #include "net/quantize.hpp"
@@ -81,7 +82,7 @@ bool RepCore::one_class(const Array &p_objs) {
     const Variant script = first->get_script();
     for (int64_t i = 1; i < p_objs.size(); ++i) {
         const Object *object = p_objs[i].get_validated_object();
-        if (!object || object->get_script() != script) return false;
+        if (!object || !engine_equal(object->get_script(), script)) return false;
     }
     return true;
 }

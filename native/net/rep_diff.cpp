@@ -1,5 +1,6 @@
 #include "net/rep_core.hpp"
 
+#include "core/engine_equal.hpp"
 #include "core/engine_names.hpp"
 #include "net/rep_markers.hpp"
 
@@ -65,7 +66,7 @@ Variant diff_dictionaries(const Dictionary &p_prev, const Dictionary &p_cur, Wal
     if (p_cur.has(m.object)) {
         // The class keys match by the engine's equality, so a String and a StringName of one text are
         // the same class; the fields below still differ by type as well as value.
-        if (!p_prev.has(m.object) || p_prev[m.object] != p_cur[m.object]) return p_cur;
+        if (!p_prev.has(m.object) || !engine_equal(p_prev[m.object], p_cur[m.object])) return p_cur;
         const Dictionary fields =
             changed_entries(p_prev.get(m.fields, Dictionary()), p_cur.get(m.fields, Dictionary()), r_limits);
         Dictionary out;

@@ -234,6 +234,7 @@ TEST_F(RepCodec, StaticHelpers) {
     EXPECT_EQ(wrapped.size(), 1) << "an absurd list index wraps instead of overflowing";
 
     const Ref<kit::Fake> h1 = make(hero_script), h2 = make(hero_script), imp = make(imp_script);
+    const Ref<kit::Fake> plain1 = make(Ref<Script>()), plain2 = make(Ref<Script>());
     const Variant null_object = static_cast<Object *>(nullptr);
     struct OneClassCase {
         Array objs;
@@ -246,6 +247,9 @@ TEST_F(RepCodec, StaticHelpers) {
         {array({h1, imp}), false},
         {array({h1, null_object}), false},
         {array({1, h1}), false},
+        {array({plain1, plain2}), true},
+        {array({plain1, h1}), false},
+        {array({h1, plain1}), false},
     };
     for (const OneClassCase &c : one_class) EXPECT_EQ(bool(call_static("one_class", c.objs)), c.one);
 
