@@ -264,7 +264,8 @@ Variant RepCore::encode_object(Walk &r_walk, const Variant &p_v) {
         const WalkLimits::Descend descend(r_walk.limits);
         for (size_t i = 0; i < list->props.size(); ++i) {
             const Variant encoded = encode_value(r_walk, read_property(p_v, list->props[i]));
-            if (!is_omit(encoded)) fields[list->names[int64_t(i)]] = encoded;
+            // set(): the engine's indexing would store a StringName name as a String.
+            if (!is_omit(encoded)) fields.set(list->names[int64_t(i)], encoded);
         }
     }
     r_walk.stack.erase(p_v);
@@ -285,7 +286,7 @@ Variant RepCore::encode_dictionary(Walk &r_walk, const Dictionary &p_d) {
         for (int64_t i = 0; i < keys.size(); ++i) {
             const Variant encoded = encode_value(r_walk, p_d[keys[i]]);
             if (is_omit(encoded)) return omit_sentinel;
-            out[keys[i]] = encoded;
+            out.set(keys[i], encoded); // the key as it is: a StringName stays a StringName
         }
         return out;
     }

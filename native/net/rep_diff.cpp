@@ -43,7 +43,8 @@ Variant diff_arrays(const Array &p_prev, const Array &p_cur, WalkLimits &r_limit
     return out;
 }
 
-// The changed and added entries of cur against prev, each diffed where both hold it.
+// The changed and added entries of cur against prev, each diffed where both hold it, under cur's keys as
+// they are (set(): the engine's indexing would store a StringName key as a String).
 Dictionary changed_entries(const Dictionary &p_prev, const Dictionary &p_cur, WalkLimits &r_limits) {
     Dictionary changes;
     const Array keys = p_cur.keys();
@@ -51,10 +52,10 @@ Dictionary changed_entries(const Dictionary &p_prev, const Dictionary &p_cur, Wa
         const Variant &key = keys[i];
         const Variant cur = p_cur[key];
         if (!p_prev.has(key)) {
-            changes[key] = cur;
+            changes.set(key, cur);
         } else {
             const Variant prev = p_prev[key];
-            if (differs(prev, cur)) changes[key] = diff_values(prev, cur, r_limits);
+            if (differs(prev, cur)) changes.set(key, diff_values(prev, cur, r_limits));
         }
     }
     return changes;

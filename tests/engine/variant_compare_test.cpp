@@ -238,6 +238,22 @@ TEST(ArraySort, SortsAndPicksByTheEnginesOrder) {
     EXPECT_EQ(unordered.min().get_type(), Variant::NIL);
 }
 
+TEST(DictionaryKeys, IndexingStoresANewStringNameKeyAsAString) {
+    Dictionary d;
+    d[StringName("indexed")] = int64_t(1);
+    d.set(StringName("set"), int64_t(2));
+    d["text"] = int64_t(3);
+    d[StringName("text")] = int64_t(4);
+    const Array keys = d.keys();
+    ASSERT_EQ(keys.size(), 3);
+    EXPECT_EQ(keys[0].get_type(), Variant::STRING);
+    EXPECT_EQ(keys[1].get_type(), Variant::STRING_NAME) << "set() keeps the key as given";
+    EXPECT_EQ(keys[2].get_type(), Variant::STRING);
+    EXPECT_EQ(int64_t(d.get("indexed", Variant())), 1);
+    EXPECT_EQ(int64_t(d.get("set", Variant())), 2);
+    EXPECT_EQ(int64_t(d.get(StringName("text"), Variant())), 4);
+}
+
 TEST(DictionaryKeys, FindKeyMatchesTheSameTypeAndValue) {
     const Dictionary d = dictionary_of({{"int", int64_t(1)}, {"float", 1.0}, {"name", StringName("x")}});
     EXPECT_EQ(text(d.find_key(1.0)), "float");

@@ -122,6 +122,24 @@ TEST_F(RepCodec, OmittedFieldsAreLeftOutButTheObjectTravels) {
         << "an Array with an RID and a nested-skip object are omitted; a missing field reads nil";
 }
 
+// Field names travel as fields_of returns them and a Dictionary keeps its keys: a StringName stays a
+// StringName (the engine's indexing would store a new StringName key as a String).
+TEST_F(RepCodec, FieldNamesAndKeysKeepTheirStringTypes) {
+    const Ref<Script> named = new_script("named", {});
+    fields[named.ptr()] = array({StringName("hp"), "pos"});
+    const Dictionary f = Dictionary(enc(make(named, dict({{"hp", 1}, {"pos", 2}}))))["f"];
+    ASSERT_EQ(f.size(), 2);
+    EXPECT_EQ(f.keys()[0].get_type(), Variant::STRING_NAME);
+    EXPECT_EQ(f.keys()[1].get_type(), Variant::STRING);
+    Dictionary keyed;
+    keyed.set(StringName("a"), 1);
+    keyed.set("b", 2);
+    const Dictionary d = enc(keyed);
+    ASSERT_EQ(d.size(), 2);
+    EXPECT_EQ(d.keys()[0].get_type(), Variant::STRING_NAME);
+    EXPECT_EQ(d.keys()[1].get_type(), Variant::STRING);
+}
+
 TEST_F(RepCodec, NodesResourcesAndFreedObjectsNeverTravel) {
     Node *node = memnew(Node);
     node->set_script(hero_script);

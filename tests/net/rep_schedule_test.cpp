@@ -396,7 +396,8 @@ TEST_F(RepSchedule, HeroPartRatesSlowDownWithSqueeze) {
         {"a one-element period",       dict({{"hp", array({2})}}),   "hp",  0, false, "111111111111"},
     };
     // clang-format on
-    // A script may name a part by either string type: the rates are the same.
+    // A script may name a part by either string type: the rates are the same, and the part is reported
+    // under the name as passed.
     for (const RateCase &c : cases) {
         for (const Variant &part : {Variant(String(c.part)), Variant(StringName(c.part))}) {
             SCOPED_TRACE(std::string(c.name) + (part.get_type() == Variant::STRING ? "" : ", as StringName"));
@@ -413,6 +414,9 @@ TEST_F(RepSchedule, HeroPartRatesSlowDownWithSqueeze) {
                 const Dictionary out = Array(result[0])[0];
                 const bool went = out.has(part);
                 sent += went ? '1' : '0';
+                if (went) {
+                    EXPECT_EQ(out.keys()[0].get_type(), part.get_type());
+                }
                 EXPECT_EQ(bool(result[1]), !went) << "more, at tick " << t;
                 last = went ? t : last;
                 EXPECT_EQ(kv["h0"], Variant(last)) << "kv moves with each send only";
