@@ -19,6 +19,7 @@
 #include "behaviour/enemy_extras.hpp"
 #include "behaviour/looks_registry.hpp"
 #include "behaviour/pass_context.hpp"
+#include "core/engine_equal.hpp"
 #include "core/engine_names.hpp"
 #include "core/packed_access.hpp"
 #include "core/saturate.hpp"
@@ -153,7 +154,7 @@ Extras read_extras(const Dictionary &p_m, double p_w_time, bool p_brands) {
         if (!list.is_empty()) {
             const Variant &first = list[0];
             for (int i = 0; i < 5; i++) {
-                if (first == names.affix_names[i]) e.tint = AFFIX_TINTS[i];
+                if (engine_equal(first, names.affix_names[i])) e.tint = AFFIX_TINTS[i];
             }
         }
     }

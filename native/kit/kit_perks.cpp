@@ -6,6 +6,7 @@
 
 #include "kit/kit_draw.hpp"
 
+#include "core/engine_equal.hpp"
 #include "core/engine_names.hpp"
 #include "core/packed_access.hpp"
 #include "core/saturate.hpp"
@@ -100,7 +101,7 @@ struct PerkKindNames {
 PerkKind perk_kind(const Variant &p_name) {
     const PerkKindNames &kinds = engine_names<PerkKindNames>();
     for (int i = 0; i < int(PerkKind::NONE); i++) {
-        if (p_name == kinds.names[i]) return PerkKind(i);
+        if (engine_equal(p_name, kinds.names[i])) return PerkKind(i);
     }
     return PerkKind::NONE;
 }

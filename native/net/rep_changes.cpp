@@ -12,15 +12,16 @@ using namespace godot;
 namespace {
 
 // A field's entry in a change set: its patch when the view already holds the value the patch applies to,
-// else its current value. A view that holds nothing (kt < 0) always gets the value.
+// else its current value. A view that holds nothing (kt < 0) always gets the value. Field names are
+// StringName keys, so they go in through set(): the engine's indexing would store a new one as a String.
 void report_field(Dictionary &r_out, const RepRecord &p_rec, const StringName &p_field, int64_t p_kt) {
     const auto patch = p_rec.patches.find(p_field);
     if (patch != p_rec.patches.end() && p_kt >= 0 && p_kt >= patch->second.base_tick) {
-        r_out[p_field] = patch->second.patch;
+        r_out.set(p_field, patch->second.patch);
         return;
     }
     const auto value = p_rec.values.find(p_field);
-    if (value != p_rec.values.end()) r_out[p_field] = value->second;
+    if (value != p_rec.values.end()) r_out.set(p_field, value->second);
 }
 
 // The newest `cap` elements of the stream's entries after kt, oldest first; r_total counts all of them.
@@ -91,7 +92,7 @@ Dictionary RepCore::changes(const StringName &p_key, int64_t p_kt, int32_t p_cap
         Dictionary entry;
         entry[k.stream] = tail;
         entry[k.reset] = p_kt < 0;
-        out[field] = entry;
+        out.set(field, entry);
     }
     return out;
 }

@@ -1,5 +1,6 @@
 #include "net/rep_core.hpp"
 
+#include "core/engine_equal.hpp"
 #include "core/engine_names.hpp"
 #include "core/packed_access.hpp"
 #include "net/quantize.hpp"
@@ -81,7 +82,7 @@ bool RepCore::one_class(const Array &p_objs) {
     const Variant script = first->get_script();
     for (int64_t i = 1; i < p_objs.size(); ++i) {
         const Object *object = p_objs[i].get_validated_object();
-        if (!object || object->get_script() != script) return false;
+        if (!object || !engine_equal(object->get_script(), script)) return false;
     }
     return true;
 }
@@ -266,7 +267,8 @@ Variant RepCore::encode_object(Walk &r_walk, const Variant &p_v) {
         const WalkLimits::Descend descend(r_walk.limits);
         for (size_t i = 0; i < list->props.size(); ++i) {
             const Variant encoded = encode_value(r_walk, read_property(p_v, list->props[i]));
-            if (!is_omit(encoded)) fields[list->names[int64_t(i)]] = encoded;
+            // set(): the engine's indexing would store a StringName name as a String.
+            if (!is_omit(encoded)) fields.set(list->names[int64_t(i)], encoded);
         }
     }
     r_walk.stack.erase(p_v);
@@ -290,7 +292,7 @@ Variant RepCore::encode_dictionary(Walk &r_walk, const Dictionary &p_d) {
             const Variant value = p_d.get(keys[i], Variant());
             const Variant encoded = encode_value(r_walk, value);
             if (is_omit(encoded)) return omit_sentinel;
-            out[keys[i]] = encoded;
+            out.set(keys[i], encoded); // the key as it is: a StringName stays a StringName
         }
         return out;
     }

@@ -1,5 +1,6 @@
 #include "net/rep_core.hpp"
 
+#include "core/engine_equal.hpp"
 #include "core/engine_names.hpp"
 #include "net/rep_markers.hpp"
 
@@ -42,7 +43,8 @@ Variant diff_arrays(const Array &p_prev, const Array &p_cur, WalkLimits &r_limit
     return out;
 }
 
-// The changed and added entries of cur against prev, each diffed where both hold it.
+// The changed and added entries of cur against prev, each diffed where both hold it, under cur's keys as
+// they are (set(): the engine's indexing would store a StringName key as a String).
 Dictionary changed_entries(const Dictionary &p_prev, const Dictionary &p_cur, WalkLimits &r_limits) {
     Dictionary changes;
     const Array keys = p_cur.keys();
@@ -50,10 +52,10 @@ Dictionary changed_entries(const Dictionary &p_prev, const Dictionary &p_cur, Wa
         const Variant &key = keys[i];
         const Variant cur = p_cur[key];
         if (!p_prev.has(key)) {
-            changes[key] = cur;
+            changes.set(key, cur);
         } else {
             const Variant prev = p_prev[key];
-            if (differs(prev, cur)) changes[key] = diff_values(prev, cur, r_limits);
+            if (differs(prev, cur)) changes.set(key, diff_values(prev, cur, r_limits));
         }
     }
     return changes;
@@ -65,7 +67,7 @@ Variant diff_dictionaries(const Dictionary &p_prev, const Dictionary &p_cur, Wal
     if (p_cur.has(m.object)) {
         // The class keys match by the engine's equality, so a String and a StringName of one text are
         // the same class; the fields below still differ by type as well as value.
-        if (!p_prev.has(m.object) || p_prev[m.object] != p_cur[m.object]) return p_cur;
+        if (!p_prev.has(m.object) || !engine_equal(p_prev[m.object], p_cur[m.object])) return p_cur;
         const Dictionary fields =
             changed_entries(p_prev.get(m.fields, Dictionary()), p_cur.get(m.fields, Dictionary()), r_limits);
         Dictionary out;

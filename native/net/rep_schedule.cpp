@@ -4,6 +4,7 @@
 
 #include "net/rep_core.hpp"
 
+#include "core/engine_equal.hpp"
 #include "core/engine_names.hpp"
 #include "core/packed_access.hpp"
 #include "core/saturate.hpp"
@@ -196,11 +197,12 @@ Array RepCore::view_heroes(const Array &p_hero_keys, const Dictionary &p_kv, con
                 const Array periods = pe;
                 const bool known = kt >= 0;
                 int64_t v = int64_t(element_or_nil(periods, own ? 0 : 1));
-                const bool every_tick =
-                    periods.size() == 2 && periods[0] == names.one && periods[1] == names.one;
+                // Periods and part names compare as a script's == does: 1.0 is 1, &"m" is "m".
+                const bool every_tick = periods.size() == 2 && engine_equal(periods[0], names.one) &&
+                                        engine_equal(periods[1], names.one);
                 bool rated = true;
                 if (!every_tick && p_squeeze > 0) {
-                    if (!own || part == names.motion_part) {
+                    if (!own || engine_equal(part, names.motion_part)) {
                         v = sat_mul_i64(v, squeeze_factor);
                     } else {
                         // The own hero's other parts: every v-th tick at squeeze 1, every other tick beyond.
@@ -220,7 +222,8 @@ Array RepCore::view_heroes(const Array &p_hero_keys, const Dictionary &p_kv, con
 
             const Dictionary set = changes(key, kt, own ? p_cap_own : p_cap_other);
             kv[rkey] = tick;
-            if (!set.is_empty()) out[part] = set;
+            // Under the part name as passed: indexing would store a StringName name as a String.
+            if (!set.is_empty()) out.set(part, set);
         }
         heroes.push_back(out);
     }

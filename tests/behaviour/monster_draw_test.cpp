@@ -113,7 +113,7 @@ TEST_F(MonsterDrawTest, ExtrasOfMCountOnlyWhenScriptsAddedKeysAfterSetUp) {
 TEST_F(MonsterDrawTest, BodyAndGlowColoursFollowStatusAffixEliteAndReflect) {
     const Color elite(1.08f, 0.98f, 0.95f, 1);
     struct Case {
-        const char *what;
+        std::string what;
         std::vector<behaviourtest::Column> columns;
         Color body;
         Color glow;
@@ -126,6 +126,7 @@ TEST_F(MonsterDrawTest, BodyAndGlowColoursFollowStatusAffixEliteAndReflect) {
         {"poisoned elite", {{"flags", E}, {"poison", 1.0}}, Color(0.75f, 1.1f, 0.65f, 1), white},
         {"no affix named", {{"flags", E}, {"m", m_of("affix", Array())}}, white, white},
         {"unknown affix", {{"flags", E}, {"m", m_of("affix", Array::make("sticky"))}}, white, white},
+        {"an affix that is no name", {{"flags", E}, {"m", m_of("affix", Array::make(1))}}, white, white},
         {"elite", {{"flags", E}}, elite, white},
         {"reflecting", {{"dflags", 2}}, reflect, reflect},
     };
@@ -134,8 +135,14 @@ TEST_F(MonsterDrawTest, BodyAndGlowColoursFollowStatusAffixEliteAndReflect) {
                                                     {"splitting", Color(0.92f, 1.22f, 0.78f)},
                                                     {"vampiric", Color(1.28f, 0.72f, 0.76f)},
                                                     {"gale", Color(0.95f, 0.9f, 1.25f)}};
-    for (const auto &[affix, tint] : tints)
+    // A script may name the affix by either string type.
+    for (const auto &[affix, tint] : tints) {
         cases.push_back({affix, {{"flags", E}, {"m", m_of("affix", Array::make(affix))}}, tint, white});
+        cases.push_back({std::string(affix) + " as StringName",
+                         {{"flags", E}, {"m", m_of("affix", Array::make(StringName(affix)))}},
+                         tint,
+                         white});
+    }
     for (const Case &c : cases) {
         SCOPED_TRACE(c.what);
         enemies.clear();

@@ -554,6 +554,22 @@ TEST_F(KitPerkItems, EveryKindRepeatsAndMovesWithItsPositions) {
     }
 }
 
+// A script may name the kind by either string type.
+TEST_F(KitPerkItems, EveryKindIsNamedByStringOrStringName) {
+    for (const Ref<kit::Fake> &it : every_kind(Vector2())) {
+        const String kind = it->prop("k");
+        SCOPED_TRACE(kind.utf8().get_data());
+        paint(it, 0.5);
+        const std::vector<kit::CanvasCmd> by_string = log();
+        EXPECT_FALSE(by_string.empty());
+        kit::clear_canvas_log(ci);
+        it->set_prop("k", StringName(kind));
+        paint(it, 0.5);
+        EXPECT_TRUE(kittest::same_up_to(by_string, log()));
+        kit::clear_canvas_log(ci);
+    }
+}
+
 TEST_F(KitPerkItems, ZeroDurationAndBadValuesDrawNoNaN) {
     // dur 0: t 0 gives u 0 (NaN clamped), t > 0 gives u 1.
     Ref<kit::Fake> at_zero = perk_item("clock", 0);

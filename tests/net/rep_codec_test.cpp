@@ -122,6 +122,24 @@ TEST_F(RepCodec, OmittedFieldsAreLeftOutButTheObjectTravels) {
         << "an Array with an RID and a nested-skip object are omitted; a missing field reads nil";
 }
 
+// Field names travel as fields_of returns them and a Dictionary keeps its keys: a StringName stays a
+// StringName (the engine's indexing would store a new StringName key as a String).
+TEST_F(RepCodec, FieldNamesAndKeysKeepTheirStringTypes) {
+    const Ref<Script> named = new_script("named", {});
+    fields[named.ptr()] = array({StringName("hp"), "pos"});
+    const Dictionary f = Dictionary(enc(make(named, dict({{"hp", 1}, {"pos", 2}}))))["f"];
+    ASSERT_EQ(f.size(), 2);
+    EXPECT_EQ(f.keys()[0].get_type(), Variant::STRING_NAME);
+    EXPECT_EQ(f.keys()[1].get_type(), Variant::STRING);
+    Dictionary keyed;
+    keyed.set(StringName("a"), 1);
+    keyed.set("b", 2);
+    const Dictionary d = enc(keyed);
+    ASSERT_EQ(d.size(), 2);
+    EXPECT_EQ(d.keys()[0].get_type(), Variant::STRING_NAME);
+    EXPECT_EQ(d.keys()[1].get_type(), Variant::STRING);
+}
+
 TEST_F(RepCodec, NodesResourcesAndFreedObjectsNeverTravel) {
     Node *node = memnew(Node);
     node->set_script(hero_script);
@@ -271,6 +289,7 @@ TEST_F(RepCodec, StaticHelpers) {
     EXPECT_EQ(wrapped.size(), 1) << "an absurd list index wraps instead of overflowing";
 
     const Ref<kit::Fake> h1 = make(hero_script), h2 = make(hero_script), imp = make(imp_script);
+    const Ref<kit::Fake> plain1 = make(Ref<Script>()), plain2 = make(Ref<Script>());
     const Variant null_object = static_cast<Object *>(nullptr);
     struct OneClassCase {
         Array objs;
@@ -283,6 +302,9 @@ TEST_F(RepCodec, StaticHelpers) {
         {array({h1, imp}), false},
         {array({h1, null_object}), false},
         {array({1, h1}), false},
+        {array({plain1, plain2}), true},
+        {array({plain1, h1}), false},
+        {array({h1, plain1}), false},
     };
     for (const OneClassCase &c : one_class) EXPECT_EQ(bool(call_static("one_class", c.objs)), c.one);
 

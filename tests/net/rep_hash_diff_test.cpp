@@ -190,6 +190,32 @@ TEST(RepDiff, PatchForms) {
     }
 }
 
+// A patch names changed fields and keys as cur has them: a StringName stays a StringName.
+TEST(RepDiff, PatchKeysKeepTheirStringTypes) {
+    kit::library();
+    const auto fields = [](const Variant &p_hp, const Variant &p_lv) {
+        Dictionary d;
+        d.set(StringName("hp"), p_hp);
+        d.set("lv", p_lv);
+        return d;
+    };
+    const Dictionary object_patch =
+        kit::call_static("RepCore", "diff", dict({{"@o", "hero"}, {"f", fields(10, 2)}}),
+                         dict({{"@o", "hero"}, {"f", fields(9, 3)}}));
+    const Dictionary changed = object_patch["f"];
+    ASSERT_EQ(changed.size(), 2);
+    EXPECT_EQ(changed.keys()[0].get_type(), Variant::STRING_NAME);
+    EXPECT_EQ(changed.keys()[1].get_type(), Variant::STRING);
+
+    Dictionary prev = fields(10, 2), cur = fields(9, 3);
+    for (const char *same : {"c", "d", "e"}) prev[same] = cur[same] = 1;
+    const Dictionary dictionary_patch = kit::call_static("RepCore", "diff", prev, cur);
+    const Dictionary changes = Array(dictionary_patch["@q"])[0];
+    ASSERT_EQ(changes.size(), 2);
+    EXPECT_EQ(changes.keys()[0].get_type(), Variant::STRING_NAME);
+    EXPECT_EQ(changes.keys()[1].get_type(), Variant::STRING);
+}
+
 // The receiver's side, as the scripts apply patches.
 Variant apply_patch(const Variant &p_old, const Variant &p_patch) {
     if (p_patch.get_type() != Variant::DICTIONARY) return p_patch;

@@ -386,31 +386,43 @@ TEST_F(RepSchedule, HeroPartRatesSlowDownWithSqueeze) {
         {"[1, 1], own, squeeze 2",     dict({{"hp", array({1, 1})}}), "hp", 2, true,  "111111111111"},
         {"[1, 1], other, squeeze 2",   dict({{"hp", array({1, 1})}}), "hp", 2, false, "111111111111"},
         {"[1.0, 1], other, squeeze 2", dict({{"hp", array({1.0, 1})}}), "hp", 2, false, "111111111111"},
+        {"[1, 1.0], own, squeeze 2",   dict({{"hp", array({1, 1.0})}}), "hp", 2, true,  "111111111111"},
+        {"[1.0, 1.0], other, squeeze 1", dict({{"hp", array({1.0, 1.0})}}), "hp", 1, false, "111111111111"},
+        {"[1.5, 1] is no pair of ones", dict({{"hp", array({1.5, 1})}}), "hp", 1, false, "010101010101"},
+        {"[\"1\", 1] is no pair of ones", dict({{"hp", array({"1", 1})}}), "hp", 1, false, "010101010101"},
         {"[1, 1, 1] is no pair",       dict({{"hp", array({1, 1, 1})}}), "hp", 2, false, "001001001001"},
         {"no period: every tick",      dict({}),                     "hp",  2, false, "111111111111"},
         {"a period that is no Array",  dict({{"hp", 4}}),            "hp",  2, false, "111111111111"},
         {"a one-element period",       dict({{"hp", array({2})}}),   "hp",  0, false, "111111111111"},
     };
     // clang-format on
+    // A script may name a part by either string type: the rates are the same, and the part is reported
+    // under the name as passed.
     for (const RateCase &c : cases) {
-        SCOPED_TRACE(c.name);
-        call("clear");
-        Dictionary kv = dict({{"h0", 0}});
-        const Array hero_keys = array({array({array({c.part, "h0"})})});
-        std::string sent;
-        int64_t last = 0;
-        for (int64_t t = 1; t <= 12; ++t) {
-            call("set_tick", t);
-            call("put", sn("h0"), sn("x"), t);
-            const Array result = call("view_heroes", hero_keys, kv, Dictionary(), c.own ? 0 : 1, c.squeeze,
-                                      c.part_every, 32, 32);
-            const bool went = Dictionary(Array(result[0])[0]).has(c.part);
-            sent += went ? '1' : '0';
-            EXPECT_EQ(bool(result[1]), !went) << "more, at tick " << t;
-            last = went ? t : last;
-            EXPECT_EQ(kv["h0"], Variant(last)) << "kv moves with each send only";
+        for (const Variant &part : {Variant(String(c.part)), Variant(StringName(c.part))}) {
+            SCOPED_TRACE(std::string(c.name) + (part.get_type() == Variant::STRING ? "" : ", as StringName"));
+            call("clear");
+            Dictionary kv = dict({{"h0", 0}});
+            const Array hero_keys = array({array({array({part, "h0"})})});
+            std::string sent;
+            int64_t last = 0;
+            for (int64_t t = 1; t <= 12; ++t) {
+                call("set_tick", t);
+                call("put", sn("h0"), sn("x"), t);
+                const Array result = call("view_heroes", hero_keys, kv, Dictionary(), c.own ? 0 : 1,
+                                          c.squeeze, c.part_every, 32, 32);
+                const Dictionary out = Array(result[0])[0];
+                const bool went = out.has(part);
+                sent += went ? '1' : '0';
+                if (went) {
+                    EXPECT_EQ(out.keys()[0].get_type(), part.get_type());
+                }
+                EXPECT_EQ(bool(result[1]), !went) << "more, at tick " << t;
+                last = went ? t : last;
+                EXPECT_EQ(kv["h0"], Variant(last)) << "kv moves with each send only";
+            }
+            EXPECT_EQ(sent, c.sent);
         }
-        EXPECT_EQ(sent, c.sent);
     }
 }
 

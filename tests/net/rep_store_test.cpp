@@ -193,6 +193,7 @@ TEST_F(RepStore, PlainWritesCreateTheRecordWithoutStampingIt) {
     EXPECT_EQ(all.size(), 2);
     EXPECT_EQ(double(all[sn("hp")]), 10.0);
     EXPECT_EQ(double(all[sn("speed")]), 2.5);
+    for (int64_t i = 0; i < all.size(); ++i) EXPECT_EQ(all.keys()[i].get_type(), Variant::STRING_NAME);
 }
 
 // At tick 0 `top` stays 0 after a write; `written` is what says the record has been written.

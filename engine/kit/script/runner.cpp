@@ -39,6 +39,7 @@
 #include <map>
 #include <ostream>
 #include <sstream>
+#include <type_traits>
 
 using namespace godot;
 
@@ -546,8 +547,14 @@ private:
             return true;
         }
         if (p_method == "has" && p_args.size() == 1) {
+            // The argument converts to the element type first, as for any bound method: has(1.0) finds 1.
+            using Element = std::decay_t<decltype(p_array[0])>;
+            const Variant::Type element_type = Variant(Element()).get_type();
+            if (!Variant::can_convert_strict(p_args[0].get_type(), element_type))
+                return fail("Invalid type in function 'has' in base packed array.");
+            const Variant wanted = Element(p_args[0]);
             bool found = false;
-            for (int64_t i = 0; i < p_array.size() && !found; ++i) found = Variant(p_array[i]) == p_args[0];
+            for (int64_t i = 0; i < p_array.size() && !found; ++i) found = Variant(p_array[i]) == wanted;
             r_value = found;
             return true;
         }

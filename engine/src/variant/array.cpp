@@ -114,6 +114,28 @@ bool fit(const _ArrayData &p_data, const Variant &p_value, Variant &r_stored, co
     return true;
 }
 
+enum Compared { COMPARED_FALSE, COMPARED_TRUE, COMPARED_INVALID };
+
+Compared compare(Variant::Operator p_op, const Variant &p_a, const Variant &p_b) {
+    Variant result;
+    bool valid = false;
+    Variant::evaluate(p_op, p_a, p_b, result, valid);
+    if (!valid) return COMPARED_INVALID;
+    return bool(result) ? COMPARED_TRUE : COMPARED_FALSE;
+}
+
+// min and max by the engine's operator: nil as soon as two elements have none.
+Variant extreme(const _ArrayData &p_data, Variant::Operator p_beats) {
+    if (p_data.items.empty()) return Variant();
+    Variant best = p_data.items[0];
+    for (size_t i = 1; i < p_data.items.size(); i++) {
+        const Compared beats = compare(p_beats, p_data.items[i], best);
+        if (beats == COMPARED_INVALID) return Variant();
+        if (beats == COMPARED_TRUE) best = p_data.items[i];
+    }
+    return best;
+}
+
 Variant default_element(const _ArrayData &p_data) {
     if (!p_data.typed || p_data.type == Variant::OBJECT) return Variant();
     return standin::convert_to(Variant(), p_data.type);
@@ -266,9 +288,14 @@ void Array::remove_at(int64_t p_position) {
     _p->items.erase(_p->items.begin() + p_position);
 }
 
+// Unlike find, erase matches by the engine's own Variant equality: the same type and value only.
 void Array::erase(const Variant &p_value) {
-    int64_t at = find(p_value);
-    if (at >= 0) remove_at(at);
+    for (size_t i = 0; i < _p->items.size(); i++) {
+        if (_p->items[i].hash_compare(p_value)) {
+            remove_at(int64_t(i));
+            return;
+        }
+    }
 }
 
 void Array::fill(const Variant &p_value) {
@@ -291,7 +318,7 @@ Variant Array::back() const {
 int64_t Array::find(const Variant &p_what, int64_t p_from) const {
     if (p_from < 0) p_from = std::max<int64_t>(0, size() + p_from);
     for (int64_t i = p_from; i < size(); i++) {
-        if (_p->items[size_t(i)] == p_what) return i;
+        if (standin::string_like_equal(_p->items[size_t(i)], p_what)) return i;
     }
     return -1;
 }
@@ -300,14 +327,14 @@ int64_t Array::rfind(const Variant &p_what, int64_t p_from) const {
     if (p_from < 0) p_from = size() + p_from;
     if (p_from >= size()) p_from = size() - 1;
     for (int64_t i = p_from; i >= 0; i--) {
-        if (_p->items[size_t(i)] == p_what) return i;
+        if (standin::string_like_equal(_p->items[size_t(i)], p_what)) return i;
     }
     return -1;
 }
 
 int64_t Array::count(const Variant &p_value) const {
     int64_t n = 0;
-    for (const Variant &item : _p->items) n += item == p_value ? 1 : 0;
+    for (const Variant &item : _p->items) n += standin::string_like_equal(item, p_value) ? 1 : 0;
     return n;
 }
 
@@ -322,8 +349,9 @@ void Array::reverse() {
 
 void Array::sort() {
     ERR_FAIL_COND_MSG(_p->read_only, "Array is in read-only state.");
-    std::stable_sort(_p->items.begin(), _p->items.end(),
-                     [](const Variant &a, const Variant &b) { return a < b; });
+    std::stable_sort(_p->items.begin(), _p->items.end(), [](const Variant &p_a, const Variant &p_b) {
+        return compare(Variant::OP_LESS, p_a, p_b) == COMPARED_TRUE;
+    });
 }
 
 Array Array::slice(int64_t p_begin, int64_t p_end, int64_t p_step, bool p_deep) const {
@@ -356,17 +384,11 @@ Array Array::duplicate(bool p_deep) const {
 }
 
 Variant Array::max() const {
-    if (is_empty()) return Variant();
-    Variant best = _p->items[0];
-    for (const Variant &item : _p->items) best = best < item ? item : best;
-    return best;
+    return extreme(*_p, Variant::OP_GREATER);
 }
 
 Variant Array::min() const {
-    if (is_empty()) return Variant();
-    Variant best = _p->items[0];
-    for (const Variant &item : _p->items) best = item < best ? item : best;
-    return best;
+    return extreme(*_p, Variant::OP_LESS);
 }
 
 int64_t Array::hash() const {
@@ -412,11 +434,15 @@ bool Array::operator==(const Array &p_array) const {
     return recursive_equal(p_array, 0);
 }
 
-bool Array::recursive_equal(const Array &p_array, int p_depth) const {
+bool Array::recursive_equal(const Array &p_array, int p_recursion_count) const {
     if (_p == p_array._p) return true;
-    if (size() != p_array.size() || p_depth > 100) return false;
+    if (size() != p_array.size()) return false;
+    if (p_recursion_count > standin::MAX_RECURSION) {
+        ERR_PRINT("Max recursion reached");
+        return true;
+    }
     for (size_t i = 0; i < _p->items.size(); i++) {
-        if (!_p->items[i]._hash_compare(p_array._p->items[i], p_depth)) return false;
+        if (!_p->items[i]._hash_compare(p_array._p->items[i], p_recursion_count + 1, false)) return false;
     }
     return true;
 }

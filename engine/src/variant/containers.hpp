@@ -26,10 +26,15 @@ struct _DictionaryData {
 
 namespace standin {
 
+// The engine's bound on nested containers in hashing, comparison and text.
+constexpr int MAX_RECURSION = 100;
+
 // p_value as a value of p_type by the Variant conversions (a default value for nil).
 Variant convert_to(const Variant &p_value, Variant::Type p_type);
-// Dictionary key identity: String and StringName keys compare by text, other keys by type and value.
-bool same_key(const Variant &p_a, const Variant &p_b);
+// The engine's string-like comparison, behind Dictionary key identity and Array's find, rfind, count and
+// has: a String and a StringName compare by text, other values by hash_compare (type and value, NaN
+// equal to NaN).
+bool string_like_equal(const Variant &p_a, const Variant &p_b);
 uint32_t key_hash(const Variant &p_key);
 
 } // namespace standin

@@ -8,7 +8,7 @@ namespace godot {
 
 namespace standin {
 
-bool same_key(const Variant &p_a, const Variant &p_b) {
+bool string_like_equal(const Variant &p_a, const Variant &p_b) {
     const Variant::Type a = p_a.get_type(), b = p_b.get_type();
     if ((a == Variant::STRING || a == Variant::STRING_NAME) &&
         (b == Variant::STRING || b == Variant::STRING_NAME)) {
@@ -38,7 +38,7 @@ thread_local Variant missing;
 int64_t find_entry(const _DictionaryData &p_data, const Variant &p_key) {
     auto range = p_data.index.equal_range(standin::key_hash(p_key));
     for (auto it = range.first; it != range.second; ++it) {
-        if (standin::same_key(p_data.entries[it->second].first, p_key)) return int64_t(it->second);
+        if (standin::string_like_equal(p_data.entries[it->second].first, p_key)) return int64_t(it->second);
     }
     return -1;
 }
@@ -127,7 +127,7 @@ bool Dictionary::set(const Variant &p_key, const Variant &p_value) {
 
 Variant Dictionary::find_key(const Variant &p_value) const {
     for (const auto &entry : _p->entries) {
-        if (entry.second == p_value) return entry.first;
+        if (entry.second.hash_compare(p_value)) return entry.first;
     }
     return Variant();
 }
@@ -140,7 +140,9 @@ Variant &Dictionary::operator[](const Variant &p_key) {
         missing = Variant();
         return missing;
     }
-    return _p->entries[add_entry(*_p, p_key, Variant())].second;
+    // Indexing inserts a StringName key as its text: the new key is a String.
+    const Variant key = p_key.get_type() == Variant::STRING_NAME ? Variant(String(p_key)) : p_key;
+    return _p->entries[add_entry(*_p, key, Variant())].second;
 }
 
 const Variant &Dictionary::operator[](const Variant &p_key) const {
@@ -209,11 +211,15 @@ bool Dictionary::operator==(const Dictionary &p_dictionary) const {
 
 bool Dictionary::recursive_equal(const Dictionary &p_dictionary, int64_t p_recursion_count) const {
     if (_p == p_dictionary._p) return true;
-    if (size() != p_dictionary.size() || p_recursion_count > 100) return false;
+    if (size() != p_dictionary.size()) return false;
+    if (p_recursion_count > standin::MAX_RECURSION) {
+        ERR_PRINT("Max recursion reached");
+        return true;
+    }
     for (const auto &entry : _p->entries) {
         int64_t at = find_entry(*p_dictionary._p, entry.first);
-        if (at < 0 ||
-            !entry.second._hash_compare(p_dictionary._p->entries[size_t(at)].second, int(p_recursion_count)))
+        if (at < 0 || !entry.second._hash_compare(p_dictionary._p->entries[size_t(at)].second,
+                                                  int(p_recursion_count) + 1, false))
             return false;
     }
     return true;

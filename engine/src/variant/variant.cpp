@@ -1,4 +1,5 @@
 #include "core/standin.hpp"
+#include "variant/containers.hpp"
 
 #include <godot_cpp/classes/object.hpp>
 #include <godot_cpp/classes/ref_counted.hpp>
@@ -15,7 +16,6 @@ namespace godot {
 namespace {
 
 constexpr uint64_t REF_COUNTED_BIT = uint64_t(1) << 63;
-constexpr int MAX_RECURSION = 100;
 
 RefCounted *as_ref_counted(const _VariantObject &p_slot) {
     return (p_slot.id & REF_COUNTED_BIT) && p_slot.obj ? static_cast<RefCounted *>(p_slot.obj) : nullptr;
@@ -50,8 +50,21 @@ uint32_t hash_double(uint32_t p_hash, double p_value) {
     return mix64(p_hash, bits);
 }
 
-bool same_double(double p_a, double p_b) {
-    return p_a == p_b || (std::isnan(p_a) && std::isnan(p_b));
+// The engine's comparison of a number inside a key or a container: a semantic one (a key lookup's) takes
+// NaN as equal to NaN, a numeric one (an element's, as == compares elements) does not.
+bool same_real(double p_a, double p_b, bool p_semantic) {
+    return p_a == p_b || (p_semantic && std::isnan(p_a) && std::isnan(p_b));
+}
+bool same_real(const Vector2 &p_a, const Vector2 &p_b, bool p_semantic) {
+    return same_real(p_a.x, p_b.x, p_semantic) && same_real(p_a.y, p_b.y, p_semantic);
+}
+bool same_real(const Vector3 &p_a, const Vector3 &p_b, bool p_semantic) {
+    return same_real(p_a.x, p_b.x, p_semantic) && same_real(p_a.y, p_b.y, p_semantic) &&
+           same_real(p_a.z, p_b.z, p_semantic);
+}
+bool same_real(const Color &p_a, const Color &p_b, bool p_semantic) {
+    return same_real(p_a.r, p_b.r, p_semantic) && same_real(p_a.g, p_b.g, p_semantic) &&
+           same_real(p_a.b, p_b.b, p_semantic) && same_real(p_a.a, p_b.a, p_semantic);
 }
 
 template <typename T>
@@ -170,7 +183,8 @@ String stringify_list(const P &p_list, int p_depth) {
 }
 
 String stringify(const Variant &p_value, int p_depth) {
-    if (p_depth > MAX_RECURSION) return p_value.get_type() == Variant::DICTIONARY ? "{...}" : "[...]";
+    if (p_depth > standin::MAX_RECURSION)
+        return p_value.get_type() == Variant::DICTIONARY ? "{...}" : "[...]";
     switch (p_value.get_type()) {
     case Variant::NIL:
         return "<null>";
@@ -266,16 +280,12 @@ uint32_t hash_packed(uint32_t p_hash, const P &p_packed, int p_depth) {
 }
 
 template <typename P>
-bool same_packed(const P &p_a, const P &p_b) {
+bool same_packed(const P &p_a, const P &p_b, bool p_semantic) {
     if (p_a.size() != p_b.size()) return false;
     for (int64_t i = 0; i < p_a.size(); i++) {
-        if (!Variant(p_a[i]).hash_compare(Variant(p_b[i]))) return false;
+        if (!same_real(p_a[i], p_b[i], p_semantic)) return false;
     }
     return true;
-}
-
-bool is_string_like(Variant::Type p_type) {
-    return p_type == Variant::STRING || p_type == Variant::STRING_NAME;
 }
 
 } // namespace
@@ -735,7 +745,7 @@ uint32_t Variant::hash() const {
 }
 
 uint32_t Variant::recursive_hash(int p_depth) const {
-    if (p_depth > MAX_RECURSION) return 0;
+    if (p_depth > standin::MAX_RECURSION) return 0;
     uint32_t h = 0x9747b28cu;
     switch (get_type()) {
     case NIL:
@@ -819,25 +829,32 @@ uint32_t Variant::recursive_hash(int p_depth) const {
     }
 }
 
-bool Variant::_hash_compare(const Variant &p_variant, int p_recursion_count) const {
+bool Variant::_hash_compare(const Variant &p_variant, int p_recursion_count, bool p_semantic) const {
     if (get_type() != p_variant.get_type()) return false;
     switch (get_type()) {
     case FLOAT:
-        return same_double(*_get<double>(), *p_variant._get<double>());
-    case VECTOR2: {
-        const Vector2 &a = *_get<Vector2>(), &b = *p_variant._get<Vector2>();
-        return same_double(a.x, b.x) && same_double(a.y, b.y);
-    }
+        return same_real(*_get<double>(), *p_variant._get<double>(), p_semantic);
+    case VECTOR2:
+        return same_real(*_get<Vector2>(), *p_variant._get<Vector2>(), p_semantic);
     case RECT2: {
         const Rect2 &a = *_get<Rect2>(), &b = *p_variant._get<Rect2>();
-        return same_double(a.position.x, b.position.x) && same_double(a.position.y, b.position.y) &&
-               same_double(a.size.x, b.size.x) && same_double(a.size.y, b.size.y);
+        return same_real(a.position, b.position, p_semantic) && same_real(a.size, b.size, p_semantic);
     }
-    case COLOR: {
-        const Color &a = *_get<Color>(), &b = *p_variant._get<Color>();
-        return same_double(a.r, b.r) && same_double(a.g, b.g) && same_double(a.b, b.b) &&
-               same_double(a.a, b.a);
+    case VECTOR3:
+        return same_real(*_get<Vector3>(), *p_variant._get<Vector3>(), p_semantic);
+    case TRANSFORM2D: {
+        const Transform2D &a = *_get<Transform2D>(), &b = *p_variant._get<Transform2D>();
+        for (int i = 0; i < 3; i++) {
+            if (!same_real(a.columns[i], b.columns[i], p_semantic)) return false;
+        }
+        return true;
     }
+    case AABB: {
+        const ::godot::AABB &a = *_get<::godot::AABB>(), &b = *p_variant._get<::godot::AABB>();
+        return same_real(a.position, b.position, p_semantic) && same_real(a.size, b.size, p_semantic);
+    }
+    case COLOR:
+        return same_real(*_get<Color>(), *p_variant._get<Color>(), p_semantic);
     case OBJECT:
         return _get<_VariantObject>()->id == p_variant._get<_VariantObject>()->id;
     case DICTIONARY:
@@ -845,15 +862,15 @@ bool Variant::_hash_compare(const Variant &p_variant, int p_recursion_count) con
     case ARRAY:
         return _get<Array>()->recursive_equal(*p_variant._get<Array>(), p_recursion_count + 1);
     case PACKED_FLOAT32_ARRAY:
-        return same_packed(*_get<PackedFloat32Array>(), *p_variant._get<PackedFloat32Array>());
+        return same_packed(*_get<PackedFloat32Array>(), *p_variant._get<PackedFloat32Array>(), p_semantic);
     case PACKED_FLOAT64_ARRAY:
-        return same_packed(*_get<PackedFloat64Array>(), *p_variant._get<PackedFloat64Array>());
+        return same_packed(*_get<PackedFloat64Array>(), *p_variant._get<PackedFloat64Array>(), p_semantic);
     case PACKED_VECTOR2_ARRAY:
-        return same_packed(*_get<PackedVector2Array>(), *p_variant._get<PackedVector2Array>());
+        return same_packed(*_get<PackedVector2Array>(), *p_variant._get<PackedVector2Array>(), p_semantic);
     case PACKED_VECTOR3_ARRAY:
-        return same_packed(*_get<PackedVector3Array>(), *p_variant._get<PackedVector3Array>());
+        return same_packed(*_get<PackedVector3Array>(), *p_variant._get<PackedVector3Array>(), p_semantic);
     case PACKED_COLOR_ARRAY:
-        return same_packed(*_get<PackedColorArray>(), *p_variant._get<PackedColorArray>());
+        return same_packed(*_get<PackedColorArray>(), *p_variant._get<PackedColorArray>(), p_semantic);
     default:
         return *this == p_variant;
     }
@@ -986,66 +1003,6 @@ void Variant::callp(const StringName &p_method, const Variant **p_args, int p_ar
                                          : GDEXTENSION_CALL_ERROR_INVALID_METHOD;
     r_error.argument = 0;
     r_error.expected = 0;
-}
-
-bool Variant::operator==(const Variant &p_variant) const {
-    const Type a = get_type(), b = p_variant.get_type();
-    if (a != b) {
-        if ((a == INT || a == FLOAT) && (b == INT || b == FLOAT)) {
-            if (a == INT && b == INT) return *_get<int64_t>() == *p_variant._get<int64_t>();
-            return double(*this) == double(p_variant);
-        }
-        if (is_string_like(a) && is_string_like(b)) return String(*this) == String(p_variant);
-        if (a == NIL && b == OBJECT) return p_variant.get_validated_object() == nullptr;
-        if (a == OBJECT && b == NIL) return get_validated_object() == nullptr;
-        return false;
-    }
-    switch (a) {
-    case NIL:
-        return true;
-    case OBJECT:
-        return _get<_VariantObject>()->obj == p_variant._get<_VariantObject>()->obj;
-    case DICTIONARY:
-        return *_get<Dictionary>() == *p_variant._get<Dictionary>();
-    case ARRAY:
-        return *_get<Array>() == *p_variant._get<Array>();
-    case CALLABLE:
-        return *_get<Callable>() == *p_variant._get<Callable>();
-    default:
-        return _v == p_variant._v;
-    }
-}
-
-bool Variant::operator<(const Variant &p_variant) const {
-    const Type a = get_type(), b = p_variant.get_type();
-    if ((a == INT || a == FLOAT || a == BOOL) && (b == INT || b == FLOAT || b == BOOL)) {
-        if (a == INT && b == INT) return *_get<int64_t>() < *p_variant._get<int64_t>();
-        return double(*this) < double(p_variant);
-    }
-    if (is_string_like(a) && is_string_like(b)) return String(*this) < String(p_variant);
-    if (a != b) return a < b;
-    switch (a) {
-    case VECTOR2:
-        return *_get<Vector2>() < *p_variant._get<Vector2>();
-    case VECTOR2I:
-        return *_get<Vector2i>() < *p_variant._get<Vector2i>();
-    case COLOR:
-        return *_get<Color>() < *p_variant._get<Color>();
-    case RID:
-        return *_get<::godot::RID>() < *p_variant._get<::godot::RID>();
-    case OBJECT:
-        return _get<_VariantObject>()->id < p_variant._get<_VariantObject>()->id;
-    case ARRAY: {
-        const Array &x = *_get<Array>(), &y = *p_variant._get<Array>();
-        for (int64_t i = 0; i < x.size() && i < y.size(); i++) {
-            if (x[i] < y[i]) return true;
-            if (y[i] < x[i]) return false;
-        }
-        return x.size() < y.size();
-    }
-    default:
-        return false;
-    }
 }
 
 // Conversions of the packed arrays from an Array (element by element, by the Variant conversion).

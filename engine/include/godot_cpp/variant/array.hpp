@@ -53,7 +53,7 @@ class Array {
     void _from_packed(const Variant &p_packed);
     // The engine's recursive forms behind hash() and ==, which the bindings do not offer.
     uint32_t recursive_hash(int p_depth) const;
-    bool recursive_equal(const Array &p_array, int p_depth) const;
+    bool recursive_equal(const Array &p_array, int p_recursion_count) const;
 
     friend class Variant;
 
@@ -95,15 +95,19 @@ public:
     int64_t resize(int64_t p_size);
     int64_t insert(int64_t p_position, const Variant &p_value);
     void remove_at(int64_t p_position);
+    // Removes the first element of the same type and value (a StringName does not erase a String).
     void erase(const Variant &p_value);
     void fill(const Variant &p_value);
     Variant front() const;
     Variant back() const;
+    // find, rfind, count and has match elements of the same type and value, or a String and a StringName
+    // of one text; an int never matches a float.
     int64_t find(const Variant &p_what, int64_t p_from = 0) const;
     int64_t rfind(const Variant &p_what, int64_t p_from = -1) const;
     int64_t count(const Variant &p_value) const;
     bool has(const Variant &p_value) const;
     void reverse();
+    // sort, max and min compare by the engine's < and >; max and min are nil for elements it cannot order.
     void sort();
     Array slice(int64_t p_begin, int64_t p_end = 2147483647, int64_t p_step = 1, bool p_deep = false) const;
     Array duplicate(bool p_deep = false) const;

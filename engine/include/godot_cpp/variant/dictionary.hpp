@@ -43,8 +43,10 @@ public:
     Variant get(const Variant &p_key, const Variant &p_default) const;
     Variant get_or_add(const Variant &p_key, const Variant &p_default);
     bool set(const Variant &p_key, const Variant &p_value);
+    // The key of the first value of the same type and value.
     Variant find_key(const Variant &p_value) const;
-    // Inserts nil under a new key, as the engine's indexing does.
+    // Inserts nil under a new key, as the engine's indexing does; a new StringName key becomes a String
+    // key (set() keeps it a StringName).
     Variant &operator[](const Variant &p_key);
     // Reads without inserting; a missing key reads as nil.
     const Variant &operator[](const Variant &p_key) const;

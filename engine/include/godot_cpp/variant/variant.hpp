@@ -53,15 +53,11 @@ struct _VariantObject {
     _VariantObject &operator=(const _VariantObject &p_other);
     _VariantObject &operator=(_VariantObject &&p_other) noexcept;
     ~_VariantObject();
-
-    bool operator==(const _VariantObject &p_other) const { return obj == p_other.obj && id == p_other.id; }
 };
 
 // Placeholder for the engine's types no part of this system stores (3D math, signals).
 template <int N>
-struct _VariantUnused {
-    bool operator==(const _VariantUnused &) const { return true; }
-};
+struct _VariantUnused {};
 
 class Variant {
 public:
@@ -108,6 +104,40 @@ public:
         VARIANT_MAX
     };
 
+    enum Operator {
+        // comparison
+        OP_EQUAL,
+        OP_NOT_EQUAL,
+        OP_LESS,
+        OP_LESS_EQUAL,
+        OP_GREATER,
+        OP_GREATER_EQUAL,
+        // mathematic
+        OP_ADD,
+        OP_SUBTRACT,
+        OP_MULTIPLY,
+        OP_DIVIDE,
+        OP_NEGATE,
+        OP_POSITIVE,
+        OP_MODULE,
+        OP_POWER,
+        // bitwise
+        OP_SHIFT_LEFT,
+        OP_SHIFT_RIGHT,
+        OP_BIT_AND,
+        OP_BIT_OR,
+        OP_BIT_XOR,
+        OP_BIT_NEGATE,
+        // logic
+        OP_AND,
+        OP_OR,
+        OP_XOR,
+        OP_NOT,
+        // containment
+        OP_IN,
+        OP_MAX
+    };
+
 private:
     // Alternative i holds the value of type i, so the stored index is the type number.
     using Storage =
@@ -125,8 +155,10 @@ private:
         return std::get_if<T>(&_v);
     }
 
-    // The engine's own forms behind hash_compare and is_same, which the bindings do not offer.
-    bool _hash_compare(const Variant &p_variant, int p_recursion_count) const;
+    // The engine's own forms behind hash_compare and is_same, which the bindings do not offer. A semantic
+    // comparison (a key lookup's) takes NaN as equal to NaN; the engine compares container elements
+    // numerically, as its == does.
+    bool _hash_compare(const Variant &p_variant, int p_recursion_count, bool p_semantic) const;
     bool _identity_compare(const Variant &p_variant) const;
 
     friend class Array;
@@ -234,7 +266,7 @@ public:
     uint32_t hash() const;
     uint32_t recursive_hash(int p_depth) const;
     // Key equality: same type and value, NaN equal to NaN, containers compared by content.
-    bool hash_compare(const Variant &p_variant) const { return _hash_compare(p_variant, 0); }
+    bool hash_compare(const Variant &p_variant) const { return _hash_compare(p_variant, 0, true); }
     // The held object if it still exists.
     Object *get_validated_object() const;
 
@@ -256,10 +288,15 @@ public:
         return ret;
     }
 
-    // Engine equality: numbers compare across int and float, String equals StringName of the same text,
-    // objects by identity, containers by content; other different types are unequal.
+    // The engine's operators, what a script's operators do: == compares an int with a float by value, a
+    // String with a StringName by text, an object with null by whether it still exists. r_valid is false
+    // for a pair the engine has no operator for.
+    static void evaluate(const Operator &p_op, const Variant &p_a, const Variant &p_b, Variant &r_ret,
+                         bool &r_valid);
+    // The bindings' operators: values of different types are unequal and order by type number, without
+    // asking the engine; values of one type get the engine's answer (false where it has none).
     bool operator==(const Variant &p_variant) const;
-    bool operator!=(const Variant &p_variant) const { return !(*this == p_variant); }
+    bool operator!=(const Variant &p_variant) const;
     bool operator<(const Variant &p_variant) const;
 
     // Stand-in access to the stored value without conversion (null when the type differs).

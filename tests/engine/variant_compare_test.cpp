@@ -1,0 +1,264 @@
+// Variant comparison as the engine and the bindings define it: Variant::evaluate holds the engine's
+// operators (what a script's == and < do), Variant's own ==, != and < are the bindings' (different types
+// never meet the engine), and the containers' searches each use the engine's rule for them.
+
+#include "kit/errors.hpp"
+
+#include <godot_cpp/classes/object.hpp>
+#include <godot_cpp/core/memory.hpp>
+#include <godot_cpp/variant/array.hpp>
+#include <godot_cpp/variant/dictionary.hpp>
+#include <godot_cpp/variant/packed_float32_array.hpp>
+#include <godot_cpp/variant/variant.hpp>
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <string>
+#include <vector>
+
+using namespace godot;
+
+namespace {
+
+std::string text(const Variant &p_value) {
+    return String(p_value).utf8().get_data();
+}
+
+Array array_of(std::initializer_list<Variant> p_items) {
+    Array a;
+    for (const Variant &item : p_items) a.push_back(item);
+    return a;
+}
+
+Dictionary dictionary_of(std::initializer_list<std::pair<Variant, Variant>> p_entries) {
+    Dictionary d;
+    for (const auto &entry : p_entries) d.set(entry.first, entry.second);
+    return d;
+}
+
+// A live object, one freed while Variants still hold it, and a null object.
+struct Objects {
+    Object *live = memnew(Object);
+    Object *other = memnew(Object);
+    Variant freed;
+    Variant null_object = Variant(static_cast<Object *>(nullptr));
+
+    Objects() {
+        Object *doomed = memnew(Object);
+        freed = Variant(doomed);
+        memdelete(doomed);
+    }
+    ~Objects() {
+        memdelete(live);
+        memdelete(other);
+    }
+};
+
+struct EqualCase {
+    const char *name;
+    Variant a, b;
+    bool valid, equal;
+};
+
+TEST(VariantEvaluate, EqualityFollowsTheEnginesTable) {
+    const Objects objects;
+    const double nan = std::nan("");
+    const std::vector<EqualCase> cases = {
+        {"int and float of one value", int64_t(1), 1.0, true, true},
+        {"float and int of one value", 2.0, int64_t(2), true, true},
+        {"int and float of different values", int64_t(1), 1.5, true, false},
+        {"an int compares as a double", int64_t(9007199254740993), 9007199254740992.0, true, true},
+        {"NaN is not NaN", nan, nan, true, false},
+        {"String and StringName of one text", "hero", StringName("hero"), true, true},
+        {"StringName and String of one text", StringName("hero"), "hero", true, true},
+        {"String and StringName of different texts", "hero", StringName("foe"), true, false},
+        {"String and NodePath", "hero", NodePath("hero"), false, false},
+        {"int and String", int64_t(1), "1", false, false},
+        {"bool and int", true, int64_t(1), false, false},
+        {"Vector2 and Vector2i", Vector2(1, 1), Vector2i(1, 1), false, false},
+        {"nil and nil", Variant(), Variant(), true, true},
+        {"nil and zero", Variant(), int64_t(0), true, false},
+        {"empty String and nil", "", Variant(), true, false},
+        {"nil and a null object", Variant(), objects.null_object, true, true},
+        {"a live object and nil", objects.live, Variant(), true, false},
+        {"nil and a freed object", Variant(), objects.freed, true, true},
+        {"an object and itself", objects.live, objects.live, true, true},
+        {"two objects", objects.live, objects.other, true, false},
+        {"a freed object and itself", objects.freed, objects.freed, true, true},
+        {"a freed object and a null object", objects.freed, objects.null_object, true, false},
+        {"Arrays of equal elements", array_of({int64_t(1), "x"}), array_of({int64_t(1), "x"}), true, true},
+        {"Array elements keep their types", array_of({int64_t(1)}), array_of({1.0}), true, false},
+        {"Array elements by String and StringName", array_of({"x"}), array_of({StringName("x")}), true,
+         false},
+        {"Array elements compare NaN as numbers", array_of({nan}), array_of({nan}), true, false},
+        {"Dictionaries in another order", dictionary_of({{"a", int64_t(1)}, {"b", int64_t(2)}}),
+         dictionary_of({{"b", int64_t(2)}, {"a", int64_t(1)}}), true, true},
+        {"Dictionary keys by String and StringName", dictionary_of({{"a", int64_t(1)}}),
+         dictionary_of({{StringName("a"), int64_t(1)}}), true, true},
+        {"Dictionary values keep their types", dictionary_of({{"a", int64_t(1)}}),
+         dictionary_of({{"a", 1.0}}), true, false},
+        {"packed floats compare NaN as numbers", PackedFloat32Array{float(nan)},
+         PackedFloat32Array{float(nan)}, true, false},
+        {"Colors", Color(1, 0.5f, 0), Color(1, 0.5f, 0), true, true},
+    };
+    for (const EqualCase &c : cases) {
+        Variant equal, not_equal;
+        bool equal_valid = !c.valid, not_equal_valid = !c.valid;
+        Variant::evaluate(Variant::OP_EQUAL, c.a, c.b, equal, equal_valid);
+        Variant::evaluate(Variant::OP_NOT_EQUAL, c.a, c.b, not_equal, not_equal_valid);
+        EXPECT_EQ(equal_valid, c.valid) << c.name;
+        EXPECT_EQ(not_equal_valid, c.valid) << c.name;
+        if (c.valid) {
+            ASSERT_EQ(equal.get_type(), Variant::BOOL) << c.name;
+            EXPECT_EQ(bool(equal), c.equal) << c.name;
+            EXPECT_EQ(bool(not_equal), !c.equal) << c.name;
+        } else {
+            EXPECT_EQ(equal.get_type(), Variant::NIL) << c.name;
+            EXPECT_EQ(not_equal.get_type(), Variant::NIL) << c.name;
+        }
+    }
+}
+
+struct OrderCase {
+    const char *name;
+    Variant a, b;
+    bool valid, less;
+};
+
+TEST(VariantEvaluate, OrdersOnlyTheEnginesOrderedPairs) {
+    const Objects objects;
+    const std::vector<OrderCase> cases = {
+        {"int and float by value", int64_t(1), 1.5, true, true},
+        {"float and int by value", 1.5, int64_t(1), true, false},
+        {"Strings by text", "a", "b", true, true},
+        {"bools", false, true, true, true},
+        {"Vector2 by x, then y", Vector2(1, 2), Vector2(1, 3), true, true},
+        {"Arrays element by element", array_of({int64_t(1), int64_t(2)}), array_of({int64_t(1), int64_t(3)}),
+         true, true},
+        {"a shorter Array first", array_of({int64_t(1)}), array_of({int64_t(1), int64_t(0)}), true, true},
+        {"String and StringName", "a", StringName("b"), false, false},
+        {"Colors", Color(0, 0, 0), Color(1, 1, 1), false, false},
+        {"Dictionaries", Dictionary(), Dictionary(), false, false},
+        {"objects", objects.live, objects.other, false, false},
+        {"nil and int", Variant(), int64_t(1), false, false},
+    };
+    for (const OrderCase &c : cases) {
+        Variant less, greater;
+        bool less_valid = !c.valid, greater_valid = !c.valid;
+        Variant::evaluate(Variant::OP_LESS, c.a, c.b, less, less_valid);
+        Variant::evaluate(Variant::OP_GREATER, c.b, c.a, greater, greater_valid);
+        EXPECT_EQ(less_valid, c.valid) << c.name;
+        EXPECT_EQ(greater_valid, c.valid) << c.name;
+        EXPECT_EQ(bool(less), c.less) << c.name;
+        EXPECT_EQ(bool(greater), c.less) << c.name;
+    }
+}
+
+TEST(VariantEvaluate, OtherOperatorsAreNotOfferedAndABadOperatorIsAnEngineError) {
+    Variant result = int64_t(5);
+    bool valid = true;
+    Variant::evaluate(Variant::OP_ADD, int64_t(1), int64_t(2), result, valid);
+    EXPECT_FALSE(valid);
+    EXPECT_EQ(result.get_type(), Variant::NIL);
+
+    kit::clear_engine_errors();
+    valid = true;
+    Variant::evaluate(Variant::Operator(Variant::OP_MAX), int64_t(1), int64_t(1), result, valid);
+    EXPECT_FALSE(valid);
+    EXPECT_EQ(kit::engine_errors().size(), 1u);
+    kit::clear_engine_errors();
+}
+
+// The bindings' operators: a == b is false, a != b true and a < b the order of the type numbers as soon
+// as the types differ, whatever the engine would say.
+struct BindingsCase {
+    const char *name;
+    Variant a, b;
+    bool equal, less;
+};
+
+TEST(VariantOperators, DifferentTypesNeverMeetTheEngine) {
+    const Objects objects;
+    const double nan = std::nan("");
+    const std::vector<BindingsCase> cases = {
+        {"int and float of one value", int64_t(1), 1.0, false, true},
+        {"a bigger int before a float", int64_t(5), 1.0, false, true},
+        {"a float after an int", 0.5, int64_t(1), false, false},
+        {"String and StringName of one text", "hero", StringName("hero"), false, true},
+        {"StringName and String", StringName("a"), "b", false, false},
+        {"nil and a null object", Variant(), objects.null_object, false, true},
+        {"nil and a freed object", Variant(), objects.freed, false, true},
+        {"ints", int64_t(1), int64_t(2), false, true},
+        {"one int", int64_t(7), int64_t(7), true, false},
+        {"NaN", nan, nan, false, false},
+        {"Strings", "a", "b", false, true},
+        {"one object", objects.live, objects.live, true, false},
+        {"Arrays by content", array_of({int64_t(1)}), array_of({int64_t(1)}), true, false},
+        {"Arrays ordered by element types first", array_of({int64_t(1), int64_t(9)}),
+         array_of({int64_t(1), "x"}), false, true},
+        {"Colors have no order", Color(0, 0, 0), Color(1, 1, 1), false, false},
+    };
+    for (const BindingsCase &c : cases) {
+        EXPECT_EQ(c.a == c.b, c.equal) << c.name;
+        EXPECT_EQ(c.a != c.b, !c.equal) << c.name;
+        EXPECT_EQ(c.a < c.b, c.less) << c.name;
+    }
+}
+
+TEST(ArraySearch, FindsStringLikeElementsButNotOtherTypes) {
+    const double nan = std::nan("");
+    const Array a = array_of({int64_t(1), "hero", StringName("foe"), nan, 2.0});
+    EXPECT_EQ(a.find(StringName("hero")), 1);
+    EXPECT_EQ(a.find("foe"), 2);
+    EXPECT_EQ(a.rfind(StringName("hero")), 1);
+    EXPECT_EQ(a.find(1.0), -1) << "an int element is not found by a float";
+    EXPECT_EQ(a.find(int64_t(2)), -1) << "nor a float element by an int";
+    EXPECT_EQ(a.find(nan), 3) << "a search matches NaN as a key does";
+    EXPECT_TRUE(a.has("hero"));
+    EXPECT_FALSE(a.has(1.0));
+    EXPECT_EQ(array_of({"x", StringName("x"), int64_t(0)}).count("x"), 2);
+}
+
+TEST(ArraySearch, EraseRemovesOnlyTheSameTypeAndValue) {
+    Array a = array_of({"hero", int64_t(1), StringName("hero")});
+    a.erase(1.0);
+    a.erase(StringName("hero"));
+    EXPECT_EQ(text(Variant(a)), "[\"hero\", 1]");
+}
+
+TEST(ArraySort, SortsAndPicksByTheEnginesOrder) {
+    Array mixed = array_of({int64_t(3), 1.5, int64_t(-2), 0.25});
+    mixed.sort();
+    EXPECT_EQ(text(Variant(mixed)), "[-2, 0.25, 1.5, 3]");
+    EXPECT_EQ(text(mixed.max()), "3");
+    EXPECT_EQ(text(mixed.min()), "-2");
+    const Array unordered = array_of({int64_t(1), "a"});
+    EXPECT_EQ(unordered.max().get_type(), Variant::NIL);
+    EXPECT_EQ(unordered.min().get_type(), Variant::NIL);
+}
+
+TEST(DictionaryKeys, IndexingStoresANewStringNameKeyAsAString) {
+    Dictionary d;
+    d[StringName("indexed")] = int64_t(1);
+    d.set(StringName("set"), int64_t(2));
+    d["text"] = int64_t(3);
+    d[StringName("text")] = int64_t(4);
+    const Array keys = d.keys();
+    ASSERT_EQ(keys.size(), 3);
+    EXPECT_EQ(keys[0].get_type(), Variant::STRING);
+    EXPECT_EQ(keys[1].get_type(), Variant::STRING_NAME) << "set() keeps the key as given";
+    EXPECT_EQ(keys[2].get_type(), Variant::STRING);
+    EXPECT_EQ(int64_t(d.get("indexed", Variant())), 1);
+    EXPECT_EQ(int64_t(d.get("set", Variant())), 2);
+    EXPECT_EQ(int64_t(d.get(StringName("text"), Variant())), 4);
+}
+
+TEST(DictionaryKeys, FindKeyMatchesTheSameTypeAndValue) {
+    const Dictionary d = dictionary_of({{"int", int64_t(1)}, {"float", 1.0}, {"name", StringName("x")}});
+    EXPECT_EQ(text(d.find_key(1.0)), "float");
+    EXPECT_EQ(text(d.find_key(int64_t(1))), "int");
+    EXPECT_EQ(d.find_key("x").get_type(), Variant::NIL);
+}
+
+} // namespace
