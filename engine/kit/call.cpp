@@ -84,18 +84,19 @@ CallResult try_callv(const godot::Variant &p_target, const std::string &p_method
     }
     std::vector<const godot::Variant *> args = pointers(p_args);
     GDExtensionCallError error;
-    godot::Variant value =
-        obj->_standin_callp(godot::StringName(p_method.c_str()), args.data(), int(args.size()), error);
+    godot::Variant value = obj->_standin_callp(godot::StringName(godot::standin::from_utf8(p_method)),
+                                               args.data(), int(args.size()), error);
     return finish(utf8(obj->get_class()), p_method, value, error, p_args);
 }
 
 CallResult try_call_staticv(const std::string &p_class, const std::string &p_method,
                             const std::vector<godot::Variant> &p_args) {
-    godot::StringName class_name(p_class.c_str());
+    godot::StringName class_name(godot::standin::from_utf8(p_class));
     if (!godot::standin::find_class(class_name)) {
         return failure(GDEXTENSION_CALL_ERROR_INVALID_METHOD, "Class '" + p_class + "' does not exist.");
     }
-    godot::MethodBind *method = godot::standin::find_method(class_name, godot::StringName(p_method.c_str()));
+    godot::MethodBind *method =
+        godot::standin::find_method(class_name, godot::StringName(godot::standin::from_utf8(p_method)));
     GDExtensionCallError error{GDEXTENSION_CALL_ERROR_INVALID_METHOD, 0, 0};
     if (!method) return finish(p_class, p_method, godot::Variant(), error, p_args);
     if (!method->is_static()) {
@@ -108,7 +109,7 @@ CallResult try_call_staticv(const std::string &p_class, const std::string &p_met
 }
 
 godot::Variant make(const std::string &p_class) {
-    return godot::ClassDB::instantiate(godot::StringName(p_class.c_str()));
+    return godot::ClassDB::instantiate(godot::StringName(godot::standin::from_utf8(p_class)));
 }
 
 void free(const godot::Variant &p_object) {
@@ -139,7 +140,7 @@ godot::Variant get(const godot::Variant &p_object, const std::string &p_property
         return godot::Variant();
     }
     godot::Variant value;
-    if (!obj->_standin_get(godot::StringName(p_property.c_str()), value)) {
+    if (!obj->_standin_get(godot::StringName(godot::standin::from_utf8(p_property)), value)) {
         godot::standin::log_error("Invalid access to property or key '" + p_property +
                                   "' on a base object of type '" + utf8(obj->get_class()) + "'.");
         return godot::Variant();
@@ -154,7 +155,7 @@ void set(const godot::Variant &p_object, const std::string &p_property, const go
                                   "' on a null instance.");
         return;
     }
-    if (!obj->_standin_set(godot::StringName(p_property.c_str()), p_value)) {
+    if (!obj->_standin_set(godot::StringName(godot::standin::from_utf8(p_property)), p_value)) {
         godot::standin::log_error("Invalid assignment of property or key '" + p_property +
                                   "' with value of type '" + type_name(p_value.get_type()) +
                                   "' on a base object of type '" + utf8(obj->get_class()) + "'.");

@@ -35,7 +35,8 @@ std::vector<ClassRow> all_classes() {
 
 std::vector<MethodRow> methods_of(const std::string &p_class) {
     std::vector<MethodRow> out;
-    const ClassRecord *record = godot::standin::find_class(godot::StringName(p_class.c_str()));
+    const ClassRecord *record =
+        godot::standin::find_class(godot::StringName(godot::standin::from_utf8(p_class)));
     if (!record) return out;
     for (const godot::MethodBind *method : record->methods) {
         MethodRow row;
@@ -55,7 +56,8 @@ std::vector<MethodRow> methods_of(const std::string &p_class) {
 
 std::vector<PropertyRow> properties_of(const std::string &p_class) {
     std::vector<PropertyRow> out;
-    const ClassRecord *record = godot::standin::find_class(godot::StringName(p_class.c_str()));
+    const ClassRecord *record =
+        godot::standin::find_class(godot::StringName(godot::standin::from_utf8(p_class)));
     if (!record) return out;
     for (const godot::standin::PropertyRecord &property : record->properties) {
         PropertyRow row;
@@ -73,7 +75,7 @@ std::vector<PropertyRow> properties_of(const std::string &p_class) {
 }
 
 bool class_exists(const std::string &p_class) {
-    return godot::standin::find_class(godot::StringName(p_class.c_str())) != nullptr;
+    return godot::standin::find_class(godot::StringName(godot::standin::from_utf8(p_class))) != nullptr;
 }
 
 std::vector<std::string> unregistered_classes() {

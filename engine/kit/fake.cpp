@@ -15,7 +15,7 @@ using godot::Variant;
 const std::vector<std::vector<Variant>> no_calls;
 
 StringName name_of(const std::string &p_name) {
-    return StringName(p_name.c_str());
+    return StringName(godot::standin::from_utf8(p_name));
 }
 
 class FunctionCallable : public godot::CallableCustom {

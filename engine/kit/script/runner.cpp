@@ -1,5 +1,6 @@
 #include "kit/call_script.hpp"
 
+#include "core/standin.hpp"
 #include "kit/call.hpp"
 #include "kit/canvas.hpp"
 #include "kit/clock.hpp"
@@ -52,10 +53,6 @@ using script::Statement;
 std::string utf8_of(const String &p_string) {
     CharString chars = p_string.utf8();
     return std::string(chars.get_data(), size_t(chars.length()));
-}
-
-String string_of(const std::string &p_utf8) {
-    return String::utf8(p_utf8.c_str(), int(p_utf8.size()));
 }
 
 bool is_number(const Variant &p_value) {
@@ -478,7 +475,7 @@ private:
             Array list;
             for (const CanvasCmd &command : canvas_log(rid)) {
                 Array row;
-                row.push_back(string_of(command.name));
+                row.push_back(godot::standin::from_utf8(command.name));
                 for (const Variant &arg : command.args) row.push_back(arg);
                 list.push_back(row);
             }

@@ -180,14 +180,13 @@ using standin::PropertyRecord;
 bool ClassDB::_standin_register(const ClassRegistration &p_class) {
     standin::ensure_started();
     standin::Registry &r = standin::registry();
-    const std::string name = standin::text(p_class.name);
     ERR_FAIL_COND_V_MSG(standin::record_of(p_class.name), false,
-                        "Class '" + String(name.c_str()) + "' is already registered.");
+                        "Class '" + String(p_class.name) + "' is already registered.");
     ClassRecord *parent = nullptr;
     if (!p_class.parent.is_empty()) {
         parent = standin::record_of(p_class.parent);
         ERR_FAIL_COND_V_MSG(!parent, false,
-                            "Class '" + String(name.c_str()) + "' requires parent class '" +
+                            "Class '" + String(p_class.name) + "' requires parent class '" +
                                 String(p_class.parent) + "' to be registered first.");
     }
     auto record = std::make_unique<ClassRecord>();

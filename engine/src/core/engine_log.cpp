@@ -89,6 +89,10 @@ std::string utf8(const String &p_string) {
     return p_string.utf8().get_data();
 }
 
+String from_utf8(const std::string &p_utf8) {
+    return String::utf8(p_utf8.c_str(), int64_t(p_utf8.size()));
+}
+
 } // namespace godot::standin
 
 namespace godot {

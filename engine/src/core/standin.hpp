@@ -30,6 +30,8 @@ void set_echo(bool p_echo);
 [[noreturn]] void crash(const std::string &p_text);
 
 std::string utf8(const String &p_string);
+// The kit's and the stand-in's std::strings hold UTF-8.
+String from_utf8(const std::string &p_utf8);
 
 // Engine start: registers the engine classes once (Object, RefCounted, Resource, Script, then every hook
 // by ascending priority). Every class-database entry point calls it first.

@@ -126,7 +126,11 @@ String fixed(double p_num, int p_decimals) {
 
 } // namespace
 
-String::String(const char *p_utf8) : _s(decode_utf8(p_utf8, -1)) {}
+// Latin-1, as the bindings read a char string: each byte is one code point. UTF-8 text goes through utf8().
+String::String(const char *p_latin1) {
+    if (!p_latin1) return;
+    for (; *p_latin1; p_latin1++) _s.push_back(char32_t(static_cast<unsigned char>(*p_latin1)));
+}
 String::String(const char16_t *p_utf16) : _s(decode_utf16(p_utf16)) {}
 String::String(const char32_t *p_utf32) : _s(p_utf32 ? std::u32string(p_utf32) : std::u32string()) {}
 String::String(const wchar_t *p_wide) {

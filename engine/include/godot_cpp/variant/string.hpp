@@ -1,6 +1,8 @@
 #pragma once
 
-// The engine's text type: a sequence of UTF-32 code points with value semantics.
+// The engine's text type: a sequence of UTF-32 code points with value semantics. Every const char * form
+// (constructor, comparison, concatenation) reads the bytes as Latin-1, as the bindings do; UTF-8 text comes
+// in through utf8() and parse_utf8().
 
 #include <godot_cpp/classes/global_constants.hpp>
 #include <godot_cpp/core/defs.hpp>
@@ -26,7 +28,7 @@ class String {
 
 public:
     String() = default;
-    String(const char *p_utf8);
+    String(const char *p_latin1);
     String(const wchar_t *p_wide);
     String(const char16_t *p_utf16);
     String(const char32_t *p_utf32);
