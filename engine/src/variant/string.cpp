@@ -217,13 +217,12 @@ Error String::parse_utf8(const char *p_utf8, int64_t p_len) {
     return OK;
 }
 
-// The bindings dereference the character pointer the engine answers. The engine lets the index reach the
-// terminating zero and answers null past it; an empty text has no characters at all, so its pointer is
-// null even at index 0 (with no report, as the index passed the check).
-void String::_check_index(int64_t p_index) const {
+// The engine answers null for an index past the terminating zero, after its report; an empty text has no
+// storage, so its pointer is null even at index 0, where the index passed the check and nothing is reported.
+void String::_bad_index(int64_t p_index) const {
     if (p_index < 0 || p_index > length())
         _standin_crash_bad_index("operator[]", p_index, length() + 1, "length() + 1");
-    if (_s.empty()) _standin_crash("operator[]");
+    _standin_crash("operator[]");
 }
 
 int64_t String::unicode_at(int64_t p_index) const {

@@ -23,7 +23,7 @@ class String {
     std::u32string _s;
 
     explicit String(std::u32string p_data) : _s(std::move(p_data)) {}
-    void _check_index(int64_t p_index) const;
+    [[noreturn]] void _bad_index(int64_t p_index) const;
     int64_t _find_char(char32_t p_char, int64_t p_from = 0) const;
 
 public:
@@ -53,12 +53,14 @@ public:
     bool is_empty() const { return _s.empty(); }
     const char32_t *ptr() const { return _s.c_str(); }
     char32_t *ptrw() { return &_s[0]; }
+    // The engine lets the index reach the terminating zero; past it, or on an empty text, the bindings
+    // dereference null.
     const char32_t &operator[](int64_t p_index) const {
-        _check_index(p_index);
+        if (p_index < 0 || p_index > length() || _s.empty()) _bad_index(p_index);
         return _s[size_t(p_index)];
     }
     char32_t &operator[](int64_t p_index) {
-        _check_index(p_index);
+        if (p_index < 0 || p_index > length() || _s.empty()) _bad_index(p_index);
         return _s[size_t(p_index)];
     }
     int64_t unicode_at(int64_t p_index) const;
