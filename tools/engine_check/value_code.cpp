@@ -208,6 +208,8 @@ func _enc(v) -> String:
 
 namespace {
 
+const char *const SCALAR_KINDS = "NBIFS&VvRrTCO?";
+
 bool is_end_of_scalar(char p_c) {
     return p_c == ' ' || p_c == ']' || p_c == '}' || p_c == '=';
 }
@@ -257,6 +259,7 @@ bool parse_at(const std::string &p_code, size_t &r_at, CodeNode &r_node, int p_d
         return parse_items(p_code, r_at, r_node, ']', false, p_depth);
     }
     default: {
+        if (r_node.kind == '\0' || !std::strchr(SCALAR_KINDS, r_node.kind)) return false;
         const size_t start = r_at;
         while (r_at < p_code.size() && !is_end_of_scalar(p_code[r_at])) r_at++;
         r_node.text = p_code.substr(start, r_at - start);
