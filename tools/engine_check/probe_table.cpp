@@ -127,15 +127,9 @@ std::string text_literal(const String &p_text) {
     return "_s(\"" + encode(Variant(p_text)).substr(1) + "\")";
 }
 
-template <typename Packed>
-std::string packed_literal(const char *p_type, const Variant &p_value) {
-    const Packed packed = p_value;
-    std::string out = std::string(p_type) + "([";
-    for (int64_t i = 0; i < packed.size(); i++) {
-        if (i > 0) out += ", ";
-        out += gd_literal(Variant(packed[i]));
-    }
-    return out + "])";
+std::string element_literals(const Variant &p_container) {
+    return joined_codes(elements_of(p_container), ", ",
+                        [](const Variant &p_element) { return gd_literal(p_element); });
 }
 
 std::string vector_literal(const Vector2 &p_v) {
@@ -187,15 +181,8 @@ std::string gd_literal(const Variant &p_value) {
         return "Color(" + float_literal(c.r) + ", " + float_literal(c.g) + ", " + float_literal(c.b) + ", " +
                float_literal(c.a) + ")";
     }
-    case Variant::ARRAY: {
-        const Array array = p_value;
-        std::string out = "[";
-        for (int64_t i = 0; i < array.size(); i++) {
-            if (i > 0) out += ", ";
-            out += gd_literal(array[i]);
-        }
-        return out + "]";
-    }
+    case Variant::ARRAY:
+        return "[" + element_literals(p_value) + "]";
     case Variant::DICTIONARY: {
         const Dictionary dictionary = p_value;
         const Array keys = dictionary.keys();
@@ -207,17 +194,15 @@ std::string gd_literal(const Variant &p_value) {
         return out + "}";
     }
     case Variant::PACKED_BYTE_ARRAY:
-        return packed_literal<PackedByteArray>("PackedByteArray", p_value);
     case Variant::PACKED_INT32_ARRAY:
-        return packed_literal<PackedInt32Array>("PackedInt32Array", p_value);
     case Variant::PACKED_INT64_ARRAY:
-        return packed_literal<PackedInt64Array>("PackedInt64Array", p_value);
     case Variant::PACKED_FLOAT32_ARRAY:
-        return packed_literal<PackedFloat32Array>("PackedFloat32Array", p_value);
     case Variant::PACKED_FLOAT64_ARRAY:
-        return packed_literal<PackedFloat64Array>("PackedFloat64Array", p_value);
     case Variant::PACKED_STRING_ARRAY:
-        return packed_literal<PackedStringArray>("PackedStringArray", p_value);
+    case Variant::PACKED_VECTOR2_ARRAY:
+    case Variant::PACKED_COLOR_ARRAY:
+        return std::string(Variant::get_type_name(p_value.get_type()).utf8().get_data()) + "([" +
+               element_literals(p_value) + "])";
     default:
         std::fprintf(stderr, "engine_check: no GDScript literal for a value of type %d\n",
                      int(p_value.get_type()));

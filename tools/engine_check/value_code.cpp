@@ -55,14 +55,16 @@ std::string text_code(const String &p_text) {
 }
 
 template <typename Packed>
-std::string packed_code(const Variant &p_value) {
+std::vector<Variant> packed_elements(const Variant &p_value) {
     const Packed packed = p_value;
-    std::string out = "P" + std::to_string(int(p_value.get_type())) + "[";
-    for (int64_t i = 0; i < packed.size(); i++) {
-        if (i > 0) out += " ";
-        out += encode(Variant(packed[i]));
-    }
-    return out + "]";
+    std::vector<Variant> out;
+    for (int64_t i = 0; i < packed.size(); i++) out.push_back(Variant(packed[i]));
+    return out;
+}
+
+std::string element_codes(const Variant &p_container) {
+    return joined_codes(elements_of(p_container), " ",
+                        [](const Variant &p_element) { return encode(p_element); });
 }
 
 } // namespace
@@ -111,15 +113,8 @@ std::string encode(const Variant &p_value) {
         const Color c = p_value;
         return "C" + floats32({c.r, c.g, c.b, c.a});
     }
-    case Variant::ARRAY: {
-        const Array array = p_value;
-        std::string out = "[";
-        for (int64_t i = 0; i < array.size(); i++) {
-            if (i > 0) out += " ";
-            out += encode(array[i]);
-        }
-        return out + "]";
-    }
+    case Variant::ARRAY:
+        return "[" + element_codes(p_value) + "]";
     case Variant::DICTIONARY: {
         const Dictionary dictionary = p_value;
         const Array keys = dictionary.keys();
@@ -136,23 +131,45 @@ std::string encode(const Variant &p_value) {
                (object ? std::string(String(object->get_class()).utf8().get_data()) : std::string("freed"));
     }
     case Variant::PACKED_BYTE_ARRAY:
-        return packed_code<PackedByteArray>(p_value);
     case Variant::PACKED_INT32_ARRAY:
-        return packed_code<PackedInt32Array>(p_value);
     case Variant::PACKED_INT64_ARRAY:
-        return packed_code<PackedInt64Array>(p_value);
     case Variant::PACKED_FLOAT32_ARRAY:
-        return packed_code<PackedFloat32Array>(p_value);
     case Variant::PACKED_FLOAT64_ARRAY:
-        return packed_code<PackedFloat64Array>(p_value);
     case Variant::PACKED_STRING_ARRAY:
-        return packed_code<PackedStringArray>(p_value);
     case Variant::PACKED_VECTOR2_ARRAY:
-        return packed_code<PackedVector2Array>(p_value);
     case Variant::PACKED_COLOR_ARRAY:
-        return packed_code<PackedColorArray>(p_value);
+        return "P" + std::to_string(int(p_value.get_type())) + "[" + element_codes(p_value) + "]";
     default:
         return "?" + std::to_string(int(p_value.get_type()));
+    }
+}
+
+std::vector<Variant> elements_of(const Variant &p_container) {
+    switch (p_container.get_type()) {
+    case Variant::ARRAY: {
+        const Array array = p_container;
+        std::vector<Variant> out;
+        for (int64_t i = 0; i < array.size(); i++) out.push_back(array[i]);
+        return out;
+    }
+    case Variant::PACKED_BYTE_ARRAY:
+        return packed_elements<PackedByteArray>(p_container);
+    case Variant::PACKED_INT32_ARRAY:
+        return packed_elements<PackedInt32Array>(p_container);
+    case Variant::PACKED_INT64_ARRAY:
+        return packed_elements<PackedInt64Array>(p_container);
+    case Variant::PACKED_FLOAT32_ARRAY:
+        return packed_elements<PackedFloat32Array>(p_container);
+    case Variant::PACKED_FLOAT64_ARRAY:
+        return packed_elements<PackedFloat64Array>(p_container);
+    case Variant::PACKED_STRING_ARRAY:
+        return packed_elements<PackedStringArray>(p_container);
+    case Variant::PACKED_VECTOR2_ARRAY:
+        return packed_elements<PackedVector2Array>(p_container);
+    case Variant::PACKED_COLOR_ARRAY:
+        return packed_elements<PackedColorArray>(p_container);
+    default:
+        return {};
     }
 }
 

@@ -16,6 +16,22 @@ namespace engine_check {
 
 std::string encode(const godot::Variant &p_value);
 
+// The elements of an Array or of a packed array, in order (a packed array's as the Variants a script's loop
+// over it sees); empty for any other value.
+std::vector<godot::Variant> elements_of(const godot::Variant &p_container);
+
+// p_code of every element, joined by p_separator.
+template <typename Code>
+std::string joined_codes(const std::vector<godot::Variant> &p_elements, const char *p_separator,
+                         Code &&p_code) {
+    std::string out;
+    for (size_t i = 0; i < p_elements.size(); i++) {
+        if (i > 0) out += p_separator;
+        out += p_code(p_elements[i]);
+    }
+    return out;
+}
+
 // The same encoder in GDScript, as the probe script defines it (function _enc).
 extern const char *const GD_ENCODER;
 
