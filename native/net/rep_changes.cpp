@@ -12,8 +12,8 @@ using namespace godot;
 namespace {
 
 // A field's entry in a change set: its patch when the view already holds the value the patch applies to,
-// else its current value. A view that holds nothing (kt < 0) always gets the value. Field names are
-// StringName keys, so they go in through set(): the engine's indexing would store a new one as a String.
+// else its current value. A view that holds nothing (kt < 0) always gets the value. Field names stay the
+// StringName keys they are.
 void report_field(Dictionary &r_out, const RepRecord &p_rec, const StringName &p_field, int64_t p_kt) {
     const auto patch = p_rec.patches.find(p_field);
     if (patch != p_rec.patches.end() && p_kt >= 0 && p_kt >= patch->second.base_tick) {

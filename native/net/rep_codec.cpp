@@ -267,7 +267,6 @@ Variant RepCore::encode_object(Walk &r_walk, const Variant &p_v) {
         const WalkLimits::Descend descend(r_walk.limits);
         for (size_t i = 0; i < list->props.size(); ++i) {
             const Variant encoded = encode_value(r_walk, read_property(p_v, list->props[i]));
-            // set(): the engine's indexing would store a StringName name as a String.
             if (!is_omit(encoded)) fields.set(list->names[int64_t(i)], encoded);
         }
     }

@@ -142,7 +142,6 @@ Dictionary RepCore::get_all_v(const StringName &p_key) const {
     Dictionary all;
     const RepRecord *rec = find_record(p_key);
     if (!rec) return all;
-    // set(), not indexing, which would store the StringName field names as Strings.
     for (const auto &[field, value] : rec->values) all.set(field, value);
     return all;
 }

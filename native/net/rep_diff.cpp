@@ -44,7 +44,7 @@ Variant diff_arrays(const Array &p_prev, const Array &p_cur, WalkLimits &r_limit
 }
 
 // The changed and added entries of cur against prev, each diffed where both hold it, under cur's keys as
-// they are (set(): the engine's indexing would store a StringName key as a String).
+// they are.
 Dictionary changed_entries(const Dictionary &p_prev, const Dictionary &p_cur, WalkLimits &r_limits) {
     Dictionary changes;
     const Array keys = p_cur.keys();

@@ -222,7 +222,7 @@ Array RepCore::view_heroes(const Array &p_hero_keys, const Dictionary &p_kv, con
 
             const Dictionary set = changes(key, kt, own ? p_cap_own : p_cap_other);
             kv[rkey] = tick;
-            // Under the part name as passed: indexing would store a StringName name as a String.
+            // Under the part name as passed, String or StringName.
             if (!set.is_empty()) out.set(part, set);
         }
         heroes.push_back(out);

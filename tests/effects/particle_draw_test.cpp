@@ -283,7 +283,7 @@ TEST_F(ParticleDrawTest, BatchedAndReplayedQuadsPaintTheSamePixels) {
     oskel::QuadBatch::inst_off = false;
     kit::advance_process_frames();
     // A seed under which a spark outlives the update, so that the additive layer has a quad to compare.
-    UtilityFunctions::seed(15);
+    UtilityFunctions::seed(2);
     call("burst", Vector2(40, 30), 40, 1.0, 6.0, 60.0, 10.0, 1.0, 0.0, C0, C1, 5.0f, 0, 0.0f, 0.0f, 1e9f, 0,
          0.0f, 0.0f, PackedColorArray(), 500, 0);
     call("burst", Vector2(40, 30), 20, 0.0, 6.0, 60.0, 0.0, 1.0, 0.0, C1, C0, 1.0f, 0, 0.0f, 0.0f, 1e9f, 1,

@@ -238,20 +238,55 @@ TEST(ArraySort, SortsAndPicksByTheEnginesOrder) {
     EXPECT_EQ(unordered.min().get_type(), Variant::NIL);
 }
 
-TEST(DictionaryKeys, IndexingStoresANewStringNameKeyAsAString) {
+// The keys in order, a StringName marked with "&".
+std::string key_types(const Dictionary &p_d) {
+    std::string out;
+    const Array keys = p_d.keys();
+    for (int64_t i = 0; i < keys.size(); i++) {
+        out += text(keys[i]) + (keys[i].get_type() == Variant::STRING_NAME ? "& " : " ");
+    }
+    return out;
+}
+
+// A String and a StringName of one text are one key, kept with the type it was first inserted with,
+// whichever way it goes in (indexing, set, get_or_add, merge) and whichever type later finds it. The
+// printed forms and key types are what Godot 4.6 gives for the same calls.
+TEST(DictionaryKeys, EveryInsertKeepsTheKeyAsGivenAndTheFirstTypeStays) {
     Dictionary d;
-    d[StringName("indexed")] = int64_t(1);
-    d.set(StringName("set"), int64_t(2));
-    d["text"] = int64_t(3);
-    d[StringName("text")] = int64_t(4);
-    const Array keys = d.keys();
-    ASSERT_EQ(keys.size(), 3);
-    EXPECT_EQ(keys[0].get_type(), Variant::STRING);
-    EXPECT_EQ(keys[1].get_type(), Variant::STRING_NAME) << "set() keeps the key as given";
-    EXPECT_EQ(keys[2].get_type(), Variant::STRING);
-    EXPECT_EQ(int64_t(d.get("indexed", Variant())), 1);
-    EXPECT_EQ(int64_t(d.get("set", Variant())), 2);
-    EXPECT_EQ(int64_t(d.get(StringName("text"), Variant())), 4);
+    d[StringName("k")] = int64_t(1);
+    EXPECT_EQ(text(Variant(d)), "{ &\"k\": 1 }");
+    d["k"] = int64_t(2);
+    d["s"] = int64_t(3);
+    d[StringName("s")] = int64_t(4);
+    EXPECT_EQ(text(Variant(d)), "{ &\"k\": 2, \"s\": 4 }");
+    EXPECT_TRUE(d.has("k") && d.has(StringName("k")) && d.has("s") && d.has(StringName("s")));
+
+    Dictionary e;
+    e.set(StringName("a"), int64_t(1));
+    e.get_or_add(StringName("b"), int64_t(2));
+    e.get_or_add("b", int64_t(9));
+    e.get_or_add("c", int64_t(3));
+    e.get_or_add(StringName("c"), int64_t(9));
+    e.merge(dictionary_of({{StringName("m"), int64_t(5)}, {"n", int64_t(6)}}));
+    e.merge(dictionary_of({{"m", int64_t(7)}, {StringName("n"), int64_t(8)}}), true);
+    e.merge(dictionary_of({{StringName("a"), int64_t(10)}}), true);
+    EXPECT_EQ(text(Variant(e)), "{ &\"a\": 10, &\"b\": 2, \"c\": 3, &\"m\": 7, \"n\": 8 }");
+    EXPECT_EQ(int64_t(e.get("a", Variant())), 10);
+    EXPECT_EQ(int64_t(e.get(StringName("c"), Variant())), 3);
+    EXPECT_TRUE(e.erase("a"));
+    EXPECT_TRUE(e.erase(StringName("c")));
+    EXPECT_EQ(key_types(e), "b& m& n ");
+
+    Dictionary order;
+    order["a"] = int64_t(1);
+    order[StringName("b")] = int64_t(2);
+    order[StringName("a")] = int64_t(3);
+    order["c"] = int64_t(4);
+    order[StringName("b")] = int64_t(5);
+    EXPECT_EQ(key_types(order), "a b& c ");
+    EXPECT_EQ(text(Variant(order.values())), "[3, 5, 4]");
+    EXPECT_EQ(order.find_key(int64_t(5)).get_type(), Variant::STRING_NAME);
+    EXPECT_EQ(key_types(order.duplicate()), "a b& c ");
 }
 
 TEST(DictionaryKeys, FindKeyMatchesTheSameTypeAndValue) {

@@ -106,6 +106,11 @@ TEST(GlobalRandom, QueuedRollsComeFirstAndDrawsAreCounted) {
     EXPECT_EQ(UtilityFunctions::randf_range(-1.0, 3.0), second);
     GlobalRngHook::reset_draws();
     EXPECT_EQ(GlobalRngHook::draws(), 0);
+    // randf() gives only floats, so a roll comes out as the float the engine could draw; randf_range's
+    // unit is a double.
+    GlobalRngHook::queue_rolls({0.7, 0.7});
+    EXPECT_EQ(UtilityFunctions::randf(), double(0.7f));
+    EXPECT_EQ(UtilityFunctions::randf_range(0.0, 1.0), 0.7);
 }
 
 TEST(RandomNumberGenerator, ScriptsDrawByName) {

@@ -216,10 +216,13 @@ TEST_F(KitSummons, EvolutionTrailDrawsTheRandomAnswer) {
         EXPECT_EQ(next, UtilityFunctions::randf()) << "no random number drawn";
     }
     EXPECT_TRUE(log().empty());
-    for (const int64_t seed : {1, 2, 3, 4, 5, 6, 7, 8}) {
+    // Sixteen seeds, so that both answers come up (seed 14 draws above 0.9).
+    int answers[2] = {0, 0};
+    for (int64_t seed = 1; seed <= 16; seed++) {
         reset();
         UtilityFunctions::seed(seed);
         const bool answer = kit::call(kd, "evo_trail", item, kit::dict({{"t", 0.42}, {"fly", fly}}), 1.0);
+        answers[answer ? 1 : 0]++;
         UtilityFunctions::seed(seed);
         EXPECT_EQ(answer, UtilityFunctions::randf() < 0.9) << seed;
         EXPECT_TRUE(kittest::same_up_to(
@@ -228,6 +231,8 @@ TEST_F(KitSummons, EvolutionTrailDrawsTheRandomAnswer) {
                 fx.glow(o, Vector2(50, 40), 7.5, 7.5, Color(1, 1, 0.8f, 0.65f), 1.0);
             })));
     }
+    EXPECT_GT(answers[0], 0);
+    EXPECT_GT(answers[1], 0);
 }
 
 TEST_F(KitFixture, EvolutionTrailWithoutFxDrawTakesNoRandomNumber) {

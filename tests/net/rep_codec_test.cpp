@@ -123,7 +123,7 @@ TEST_F(RepCodec, OmittedFieldsAreLeftOutButTheObjectTravels) {
 }
 
 // Field names travel as fields_of returns them and a Dictionary keeps its keys: a StringName stays a
-// StringName (the engine's indexing would store a new StringName key as a String).
+// StringName.
 TEST_F(RepCodec, FieldNamesAndKeysKeepTheirStringTypes) {
     const Ref<Script> named = new_script("named", {});
     fields[named.ptr()] = array({StringName("hp"), "pos"});

@@ -21,7 +21,8 @@ struct RngHook {
     static void reset_draws(RandomNumberGenerator &p_rng);
 };
 
-// The same for the global functions randf, randf_range, randi and randi_range.
+// The same for the global functions randf, randf_range, randi and randi_range. The global randf() hands a
+// roll out rounded to a float, as every value it draws is one.
 struct GlobalRngHook {
     static void queue_rolls(const std::vector<double> &p_rolls);
     static void clear_rolls();

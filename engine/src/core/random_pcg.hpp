@@ -47,16 +47,9 @@ public:
             if (r >= threshold) return r % p_bound;
         }
     }
-    // A 32-bit float in [0, 1).
-    // Every representable float in [0, 1] is reachable: the exponent comes from the leading zeros of one
-    // draw, the mantissa from a second, as the engine's generator does.
-    float randf() {
-        const uint32_t proto_exp_offset = rand();
-        if (proto_exp_offset == 0) return 0;
-        return std::ldexp(float(rand() | 0x80000001u), -32 - __builtin_clz(proto_exp_offset));
-    }
-    // The same construction in double precision, with a 64-bit significand from two more draws (the engine's
-    // expression leaves the order of those two to its compiler; here the first is the high half).
+    // A double in [0, 1]: the exponent comes from the leading zeros of one draw, a 64-bit significand from
+    // two more (the engine's expression leaves the order of those two to its compiler; here the first is
+    // the high half, as the engine's web build draws them).
     double randd() {
         const uint32_t proto_exp_offset = rand();
         if (proto_exp_offset == 0) return 0;
@@ -65,7 +58,6 @@ public:
         return std::ldexp(double(significand), -64 - __builtin_clz(proto_exp_offset));
     }
     double random(double p_from, double p_to) { return randd() * (p_to - p_from) + p_from; }
-    float random(float p_from, float p_to) { return randf() * (p_to - p_from) + p_from; }
     int64_t random(int64_t p_from, int64_t p_to) {
         if (p_from == p_to) return p_from;
         int64_t lo = p_from < p_to ? p_from : p_to;

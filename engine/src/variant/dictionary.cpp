@@ -140,9 +140,7 @@ Variant &Dictionary::operator[](const Variant &p_key) {
         missing = Variant();
         return missing;
     }
-    // Indexing inserts a StringName key as its text: the new key is a String.
-    const Variant key = p_key.get_type() == Variant::STRING_NAME ? Variant(String(p_key)) : p_key;
-    return _p->entries[add_entry(*_p, key, Variant())].second;
+    return _p->entries[add_entry(*_p, p_key, Variant())].second;
 }
 
 const Variant &Dictionary::operator[](const Variant &p_key) const {

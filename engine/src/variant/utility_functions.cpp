@@ -57,6 +57,8 @@ std::string joined(const Variant **p_args, int p_count) {
     return standin::utf8(text);
 }
 
+constexpr uint32_t RANDOM_32BIT_MAX = 0xFFFFFFFFu;
+
 bool is_number(const Variant &p_v) {
     return p_v.get_type() == Variant::INT || p_v.get_type() == Variant::FLOAT;
 }
@@ -317,11 +319,13 @@ int64_t UtilityFunctions::randi() {
     standin::global_draws++;
     return int64_t(standin::global_random().rand());
 }
+// One draw of the generator over its largest value, divided in single precision: unlike the generator
+// object's randf() it spends a single draw, and its values are floats (1.0 included).
 double UtilityFunctions::randf() {
     standin::global_draws++;
     double roll;
-    if (standin::take_roll(roll)) return roll;
-    return double(standin::global_random().randf());
+    if (standin::take_roll(roll)) return double(float(roll));
+    return double(float(standin::global_random().rand()) / float(RANDOM_32BIT_MAX));
 }
 int64_t UtilityFunctions::randi_range(int64_t p_from, int64_t p_to) {
     standin::global_draws++;

@@ -1,8 +1,9 @@
 #pragma once
 
 // A map of Variants with reference semantics (copies share one map; duplicate() copies) that keeps keys in
-// insertion order. A String key and a StringName key with the same text are the same key; keys of other
-// different types are different keys (1 and 1.0 are two keys).
+// insertion order. A String key and a StringName key with the same text are the same key, which keeps the
+// type it was first inserted with; keys of other different types are different keys (1 and 1.0 are two
+// keys).
 
 #include <godot_cpp/core/defs.hpp>
 
@@ -45,8 +46,7 @@ public:
     bool set(const Variant &p_key, const Variant &p_value);
     // The key of the first value of the same type and value.
     Variant find_key(const Variant &p_value) const;
-    // Inserts nil under a new key, as the engine's indexing does; a new StringName key becomes a String
-    // key (set() keeps it a StringName).
+    // Inserts nil under a new key, as the engine's indexing does; the key keeps its type, as with set().
     Variant &operator[](const Variant &p_key);
     // Reads without inserting; a missing key reads as nil.
     const Variant &operator[](const Variant &p_key) const;
