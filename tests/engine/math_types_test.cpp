@@ -1,5 +1,6 @@
 // The math value types where a result depends on the bindings' exact rule: vector snapping, the size
-// checks of Rect2 and Rect2i in a debug build, and the parser of html colour codes.
+// checks of Rect2 and Rect2i in a debug build, the parser and writer of html colour codes, and the hue
+// sector of a colour from HSV.
 
 #include "kit/errors.hpp"
 
@@ -10,7 +11,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <functional>
+#include <limits>
 #include <string>
 #include <vector>
 
@@ -97,7 +100,7 @@ TEST(RectChecks, AFlippedRectAnswersAsWithoutTheCheck) {
 
 // The bindings' parser: "#" optional, then 3, 4, 6 or 8 characters, each cut to 8 bits before it is read
 // as a digit (-1 when it is none); a two-digit channel is hi * 16 + lo, a one-digit channel d * 17, and only
-// a negative channel refuses the code. html_is_valid asks every character to be a digit.
+// a negative channel refuses the code. html_is_valid asks every character, uncut, to be a digit.
 TEST(ColorCode, HtmlParsesAsTheBindingsDo) {
     const auto c8 = [](int p_r, int p_g, int p_b, int p_a = 255) {
         return Color(float(p_r) / 255.0f, float(p_g) / 255.0f, float(p_b) / 255.0f, float(p_a) / 255.0f);
@@ -120,7 +123,8 @@ TEST(ColorCode, HtmlParsesAsTheBindingsDo) {
         {"a bad high digit does not", "#g12233", Color(), true, false},
         {"nor a bad low digit under a 0", "#0g2233", Color(), true, false},
         {"a bad digit of a short code", "#fgf", Color(), true, false},
-        {"U+0133 is cut to '3'", String(U"\u0133\u0133\u0133"), c8(51, 51, 51), false, true},
+        {"U+0133 is cut to '3', but is no digit to the check", String(U"\u0133\u0133\u0133"), c8(51, 51, 51),
+         false, false},
         {"U+00E1 is cut to no digit", String(U"\u00e1bc"), Color(), true, false},
         {"a second # is no digit", "##fff", Color(), true, false},
         {"# alone", "#", Color(), true, false},
@@ -141,6 +145,36 @@ TEST(ColorCode, HtmlParsesAsTheBindingsDo) {
         kit::clear_engine_errors();
         EXPECT_EQ(Color::html_is_valid(c.code), c.valid);
         EXPECT_TRUE(kit::engine_errors().empty()) << "html_is_valid is silent";
+    }
+}
+
+// Each channel is rounded, then clamped to 0..255; the engine's float-to-int conversion takes a NaN to 0, so
+// a NaN channel writes "00" and one too large for an int still writes "ff".
+TEST(ColorCode, ToHtmlClampsEachRoundedChannel) {
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    struct Case {
+        Color colour;
+        bool alpha;
+        const char *code;
+    };
+    const Case cases[] = {
+        {Color(0.5f, 0.5f, 0.5f), true, "808080ff"},
+        {Color(0.2f, 0.4f, 0.6f, 0.25f), false, "336699"},
+        {Color(nan, 2, -1, 0.5f), true, "00ff0080"},
+        {Color(1e30f, -1e30f, nan, nan), true, "ff000000"},
+    };
+    for (const Case &c : cases) EXPECT_EQ(c.colour.to_html(c.alpha), String(c.code)) << c.code;
+}
+
+// A hue that is not finite leaves a NaN after the turn is taken off; its sector is the first (the engine's
+// conversion of a NaN to int gives 0), so red is the value and blue the low channel.
+TEST(ColorHsv, AHueThatIsNotFinitePicksTheFirstSector) {
+    for (float hue : {std::numeric_limits<float>::quiet_NaN(), std::numeric_limits<float>::infinity()}) {
+        const Color c = Color::from_hsv(hue, 0.5f, 0.5f, 0.75f);
+        EXPECT_EQ(c.r, 0.5f) << hue;
+        EXPECT_TRUE(std::isnan(c.g)) << hue;
+        EXPECT_EQ(c.b, 0.25f) << hue;
+        EXPECT_EQ(c.a, 0.75f) << hue;
     }
 }
 

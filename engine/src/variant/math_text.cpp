@@ -118,12 +118,13 @@ Color Color::html(const String &p_rgba) {
     return Color(ch[0], ch[1], ch[2], ch[3]);
 }
 
-// Strict: every digit must be one.
+// Strict: every character must be a digit as it stands; unlike the parser, the engine's check does not cut
+// it to 8 bits, so U+0133 is no digit here.
 bool Color::html_is_valid(const String &p_color) {
     const String code = strip_hash(p_color);
     if (!is_code_length(code.length())) return false;
     for (int64_t i = 0; i < code.length(); i++) {
-        if (hex_digit(code[i]) < 0) return false;
+        if (code[i] >= 0x80 || hex_digit(code[i]) < 0) return false;
     }
     return true;
 }
@@ -133,7 +134,9 @@ String Color::to_html(bool p_alpha) const {
     std::string out;
     const float channels[4] = {r, g, b, a};
     for (int c = 0; c < (p_alpha ? 4 : 3); c++) {
-        int v = int(Math::round(Math::clamp(channels[c], 0.0f, 1.0f) * 255.0f));
+        // The engine rounds, then clamps to 0..255; its float-to-int conversion takes a NaN to 0.
+        const float scaled = Math::round(channels[c] * 255.0f);
+        const int v = scaled != scaled ? 0 : int(Math::clamp(scaled, 0.0f, 255.0f));
         out.push_back(digits[v >> 4]);
         out.push_back(digits[v & 15]);
     }

@@ -85,7 +85,8 @@ struct Color {
         }
         float h = p_h * 6.0f;
         h = Math::fmod(h, 6.0f);
-        int i = int(Math::floor(h));
+        // The engine's float-to-int conversion takes a NaN to 0: a hue that is not finite picks sector 0.
+        int i = h == h ? int(Math::floor(h)) : 0;
         float f = h - float(i);
         float p = p_v * (1.0f - p_s);
         float q = p_v * (1.0f - p_s * f);
