@@ -101,6 +101,28 @@ TEST(GlobalRandom, DrawsInSequenceAsTheEngineDraws) {
     }
 }
 
+// The ends of randi_range are 32-bit ints in the engine: it wraps each end, then draws between the two.
+TEST(GlobalRandom, RandiRangeTakesItsEndsAs32BitInts) {
+    struct Case {
+        int64_t from, to;
+        int64_t after_seed[4]; // after seed(0), seed(1), seed(2), seed(3)
+    } cases[] = {
+        {0, 4294967295, {0, 0, -1, -1}},
+        {0, 2147483648, {-2141309219, -1919035549, -1052643847, -4371179}},
+        {-5, 4294967300, {-2, 2, -5, -1}},
+        {0, 4294967296, {0, 0, 0, 0}},
+        {-2147483648, 2147483647, {-1266006465, -335896151, 1094839802, -864900404}},
+        {8589934592, 8589934602, {4, 5, 3, 8}},
+    };
+    for (const Case &c : cases) {
+        for (int64_t seed = 0; seed < 4; seed++) {
+            UtilityFunctions::seed(seed);
+            EXPECT_EQ(UtilityFunctions::randi_range(c.from, c.to), c.after_seed[seed])
+                << c.from << ".." << c.to << " after seed " << seed;
+        }
+    }
+}
+
 // A generator object seeded with s: randf(), randf_range(-2.5, 4.0), randi(), randi_range(-100, 100) in
 // one run, then its state. Its randf() is the two-draw form, unlike the global one.
 struct GeneratorCase {

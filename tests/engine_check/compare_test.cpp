@@ -52,11 +52,14 @@ TEST(EngineCheck, OneBitOfAFloatIsADifferenceNamedWithBothValues) {
     EXPECT_NE(report.find("0.10000000000000002"), std::string::npos) << report;
 }
 
-TEST(EngineCheck, SignedZerosAndNaNsCompareByTheirBits) {
+TEST(EngineCheck, SignedZerosDifferAndAnyNaNEqualsAnyNaN) {
     std::string report;
     EXPECT_EQ(compare_one(one_probe(0.0), -0.0, report).unexpected, 1);
     EXPECT_EQ(compare_one(one_probe(std::nan("")), std::nan(""), report).same, 1);
-    EXPECT_EQ(compare_one(one_probe(std::nan("")), -std::nan(""), report).unexpected, 1);
+    // The sign and payload of a NaN an operation makes are the machine's.
+    EXPECT_EQ(compare_one(one_probe(std::nan("")), -std::nan("5"), report).same, 1);
+    EXPECT_EQ(compare_one(one_probe(Vector2(NAN, 1)), Vector2(-NAN, 1), report).same, 1);
+    EXPECT_EQ(compare_one(one_probe(std::nan("")), 0.0, report).unexpected, 1);
     // Int and float of one value are different values.
     EXPECT_EQ(compare_one(one_probe(int64_t(1)), 1.0, report).unexpected, 1);
 }
@@ -71,6 +74,9 @@ TEST(EngineCheck, TheLibmAllowanceTakesOneUnitInTheLastPlaceAndNoMore) {
         {Vector2(0.3f, 2.0f), Vector2(next_up(0.3f, 1), 2.0f), true},
         {Vector2(0.3f, 2.0f), Vector2(next_up(0.3f, 2), 2.0f), false},
         {Array::make(1.5, "x"), Array::make(next_up(1.5, 1), "x"), true},
+        // A float32 result widened to a double: one float32 step, not 2^29 double steps.
+        {double(0.3f), double(next_up(0.3f, 1)), true},
+        {double(0.3f), double(next_up(0.3f, 2)), false},
         {Array::make(1.5, "x"), Array::make(next_up(1.5, 1), "y"), false},
         {0.0, -0.0, false},
     };

@@ -132,6 +132,10 @@ Outcome compare(const Table &p_table, const Results &p_engine, const Results &p_
                      << "\n    stand-in: " << clipped(stand_in->second) << "\n";
             continue;
         }
+        if (within_ulp(engine_value, stand_in_value, 0)) {
+            outcome.same++;
+            continue;
+        }
         if (expected && allowed(*expected, engine_value, stand_in_value)) {
             outcome.expected++;
             r_report << "expected " << probe.name << " (" << allowance_name(expected->allowance)

@@ -359,23 +359,33 @@ std::string joined(const std::vector<CodeNode> &p_items, bool p_pairs) {
     return out;
 }
 
-// The distance in float32 or float64 steps between two values of one sign, or a huge one across signs.
+// The distance in float32 or float64 steps between two values of one sign, or a huge one across signs. Any
+// two NaNs are equal: which NaN an operation makes (its sign, its payload) is the machine's, and WebAssembly
+// leaves it open.
 uint64_t ulp_distance64(double p_a, double p_b) {
+    if (std::isnan(p_a) || std::isnan(p_b)) return std::isnan(p_a) && std::isnan(p_b) ? 0 : UINT64_MAX;
     int64_t a, b;
     std::memcpy(&a, &p_a, 8);
     std::memcpy(&b, &p_b, 8);
     if (a == b) return 0;
-    if ((a < 0) != (b < 0) || std::isnan(p_a) || std::isnan(p_b)) return UINT64_MAX;
+    if ((a < 0) != (b < 0)) return UINT64_MAX;
     return a > b ? uint64_t(a - b) : uint64_t(b - a);
 }
 
 uint64_t ulp_distance32(float p_a, float p_b) {
+    if (std::isnan(p_a) || std::isnan(p_b)) return std::isnan(p_a) && std::isnan(p_b) ? 0 : UINT64_MAX;
     int32_t a, b;
     std::memcpy(&a, &p_a, 4);
     std::memcpy(&b, &p_b, 4);
     if (a == b) return 0;
-    if ((a < 0) != (b < 0) || std::isnan(p_a) || std::isnan(p_b)) return UINT64_MAX;
+    if ((a < 0) != (b < 0)) return UINT64_MAX;
     return a > b ? uint64_t(int64_t(a) - b) : uint64_t(int64_t(b) - a);
+}
+
+// A float32 result reaches a script widened to a double; its rounding is counted in float32 steps.
+uint64_t float_distance(double p_a, double p_b) {
+    if (double(float(p_a)) == p_a && double(float(p_b)) == p_b) return ulp_distance32(float(p_a), float(p_b));
+    return ulp_distance64(p_a, p_b);
 }
 
 bool is_float32_kind(char p_kind) {
@@ -441,7 +451,7 @@ bool within_ulp(const CodeNode &p_a, const CodeNode &p_b, uint64_t p_max_ulp) {
     if (p_a.kind == 'F') {
         double a, b;
         if (!double_of(p_a.text, a) || !double_of(p_b.text, b)) return false;
-        return ulp_distance64(a, b) <= p_max_ulp;
+        return float_distance(a, b) <= p_max_ulp;
     }
     if (is_float32_kind(p_a.kind)) {
         const std::vector<float> a = floats32_of(p_a.text), b = floats32_of(p_b.text);

@@ -45,7 +45,8 @@ struct CodeNode {
 bool parse_code(const std::string &p_code, CodeNode &r_node);
 std::string readable(const CodeNode &p_node);
 
-// Whether two codes differ only by at most p_max_ulp units in the last place of each float.
+// Whether two codes differ only by at most p_max_ulp units in the last place of each float (in float32 steps
+// for a float32 component, or a double that holds a float32 value); any two NaNs are equal, signed zeros not.
 bool within_ulp(const CodeNode &p_a, const CodeNode &p_b, uint64_t p_max_ulp);
 
 } // namespace engine_check

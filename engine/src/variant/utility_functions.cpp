@@ -329,7 +329,8 @@ double UtilityFunctions::randf() {
 }
 int64_t UtilityFunctions::randi_range(int64_t p_from, int64_t p_to) {
     standin::global_draws++;
-    return standin::global_random().random(p_from, p_to);
+    // The engine's utility hands the ends on as 32-bit ints: randi_range(0, 2^32 - 1) draws from 0 and -1.
+    return standin::global_random().random(int64_t(int32_t(p_from)), int64_t(int32_t(p_to)));
 }
 double UtilityFunctions::randf_range(double p_from, double p_to) {
     standin::global_draws++;
