@@ -10,7 +10,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <functional>
+#include <limits>
 #include <string>
 #include <vector>
 
@@ -97,7 +99,7 @@ TEST(RectChecks, AFlippedRectAnswersAsWithoutTheCheck) {
 
 // The bindings' parser: "#" optional, then 3, 4, 6 or 8 characters, each cut to 8 bits before it is read
 // as a digit (-1 when it is none); a two-digit channel is hi * 16 + lo, a one-digit channel d * 17, and only
-// a negative channel refuses the code. html_is_valid asks every character to be a digit.
+// a negative channel refuses the code. html_is_valid asks every character to be a digit, whole.
 TEST(ColorCode, HtmlParsesAsTheBindingsDo) {
     const auto c8 = [](int p_r, int p_g, int p_b, int p_a = 255) {
         return Color(float(p_r) / 255.0f, float(p_g) / 255.0f, float(p_b) / 255.0f, float(p_a) / 255.0f);
@@ -120,7 +122,7 @@ TEST(ColorCode, HtmlParsesAsTheBindingsDo) {
         {"a bad high digit does not", "#g12233", Color(), true, false},
         {"nor a bad low digit under a 0", "#0g2233", Color(), true, false},
         {"a bad digit of a short code", "#fgf", Color(), true, false},
-        {"U+0133 is cut to '3'", String(U"\u0133\u0133\u0133"), c8(51, 51, 51), false, true},
+        {"U+0133 is cut to '3'", String(U"\u0133\u0133\u0133"), c8(51, 51, 51), false, false},
         {"U+00E1 is cut to no digit", String(U"\u00e1bc"), Color(), true, false},
         {"a second # is no digit", "##fff", Color(), true, false},
         {"# alone", "#", Color(), true, false},
@@ -142,6 +144,16 @@ TEST(ColorCode, HtmlParsesAsTheBindingsDo) {
         EXPECT_EQ(Color::html_is_valid(c.code), c.valid);
         EXPECT_TRUE(kit::engine_errors().empty()) << "html_is_valid is silent";
     }
+}
+
+// Each channel is rounded first and then held to 0..255 as the engine's integer conversion saturates: NaN
+// writes 00, an infinity or a huge channel 00 or ff by its sign.
+TEST(ColorCode, ToHtmlHoldsEveryChannelToAByte) {
+    const float inf = std::numeric_limits<float>::infinity();
+    EXPECT_EQ(Color(1, 0.5f, 0, 1).to_html(), String("ff8000ff"));
+    EXPECT_EQ(Color(1, 0.5f, 0, 1).to_html(false), String("ff8000"));
+    EXPECT_EQ(Color(2.0f, -1.0f, 1e20f, -1e20f).to_html(), String("ff00ff00"));
+    EXPECT_EQ(Color(std::nanf(""), inf, -inf, 0.5f / 255.0f).to_html(), String("00ff0001"));
 }
 
 } // namespace

@@ -118,12 +118,12 @@ Color Color::html(const String &p_rgba) {
     return Color(ch[0], ch[1], ch[2], ch[3]);
 }
 
-// Strict: every digit must be one.
+// Strict, as the engine checks a code: every character must be a digit itself, not only in its low 8 bits.
 bool Color::html_is_valid(const String &p_color) {
     const String code = strip_hash(p_color);
     if (!is_code_length(code.length())) return false;
     for (int64_t i = 0; i < code.length(); i++) {
-        if (hex_digit(code[i]) < 0) return false;
+        if (code[i] >= 0x80 || hex_digit(code[i]) < 0) return false;
     }
     return true;
 }
@@ -133,7 +133,10 @@ String Color::to_html(bool p_alpha) const {
     std::string out;
     const float channels[4] = {r, g, b, a};
     for (int c = 0; c < (p_alpha ? 4 : 3); c++) {
-        int v = int(Math::round(Math::clamp(channels[c], 0.0f, 1.0f) * 255.0f));
+        // Rounded, then held to 0..255 as the engine's integer conversion saturates: NaN gives 0, and an
+        // infinity or a huge channel gives 00 or ff by its sign.
+        const float scaled = Math::round(channels[c] * 255.0f);
+        const int v = scaled > 0.0f ? (scaled < 255.0f ? int(scaled) : 255) : 0;
         out.push_back(digits[v >> 4]);
         out.push_back(digits[v & 15]);
     }
