@@ -187,6 +187,17 @@ TEST(VariantConversion, TypeNumbersAreTheEngines) {
     EXPECT_EQ(int(Variant::VARIANT_MAX), 39);
 }
 
+TEST(VariantConversion, TypeStringNamesOnlyTheEnginesTypes) {
+    kit::clear_engine_errors();
+    EXPECT_EQ(text(UtilityFunctions::type_string(Variant::COLOR)), "Color");
+    EXPECT_EQ(text(UtilityFunctions::type_string(Variant::VARIANT_MAX)), "<invalid type>");
+    EXPECT_EQ(text(UtilityFunctions::type_string(-1)), "<invalid type>");
+    const std::vector<std::string> errors = kit::engine_errors();
+    ASSERT_EQ(errors.size(), 2u);
+    EXPECT_EQ(errors[0], "Invalid type argument to type_string(), use the TYPE_* constants.");
+    kit::clear_engine_errors();
+}
+
 TEST(VariantConversion, StrictArgumentRuleAcceptsOnlyTheEnginesPairs) {
     struct Rule {
         Variant::Type from;
@@ -332,6 +343,10 @@ TEST(VariantText, MatchesTheEngineForms) {
         {Variant((Object *)nullptr), "<Object#null>"},
     };
     for (const auto &c : cases) EXPECT_EQ(text(String(c.first)), c.second);
+    // Texts inside containers are quoted with the engine's escapes; other control characters stay as they
+    // are.
+    EXPECT_EQ(text(String(Variant(array_of({"a\"b\\c\n\t\r", "\a\b\f\v'?", "\x01\x1b"})))),
+              "[\"a\\\"b\\\\c\\n\\t\\r\", \"\\a\\b\\f\\v\\'?\", \"\x01\x1b\"]");
     EXPECT_EQ(text(UtilityFunctions::str(int64_t(1), "a", 2.5, Vector2(1, 2))), "1a2.5(1.0, 2.0)");
     EXPECT_TRUE(kit::engine_errors().empty());
 }
@@ -364,19 +379,21 @@ TEST(VariantText, StringParsersFollowTheEngine) {
         {"", 0, false},
         {"9223372036854775807", INT64_MAX, true},
         {"-9223372036854775808", INT64_MIN, true},
-        {"9223372036854775808", INT64_MAX, true},
+        {"9223372036854775808", INT64_MIN, true},
         {"-99999999999999999999", INT64_MIN, true},
     };
     for (const IntCase &c : cases) {
         EXPECT_EQ(String(c.text).to_int(), c.value) << c.text;
         EXPECT_EQ(String(c.text).is_valid_int(), c.valid) << c.text;
     }
-    // The two saturated values report the overflow as the engine does.
-    EXPECT_EQ(kit::engine_errors().size(), 2u);
+    // The engine checks the range before each digit only: one just past it wraps unreported, one far past it
+    // is reported and saturates.
+    EXPECT_EQ(kit::engine_errors().size(), 1u);
     kit::clear_engine_errors();
     EXPECT_DOUBLE_EQ(String("2.5e3").to_float(), 2500.0);
     EXPECT_TRUE(String("2.5e3").is_valid_float());
-    EXPECT_FALSE(String("2.5e").is_valid_float());
+    EXPECT_TRUE(String("2.5e").is_valid_float()) << "an exponent may lack its digits";
+    EXPECT_FALSE(String("e5").is_valid_float());
     EXPECT_EQ(text(String::num(1.0, 4)), "1");
     EXPECT_EQ(text(String::num(0.123456, 4)), "0.1235");
     EXPECT_EQ(text(String::num_int64(-42)), "-42");

@@ -367,6 +367,8 @@ String UtilityFunctions::_str(const Variant **p_args, int p_count) {
 }
 
 String UtilityFunctions::type_string(int64_t p_type) {
+    ERR_FAIL_COND_V_MSG(p_type < 0 || p_type >= Variant::VARIANT_MAX, "<invalid type>",
+                        "Invalid type argument to type_string(), use the TYPE_* constants.");
     return Variant::get_type_name(Variant::Type(p_type));
 }
 int64_t UtilityFunctions::type_of(const Variant &p_variant) {

@@ -149,6 +149,21 @@ String quoted(const String &p_text) {
         case '\r':
             out += "\\r";
             break;
+        case '\a':
+            out += "\\a";
+            break;
+        case '\b':
+            out += "\\b";
+            break;
+        case '\f':
+            out += "\\f";
+            break;
+        case '\v':
+            out += "\\v";
+            break;
+        case '\'':
+            out += "\\'";
+            break;
         default:
             out += c;
         }
@@ -1025,9 +1040,10 @@ String PackedByteArray::get_string_from_utf8() const {
     return size() ? String::utf8(reinterpret_cast<const char *>(ptr()), size()) : String();
 }
 
+// Each byte one character (Latin-1), up to the first NUL.
 String PackedByteArray::get_string_from_ascii() const {
     std::string s;
-    for (int64_t i = 0; i < size() && (*this)[i] != 0; i++) s.push_back(char((*this)[i] & 0x7F));
+    for (int64_t i = 0; i < size() && (*this)[i] != 0; i++) s.push_back(char((*this)[i]));
     return String(s.c_str());
 }
 

@@ -80,8 +80,6 @@ public:
     String strip_edges(bool p_left = true, bool p_right = true) const;
     String trim_prefix(const String &p_prefix) const;
     String trim_suffix(const String &p_suffix) const;
-    String to_lower() const;
-    String to_upper() const;
     String lpad(int64_t p_min_length, const String &p_character = " ") const;
     String rpad(int64_t p_min_length, const String &p_character = " ") const;
     String pad_zeros(int64_t p_digits) const;
@@ -93,7 +91,8 @@ public:
     PackedByteArray to_utf8_buffer() const;
 
     // The engine's parsers: to_int keeps the digits before the first '.', ignoring other characters, and
-    // saturates (with an engine error) past the 64-bit range.
+    // answers the nearest end (with an engine error) well past the 64-bit range; to_float is the engine's
+    // own reader, not always the nearest double.
     int64_t to_int() const;
     double to_float() const;
     bool is_valid_int() const;
@@ -102,7 +101,6 @@ public:
     bool is_valid_hex_number(bool p_with_prefix = false) const;
 
     int64_t casecmp_to(const String &p_to) const;
-    int64_t nocasecmp_to(const String &p_to) const;
     int64_t hash() const;
 
     String &operator+=(const String &p_str);
