@@ -131,8 +131,8 @@ TEST(NumberText, NumWithAndWithoutDecimals) {
     }
 }
 
-// The shortest digits strictly inside the value's rounding interval, positional for powers of ten from -4
-// to 14, with an exponent of at least two digits otherwise.
+// Grisu2's shortest digits, positional for powers of ten from -4 to 14, with an exponent of at least two
+// digits otherwise.
 TEST(NumberText, NumScientific) {
     const std::vector<DoubleCase> cases = {
         {0.0, "0"},
@@ -151,6 +151,9 @@ TEST(NumberText, NumScientific) {
         {TWO_TO_63, "9.223372036854776e+18"},
         {-1e20, "-1e+20"},
         {1e23, "9.999999999999999e+22"}, // "1e+23" reads back only as a tie
+        // Ties between two shortest candidates fall as the engine's Grisu2 approximation has them.
+        {2000000000000000.25, "2.0000000000000003e+15"},
+        {1423064172267913.75, "1.4230641722679137e+15"},
         {std::ldexp(1.0, -24), "5.960464477539063e-08"},
         {std::ldexp(1.0, 89), "6.189700196426902e+26"},
         {std::numeric_limits<double>::denorm_min(), "5e-324"},

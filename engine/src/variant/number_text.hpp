@@ -2,11 +2,11 @@
 
 // The engine's float-to-text rules that the public String API does not name: the real form in double and
 // in single precision (Variant text of a float, components of the math types) and the shortest digits
-// behind String::num_scientific.
+// behind String::num_scientific, which the kit's literal printer shares.
 
 #include <godot_cpp/variant/string.hpp>
 
-#include <cstdint>
+#include <string>
 
 namespace godot {
 namespace standin {
@@ -17,14 +17,11 @@ namespace standin {
 String real_text(double p_num, bool p_trailing);
 String real_text(float p_num, bool p_trailing);
 
-// A finite, non-zero magnitude as digits * 10^exponent, with the fewest significant digits (count) that lie
-// strictly inside its rounding interval, and of those the nearest. The sign of p_num is ignored.
-struct ShortestDecimal {
-    uint64_t digits;
-    int exponent;
-    int count;
-};
-ShortestDecimal shortest_decimal(double p_num);
+// The shortest digits of a finite number that read back as it, as the engine's num_scientific finds them
+// (Grisu2), with "-" for a negative sign: positional for powers of ten from -4 up to
+// p_first_exponent_power - 1 ("0.0001", "100000000000000"), otherwise as d.ddde+XX with an exponent of at
+// least two digits ("1e-05"). num_scientific is this with 15; whole numbers get no ".0".
+std::string shortest_text(double p_finite, int p_first_exponent_power);
 
 } // namespace standin
 } // namespace godot
