@@ -46,20 +46,12 @@ int64_t decimals_for_magnitude(int64_t p_decimals, T p_abs) {
     return p_abs > T(10) ? p_decimals - int64_t(std::floor(std::log10(p_abs))) : p_decimals;
 }
 
-// The engine tests wholeness by a round trip through int64. The reference engine's conversion saturates
-// (as WebAssembly's and arm64's do), so 2^63 reads as whole and prints as INT64_MAX; in C++ the conversion
-// of anything past the int64 range is undefined, so the saturation is spelled out.
-int64_t saturated_int64(double p_finite) {
-    if (p_finite >= 9223372036854775808.0) return INT64_MAX;
-    if (p_finite < -9223372036854775808.0) return INT64_MIN;
-    return int64_t(p_finite);
-}
-
 template <typename T>
 String real_form(T p_num, int p_decimals, bool p_trailing) {
     if (!std::isfinite(p_num)) return String::num(double(p_num));
-    const int64_t whole = saturated_int64(double(p_num));
-    // -0.0 is whole and prints as "0.0", without its sign.
+    // The engine tests wholeness by a round trip through int64. Its conversion saturates (as WebAssembly's
+    // and arm64's do), so 2^63 reads as whole and prints as INT64_MAX. -0.0 is whole and prints as "0.0".
+    const int64_t whole = standin::saturate_int(double(p_num));
     if (T(whole) == p_num) {
         const String digits = String::num_int64(whole);
         return p_trailing ? digits + ".0" : digits;
@@ -235,6 +227,13 @@ ShortestDecimal shortest_decimal(double p_num) {
 } // namespace
 
 namespace standin {
+
+int64_t saturate_int(double p_value) {
+    if (std::isnan(p_value)) return 0;
+    if (p_value >= 9223372036854775808.0) return INT64_MAX;
+    if (p_value <= -9223372036854775808.0) return INT64_MIN;
+    return int64_t(p_value);
+}
 
 String real_text(double p_num, bool p_trailing) {
     return real_form(p_num, DOUBLE_DECIMALS, p_trailing);

@@ -6,10 +6,15 @@
 
 #include <godot_cpp/variant/string.hpp>
 
+#include <cstdint>
 #include <string>
 
 namespace godot {
 namespace standin {
+
+// Float to integer without undefined behaviour, as the engine's conversion gives it on the reference
+// platform: truncation toward zero, NaN to 0, saturation outside the int64 range.
+int64_t saturate_int(double p_value);
 
 // The engine's num_real: a whole number is its integer text (with ".0" when p_trailing); any other number
 // gets String::num with 14 decimals (double) or 6 (a 32-bit real, whose power of ten is taken in float),
