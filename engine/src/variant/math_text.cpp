@@ -15,7 +15,6 @@
 #include <godot_cpp/variant/vector2i.hpp>
 #include <godot_cpp/variant/vector3.hpp>
 
-#include <cmath>
 #include <string>
 
 namespace godot {
