@@ -301,8 +301,8 @@ TEST(VariantConversion, PlainObjectConversionOfLiveAndNull) {
 }
 
 // Whole-number floats print with a trailing ".0" inside vectors, rects and transforms and on their own
-// (the form of engine 4.4 and later); colour channels print as String::num(v, 4), so whole channels print
-// without it. Non-whole 32-bit components print in at most six significant decimals.
+// (the form of engine 4.4 and later); colour channels print as String::num(v, 4), which keeps one digit
+// after the point too. Non-whole 32-bit components print in at most six significant decimals.
 TEST(VariantText, MatchesTheEngineForms) {
     kit::clear_engine_errors();
     Ref<kit::Fake> fake = kit::fake();
@@ -328,8 +328,8 @@ TEST(VariantText, MatchesTheEngineForms) {
         {Vector2i(3, -4), "(3, -4)"},
         {Rect2(1, 2, 3, 4), "[P: (1.0, 2.0), S: (3.0, 4.0)]"},
         {Rect2(0.5f, -1.5f, 2.25f, 0), "[P: (0.5, -1.5), S: (2.25, 0.0)]"},
-        {Color(0.25f, 0.5f, 0.75f, 1), "(0.25, 0.5, 0.75, 1)"},
-        {Color(1, 0, 0, 1), "(1, 0, 0, 1)"},
+        {Color(0.25f, 0.5f, 0.75f, 1), "(0.25, 0.5, 0.75, 1.0)"},
+        {Color(1, 0, 0, 1), "(1.0, 0.0, 0.0, 1.0)"},
         {Color(0.123456f, 0.1f, 0.2f, 0.3f), "(0.1235, 0.1, 0.2, 0.3)"},
         {Transform2D(), "[X: (1.0, 0.0), Y: (0.0, 1.0), O: (0.0, 0.0)]"},
         {Vector3(1, 2.5f, -3), "(1.0, 2.5, -3.0)"},
@@ -394,7 +394,7 @@ TEST(VariantText, StringParsersFollowTheEngine) {
     EXPECT_TRUE(String("2.5e3").is_valid_float());
     EXPECT_TRUE(String("2.5e").is_valid_float()) << "an exponent may lack its digits";
     EXPECT_FALSE(String("e5").is_valid_float());
-    EXPECT_EQ(text(String::num(1.0, 4)), "1");
+    EXPECT_EQ(text(String::num(1.0, 4)), "1.0");
     EXPECT_EQ(text(String::num(0.123456, 4)), "0.1235");
     EXPECT_EQ(text(String::num_int64(-42)), "-42");
 }

@@ -1,5 +1,7 @@
 #include "kit/script/syntax.hpp"
 
+#include "kit/script/values.hpp"
+
 #include <godot_cpp/variant/string.hpp>
 #include <godot_cpp/variant/string_name.hpp>
 
@@ -265,7 +267,7 @@ private:
         case Token::INT:
             return std::to_string(p_token.int_value);
         case Token::FLOAT:
-            return std::to_string(p_token.float_value);
+            return ValuePrinter::print_float(p_token.float_value);
         default:
             return p_token.text;
         }

@@ -1,5 +1,7 @@
 #include "kit/script/values.hpp"
 
+#include "variant/number_text.hpp"
+
 #include <godot_cpp/classes/object.hpp>
 #include <godot_cpp/variant/aabb.hpp>
 #include <godot_cpp/variant/array.hpp>
@@ -24,12 +26,14 @@
 
 #include <cmath>
 #include <cstdio>
-#include <cstdlib>
 
 using namespace godot;
 
 namespace kit::script {
 namespace {
+
+// Literal floats keep positional digits up to 1e16, one power of ten further than num_scientific.
+constexpr int LITERAL_FIRST_EXPONENT_POWER = 16;
 
 std::string utf8_of(const String &p_string) {
     CharString chars = p_string.utf8();
@@ -64,25 +68,12 @@ std::string packed_text(const char *p_name, const Packed &p_array, Each p_each) 
 
 } // namespace
 
+// The engine's shortest digits that read back to the same double, positional where a script would write
+// them so (20.0, not 2e+01) and with an exponent only for very small or very large magnitudes.
 std::string ValuePrinter::print_float(double p_value) {
     if (std::isnan(p_value)) return "nan";
     if (std::isinf(p_value)) return p_value > 0 ? "inf" : "-inf";
-    char buffer[400];
-    // The shortest decimal form that reads back to the same double: positional where a script would write
-    // it so (20.0, not 2e+01), with an exponent only for very small or very large magnitudes.
-    const double magnitude = std::fabs(p_value);
-    if (magnitude == 0 || (magnitude >= 1e-4 && magnitude < 1e16)) {
-        for (int decimals = 0; decimals <= 20; ++decimals) {
-            std::snprintf(buffer, sizeof(buffer), "%.*f", decimals, p_value);
-            if (std::strtod(buffer, nullptr) == p_value) break;
-        }
-    } else {
-        for (int precision = 1; precision <= 17; ++precision) {
-            std::snprintf(buffer, sizeof(buffer), "%.*g", precision, p_value);
-            if (std::strtod(buffer, nullptr) == p_value) break;
-        }
-    }
-    std::string text = buffer;
+    std::string text = standin::shortest_text(p_value, LITERAL_FIRST_EXPONENT_POWER);
     if (text.find_first_of(".e") == std::string::npos) text += ".0";
     return text;
 }

@@ -1,6 +1,8 @@
-// The engine 4.7 text forms of the math types. Real components print with the engine's single-precision
-// form (whole numbers keep a trailing ".0", others at most 6 significant decimals of the 32-bit value);
-// colour channels print as String::num(v, 4), without the trailing ".0".
+// The engine's text forms of the math types. Real components print in the engine's single-precision real
+// form (whole numbers with ".0", others with 6 decimals less their power of ten above 10); colour channels
+// print as String::num(v, 4).
+
+#include "variant/number_text.hpp"
 
 #include <godot_cpp/core/error_macros.hpp>
 #include <godot_cpp/variant/aabb.hpp>
@@ -13,26 +15,14 @@
 #include <godot_cpp/variant/vector2i.hpp>
 #include <godot_cpp/variant/vector3.hpp>
 
-#include <cmath>
 #include <string>
 
 namespace godot {
 
 namespace {
 
-// The single-precision form: at most 6 significant decimals, counted on the 32-bit value.
 String real(real_t p_value) {
-    if (std::isfinite(p_value) && std::fabs(p_value) < 9.2e18f && p_value == float(int64_t(p_value))) {
-        String whole =
-            std::signbit(p_value) && p_value == 0 ? String("-0") : String::num_int64(int64_t(p_value));
-        return whole + ".0";
-    }
-    if (!std::isfinite(p_value)) return String::num(p_value, -1);
-    int decimals = 6;
-    const float abs_value = std::fabs(p_value);
-    if (abs_value > 10) decimals -= int(std::floor(std::log10(abs_value)));
-    if (decimals < 0) decimals = 0;
-    return String::num(double(p_value), decimals);
+    return standin::real_text(p_value, true);
 }
 
 } // namespace

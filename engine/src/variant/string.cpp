@@ -8,7 +8,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <cstdio>
 #include <cstdlib>
 
 namespace godot {
@@ -178,18 +177,6 @@ bool is_base(int64_t p_base) {
     return true;
 }
 
-// The engine's fixed-decimals form with trailing zeros (and a trailing point) removed.
-String fixed(double p_num, int p_decimals) {
-    char buf[512];
-    snprintf(buf, sizeof(buf), "%.*f", p_decimals, p_num);
-    std::string s(buf);
-    if (s.find('.') != std::string::npos) {
-        while (!s.empty() && s.back() == '0') s.pop_back();
-        if (!s.empty() && s.back() == '.') s.pop_back();
-    }
-    return String(s.c_str());
-}
-
 } // namespace
 
 // Latin-1, as the bindings read a char string: each byte is one code point. UTF-8 text goes through utf8().
@@ -219,19 +206,6 @@ String String::chr(int64_t p_char) {
     return String(std::u32string(1, checked_code_point(char32_t(p_char))));
 }
 
-String String::num(double p_num, int64_t p_decimals) {
-    if (std::isnan(p_num)) return "nan";
-    if (std::isinf(p_num)) return std::signbit(p_num) ? "-inf" : "inf";
-    if (p_decimals < 0) {
-        p_decimals = 14;
-        const double abs_num = std::fabs(p_num);
-        if (abs_num > 10) p_decimals -= int64_t(std::floor(std::log10(abs_num)));
-        if (p_decimals < 0) p_decimals = 0;
-    }
-    if (p_decimals > 32) p_decimals = 32;
-    return fixed(p_num, int(p_decimals));
-}
-
 String String::num_int64(int64_t p_num, int64_t p_base, bool p_capitalize_hex) {
     if (!is_base(p_base)) return String();
     bool negative = p_num < 0;
@@ -250,26 +224,6 @@ String String::num_uint64(int64_t p_num, int64_t p_base, bool p_capitalize_hex) 
         value /= uint64_t(p_base);
     } while (value);
     return String(std::u32string(digits.rbegin(), digits.rend()));
-}
-
-String String::num_real(double p_num, bool p_trailing) {
-    if (std::isfinite(p_num) && std::fabs(p_num) < 9.2e18 && p_num == double(int64_t(p_num))) {
-        String whole = std::signbit(p_num) && p_num == 0 ? String("-0") : num_int64(int64_t(p_num));
-        return p_trailing ? whole + ".0" : whole;
-    }
-    return num(p_num, -1);
-}
-
-String String::num_scientific(double p_num) {
-    if (std::isnan(p_num)) return "nan";
-    if (std::isinf(p_num)) return std::signbit(p_num) ? "-inf" : "inf";
-    char buf[64];
-    snprintf(buf, sizeof(buf), "%.17g", p_num);
-    for (int precision = 1; precision <= 17; precision++) {
-        snprintf(buf, sizeof(buf), "%.*g", precision, p_num);
-        if (std::strtod(buf, nullptr) == p_num) break;
-    }
-    return String(buf);
 }
 
 CharString String::utf8() const {
@@ -761,12 +715,6 @@ String itos(int64_t p_val) {
 }
 String uitos(uint64_t p_val) {
     return String::num_uint64(int64_t(p_val));
-}
-String rtos(double p_val) {
-    return String::num(p_val);
-}
-String rtoss(double p_val) {
-    return String::num_scientific(p_val);
 }
 
 } // namespace godot

@@ -1,5 +1,6 @@
 #include "core/standin.hpp"
 #include "variant/containers.hpp"
+#include "variant/number_text.hpp"
 
 #include <godot_cpp/classes/object.hpp>
 #include <godot_cpp/classes/ref_counted.hpp>
@@ -19,14 +20,6 @@ constexpr uint64_t REF_COUNTED_BIT = uint64_t(1) << 63;
 
 RefCounted *as_ref_counted(const _VariantObject &p_slot) {
     return (p_slot.id & REF_COUNTED_BIT) && p_slot.obj ? static_cast<RefCounted *>(p_slot.obj) : nullptr;
-}
-
-// Float to integer without undefined behaviour: truncation toward zero, NaN to 0, saturation outside range.
-int64_t saturate_int(double p_value) {
-    if (std::isnan(p_value)) return 0;
-    if (p_value >= 9223372036854775807.0) return INT64_MAX;
-    if (p_value <= -9223372036854775808.0) return INT64_MIN;
-    return int64_t(p_value);
 }
 
 uint32_t mix(uint32_t p_hash, uint32_t p_value) {
@@ -420,7 +413,7 @@ Variant::operator int64_t() const {
     case INT:
         return *_get<int64_t>();
     case FLOAT:
-        return saturate_int(*_get<double>());
+        return standin::saturate_int(*_get<double>());
     case STRING:
         return _get<String>()->to_int();
     default:

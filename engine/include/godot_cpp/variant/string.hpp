@@ -37,12 +37,15 @@ public:
 
     static String utf8(const char *p_utf8, int64_t p_len = -1);
     static String chr(int64_t p_char);
+    // Fixed decimals, trimmed to one digit after the point; -1 is 14 less one per power of ten above 10.
     static String num(double p_num, int64_t p_decimals = -1);
     static String num_int64(int64_t p_num, int64_t p_base = 10, bool p_capitalize_hex = false);
     // An int64_t read as unsigned, as in the bindings.
     static String num_uint64(int64_t p_num, int64_t p_base = 10, bool p_capitalize_hex = false);
-    // Shortest text that reads back as the same value; p_trailing adds ".0" to whole numbers.
+    // A whole number as its integer (p_trailing adds ".0"), any other as num with 14 decimals less one per
+    // power of ten above 10: the text of a float Variant.
     static String num_real(double p_num, bool p_trailing = true);
+    // Shortest digits that read back as the same value, with an exponent below 1e-4 and from 1e15.
     static String num_scientific(double p_num);
 
     CharString utf8() const;
