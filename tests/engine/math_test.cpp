@@ -49,6 +49,35 @@ TEST(EngineMath, PosmodByZeroIsAnErrorAndZero) {
     kit::clear_engine_errors();
 }
 
+// As in the engine: clamp, max and min answer with one of their arguments, keeping its type, snapped answers
+// in its step's type, and lerp works only between two values of one type.
+TEST(EngineMath, VariantFormsAnswerInTheEnginesTypes) {
+    kit::clear_engine_errors();
+    struct Case {
+        const char *name;
+        Variant got, expected;
+    };
+    const Case cases[] = {
+        {"clamp keeps an int value between float bounds", UtilityFunctions::clamp(1, 0.0, 2), 1},
+        {"clamp answers the float maximum", UtilityFunctions::clamp(5, 0, 2.5), 2.5},
+        {"clamp checks the maximum last", UtilityFunctions::clamp(-1, 2.5, 2), 2},
+        {"max compares an int with a float by value", UtilityFunctions::max(1, 0.5), 1},
+        {"max keeps the first of equals", UtilityFunctions::max(1, 1.0), 1},
+        {"max keeps its first argument before a NaN", UtilityFunctions::max(2, NAN), 2},
+        {"min of three", UtilityFunctions::min(1, 1.0, 0.5), 0.5},
+        {"snapped by an int step is an int", UtilityFunctions::snapped(7.5, 2), 8},
+        {"snapped by a float step is a float", UtilityFunctions::snapped(7, 2.5), 7.5},
+        {"lerp between ints is a float", UtilityFunctions::lerp(1, 4, 0.5), 2.5},
+        {"lerp between an int and a float is nil", UtilityFunctions::lerp(1, 4.0, 0.5), Variant()},
+    };
+    for (const Case &c : cases) {
+        EXPECT_EQ(c.got.get_type(), c.expected.get_type()) << c.name;
+        EXPECT_EQ(c.got, c.expected) << c.name;
+    }
+    EXPECT_EQ(kit::engine_errors().size(), 1u) << "only the mixed lerp is an error";
+    kit::clear_engine_errors();
+}
+
 // A debug build checks the arguments these members need and falls back with an engine error.
 TEST(EngineMath, DebugChecksRefuseBadArguments) {
     kit::clear_engine_errors();

@@ -12,11 +12,13 @@
 #include <godot_cpp/core/object.hpp>
 #include <godot_cpp/variant/array.hpp>
 #include <godot_cpp/variant/dictionary.hpp>
+#include <godot_cpp/variant/packed_int32_array.hpp>
 #include <godot_cpp/variant/utility_functions.hpp>
 
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <utility>
 #include <vector>
 
 using namespace godot;
@@ -209,6 +211,18 @@ TEST(ObjectLifetime, IsSameComparesIdentityNotValue) {
     EXPECT_FALSE(UtilityFunctions::is_same(Variant(x), Variant(y)));
     EXPECT_TRUE(UtilityFunctions::is_same(int64_t(3), int64_t(3)));
     EXPECT_FALSE(UtilityFunctions::is_same(int64_t(3), 3.0));
+
+    // A packed array is a reference only inside Variants: copies of one Variant are the same, while a Variant
+    // made again from the packed array is another one, of the same elements.
+    const PackedInt32Array packed = {1, 2};
+    const Variant held = packed;
+    Variant copy = held;
+    const Array list = Array::make(held);
+    EXPECT_TRUE(UtilityFunctions::is_same(held, copy));
+    EXPECT_TRUE(UtilityFunctions::is_same(list.duplicate()[0], held));
+    EXPECT_TRUE(UtilityFunctions::is_same(Variant(std::move(copy)), held));
+    EXPECT_FALSE(UtilityFunctions::is_same(held, packed));
+    EXPECT_FALSE(UtilityFunctions::is_same(held, PackedInt32Array(held)));
 }
 
 } // namespace

@@ -63,6 +63,26 @@ bool is_number(const Variant &p_v) {
     return p_v.get_type() == Variant::INT || p_v.get_type() == Variant::FLOAT;
 }
 
+// The engine's comparison of two values (an int with a float by value); false where it has none.
+bool holds(Variant::Operator p_op, const Variant &p_a, const Variant &p_b, bool &r_valid) {
+    Variant result;
+    Variant::evaluate(p_op, p_a, p_b, result, r_valid);
+    return r_valid && result.booleanize();
+}
+
+// max and min: the first argument, replaced by each later one it is beaten by, so a tie or a NaN keeps the
+// earlier argument with its type.
+Variant best_of(const Variant **p_args, int p_count, Variant::Operator p_beaten_by) {
+    for (int i = 0; i < p_count; i++)
+        ERR_FAIL_COND_V_MSG(!is_number(*p_args[i]), Variant(), "max, min: arguments must be numbers.");
+    Variant best = *p_args[0];
+    bool valid = false;
+    for (int i = 1; i < p_count; i++) {
+        if (holds(p_beaten_by, best, *p_args[i], valid)) best = *p_args[i];
+    }
+    return best;
+}
+
 } // namespace
 
 double UtilityFunctions::sin(double p_angle_rad) {
@@ -282,34 +302,39 @@ Variant UtilityFunctions::round(const Variant &p_x) {
 }
 
 Variant UtilityFunctions::lerp(const Variant &p_from, const Variant &p_to, const Variant &p_weight) {
-    if (is_number(p_from) && is_number(p_to))
+    // An int and a float are two types here, unlike in clamp or max.
+    ERR_FAIL_COND_V_MSG(p_from.get_type() != p_to.get_type(), Variant(),
+                        "lerp: arguments must be of one type.");
+    switch (p_from.get_type()) {
+    case Variant::INT:
+    case Variant::FLOAT:
         return Math::lerp(double(p_from), double(p_to), double(p_weight));
-    if (p_from.get_type() == Variant::VECTOR2 && p_to.get_type() == Variant::VECTOR2) {
+    case Variant::VECTOR2:
         return Vector2(p_from).lerp(Vector2(p_to), real_t(double(p_weight)));
-    }
-    if (p_from.get_type() == Variant::COLOR && p_to.get_type() == Variant::COLOR) {
+    case Variant::COLOR:
         return Color(p_from).lerp(Color(p_to), float(double(p_weight)));
+    default:
+        ERR_FAIL_V_MSG(Variant(), "lerp: arguments must be numbers, vectors or colours.");
     }
-    ERR_FAIL_V_MSG(Variant(), "lerp: arguments must be numbers, vectors or colours of one type.");
 }
 
+// The value, replaced by the minimum when below it and then by the maximum when above that, so a minimum
+// above the maximum gives the maximum.
 Variant UtilityFunctions::clamp(const Variant &p_value, const Variant &p_min, const Variant &p_max) {
-    if (p_value.get_type() == Variant::INT && p_min.get_type() == Variant::INT &&
-        p_max.get_type() == Variant::INT) {
-        return clampi(int64_t(p_value), int64_t(p_min), int64_t(p_max));
-    }
-    if (is_number(p_value) && is_number(p_min) && is_number(p_max)) {
-        return clampf(double(p_value), double(p_min), double(p_max));
-    }
-    ERR_FAIL_V_MSG(Variant(), "clamp: arguments must be numbers.");
+    Variant value = p_value;
+    bool valid = false;
+    if (holds(Variant::OP_LESS, value, p_min, valid)) value = p_min;
+    ERR_FAIL_COND_V_MSG(!valid, Variant(), "clamp: the value and the minimum do not compare.");
+    if (holds(Variant::OP_GREATER, value, p_max, valid)) value = p_max;
+    ERR_FAIL_COND_V_MSG(!valid, Variant(), "clamp: the value and the maximum do not compare.");
+    return value;
 }
 
 Variant UtilityFunctions::snapped(const Variant &p_x, const Variant &p_step) {
-    if (p_x.get_type() == Variant::INT && p_step.get_type() == Variant::INT) {
-        return snappedi(double(p_x), int64_t(p_step));
-    }
-    if (is_number(p_x) && is_number(p_step)) return snappedf(double(p_x), double(p_step));
-    ERR_FAIL_V_MSG(Variant(), "snapped: arguments must be numbers.");
+    ERR_FAIL_COND_V_MSG(!is_number(p_x) || !is_number(p_step), Variant(),
+                        "snapped: arguments must be numbers.");
+    if (p_step.get_type() == Variant::INT) return snappedi(double(p_x), int64_t(p_step));
+    return snappedf(double(p_x), double(p_step));
 }
 
 void UtilityFunctions::randomize() {
@@ -359,6 +384,12 @@ void UtilityFunctions::_push_error(const Variant **p_args, int p_count) {
 }
 void UtilityFunctions::_push_warning(const Variant **p_args, int p_count) {
     standin::log_warning(joined(p_args, p_count));
+}
+Variant UtilityFunctions::_max(const Variant **p_args, int p_count) {
+    return best_of(p_args, p_count, Variant::OP_LESS);
+}
+Variant UtilityFunctions::_min(const Variant **p_args, int p_count) {
+    return best_of(p_args, p_count, Variant::OP_GREATER);
 }
 String UtilityFunctions::_str(const Variant **p_args, int p_count) {
     String text;

@@ -9,6 +9,7 @@
 #include <godot_cpp/variant/callable_custom.hpp>
 #include <godot_cpp/variant/variant.hpp>
 
+#include <atomic>
 #include <cmath>
 #include <cstring>
 
@@ -17,6 +18,11 @@ namespace godot {
 namespace {
 
 constexpr uint64_t REF_COUNTED_BIT = uint64_t(1) << 63;
+
+uint64_t new_packed_ref() {
+    static std::atomic<uint64_t> last{0};
+    return ++last;
+}
 
 RefCounted *as_ref_counted(const _VariantObject &p_slot) {
     return (p_slot.id & REF_COUNTED_BIT) && p_slot.obj ? static_cast<RefCounted *>(p_slot.obj) : nullptr;
@@ -334,7 +340,7 @@ _VariantObject::~_VariantObject() {
 }
 
 Variant::Variant(const Variant &p_other) = default;
-Variant::Variant(Variant &&p_other) : _v(std::move(p_other._v)) {
+Variant::Variant(Variant &&p_other) : _v(std::move(p_other._v)), _packed_ref(p_other._packed_ref) {
     p_other._v.emplace<NIL>();
 }
 Variant &Variant::operator=(const Variant &p_other) {
@@ -342,6 +348,7 @@ Variant &Variant::operator=(const Variant &p_other) {
     // Copy first: releasing the old value may free an object that owns p_other.
     Storage copy = p_other._v;
     _v.swap(copy);
+    _packed_ref = p_other._packed_ref;
     return *this;
 }
 Variant &Variant::operator=(Variant &&p_other) {
@@ -349,6 +356,7 @@ Variant &Variant::operator=(Variant &&p_other) {
     Storage moved = std::move(p_other._v);
     p_other._v.emplace<NIL>();
     _v.swap(moved);
+    _packed_ref = p_other._packed_ref;
     return *this;
 }
 Variant::~Variant() = default;
@@ -374,19 +382,24 @@ Variant::Variant(const Callable &p_callable) : _v(std::in_place_index<CALLABLE>,
 Variant::Variant(const Signal &p_signal) : _v(std::in_place_index<SIGNAL>, p_signal) {}
 Variant::Variant(const Dictionary &p_dictionary) : _v(std::in_place_index<DICTIONARY>, p_dictionary) {}
 Variant::Variant(const Array &p_array) : _v(std::in_place_index<ARRAY>, p_array) {}
-Variant::Variant(const PackedByteArray &p_array) : _v(std::in_place_index<PACKED_BYTE_ARRAY>, p_array) {}
-Variant::Variant(const PackedInt32Array &p_array) : _v(std::in_place_index<PACKED_INT32_ARRAY>, p_array) {}
-Variant::Variant(const PackedInt64Array &p_array) : _v(std::in_place_index<PACKED_INT64_ARRAY>, p_array) {}
+Variant::Variant(const PackedByteArray &p_array)
+    : _v(std::in_place_index<PACKED_BYTE_ARRAY>, p_array), _packed_ref(new_packed_ref()) {}
+Variant::Variant(const PackedInt32Array &p_array)
+    : _v(std::in_place_index<PACKED_INT32_ARRAY>, p_array), _packed_ref(new_packed_ref()) {}
+Variant::Variant(const PackedInt64Array &p_array)
+    : _v(std::in_place_index<PACKED_INT64_ARRAY>, p_array), _packed_ref(new_packed_ref()) {}
 Variant::Variant(const PackedFloat32Array &p_array)
-    : _v(std::in_place_index<PACKED_FLOAT32_ARRAY>, p_array) {}
+    : _v(std::in_place_index<PACKED_FLOAT32_ARRAY>, p_array), _packed_ref(new_packed_ref()) {}
 Variant::Variant(const PackedFloat64Array &p_array)
-    : _v(std::in_place_index<PACKED_FLOAT64_ARRAY>, p_array) {}
-Variant::Variant(const PackedStringArray &p_array) : _v(std::in_place_index<PACKED_STRING_ARRAY>, p_array) {}
+    : _v(std::in_place_index<PACKED_FLOAT64_ARRAY>, p_array), _packed_ref(new_packed_ref()) {}
+Variant::Variant(const PackedStringArray &p_array)
+    : _v(std::in_place_index<PACKED_STRING_ARRAY>, p_array), _packed_ref(new_packed_ref()) {}
 Variant::Variant(const PackedVector2Array &p_array)
-    : _v(std::in_place_index<PACKED_VECTOR2_ARRAY>, p_array) {}
+    : _v(std::in_place_index<PACKED_VECTOR2_ARRAY>, p_array), _packed_ref(new_packed_ref()) {}
 Variant::Variant(const PackedVector3Array &p_array)
-    : _v(std::in_place_index<PACKED_VECTOR3_ARRAY>, p_array) {}
-Variant::Variant(const PackedColorArray &p_array) : _v(std::in_place_index<PACKED_COLOR_ARRAY>, p_array) {}
+    : _v(std::in_place_index<PACKED_VECTOR3_ARRAY>, p_array), _packed_ref(new_packed_ref()) {}
+Variant::Variant(const PackedColorArray &p_array)
+    : _v(std::in_place_index<PACKED_COLOR_ARRAY>, p_array), _packed_ref(new_packed_ref()) {}
 
 Variant::Variant(const Object *p_object) {
     _VariantObject slot;
@@ -895,27 +908,15 @@ bool Variant::_identity_compare(const Variant &p_variant) const {
     case ARRAY:
         return _get<Array>()->_standin_id() == p_variant._get<Array>()->_standin_id();
     case PACKED_BYTE_ARRAY:
-        return _get<PackedByteArray>()->_standin_id() == p_variant._get<PackedByteArray>()->_standin_id();
     case PACKED_INT32_ARRAY:
-        return _get<PackedInt32Array>()->_standin_id() == p_variant._get<PackedInt32Array>()->_standin_id();
     case PACKED_INT64_ARRAY:
-        return _get<PackedInt64Array>()->_standin_id() == p_variant._get<PackedInt64Array>()->_standin_id();
     case PACKED_FLOAT32_ARRAY:
-        return _get<PackedFloat32Array>()->_standin_id() ==
-               p_variant._get<PackedFloat32Array>()->_standin_id();
     case PACKED_FLOAT64_ARRAY:
-        return _get<PackedFloat64Array>()->_standin_id() ==
-               p_variant._get<PackedFloat64Array>()->_standin_id();
     case PACKED_STRING_ARRAY:
-        return _get<PackedStringArray>()->_standin_id() == p_variant._get<PackedStringArray>()->_standin_id();
     case PACKED_VECTOR2_ARRAY:
-        return _get<PackedVector2Array>()->_standin_id() ==
-               p_variant._get<PackedVector2Array>()->_standin_id();
     case PACKED_VECTOR3_ARRAY:
-        return _get<PackedVector3Array>()->_standin_id() ==
-               p_variant._get<PackedVector3Array>()->_standin_id();
     case PACKED_COLOR_ARRAY:
-        return _get<PackedColorArray>()->_standin_id() == p_variant._get<PackedColorArray>()->_standin_id();
+        return _packed_ref == p_variant._packed_ref;
     default:
         return hash_compare(p_variant);
     }

@@ -207,7 +207,6 @@ public:
     }
 
     bool _standin_shares(const _PackedArrayBase &p_other) const { return _d && _d == p_other._d; }
-    const void *_standin_id() const { return _d.get(); }
 };
 
 } // namespace godot

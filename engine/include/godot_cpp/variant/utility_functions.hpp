@@ -18,13 +18,16 @@ class UtilityFunctions {
     static void _push_error(const Variant **p_args, int p_count);
     static void _push_warning(const Variant **p_args, int p_count);
     static String _str(const Variant **p_args, int p_count);
+    static Variant _max(const Variant **p_args, int p_count);
+    static Variant _min(const Variant **p_args, int p_count);
 
-    template <typename... Args>
-    static void _with_args(void (*p_fn)(const Variant **, int), const Args &...p_args) {
-        const Variant args[sizeof...(Args) + 1] = {Variant(p_args)..., Variant()};
+    // The arguments as the engine's calls of any number of arguments take them: an array of pointers.
+    template <typename R, typename... Args>
+    static R _over_args(R (*p_fn)(const Variant **, int), const Variant &p_first, const Args &...p_rest) {
+        const Variant args[sizeof...(Args) + 1] = {p_first, Variant(p_rest)...};
         const Variant *argptrs[sizeof...(Args) + 1];
-        for (size_t i = 0; i < sizeof...(Args); i++) argptrs[i] = &args[i];
-        p_fn(argptrs, int(sizeof...(Args)));
+        for (size_t i = 0; i < sizeof...(Args) + 1; i++) argptrs[i] = &args[i];
+        return p_fn(argptrs, int(sizeof...(Args) + 1));
     }
 
 public:
@@ -78,7 +81,9 @@ public:
     static bool is_finite(double p_x);
     static bool is_equal_approx(double p_a, double p_b);
     static bool is_zero_approx(double p_x);
-    // Variant forms: ints stay ints, floats stay floats, Vector2 works per component.
+    // Variant forms: ints stay ints, floats stay floats, Vector2 works per component. As in the engine,
+    // clamp, max and min answer with one of their arguments, keeping its type, snapped answers in the type of
+    // its step, and lerp works only between two values of one type (nil otherwise).
     static Variant abs(const Variant &p_x);
     static Variant sign(const Variant &p_x);
     static Variant floor(const Variant &p_x);
@@ -89,15 +94,11 @@ public:
     static Variant snapped(const Variant &p_x, const Variant &p_step);
     template <typename... Args>
     static Variant max(const Variant &p_a, const Variant &p_b, const Args &...p_rest) {
-        Variant best = p_a < p_b ? p_b : p_a;
-        ((best = best < Variant(p_rest) ? Variant(p_rest) : best), ...);
-        return best;
+        return _over_args(&UtilityFunctions::_max, p_a, p_b, p_rest...);
     }
     template <typename... Args>
     static Variant min(const Variant &p_a, const Variant &p_b, const Args &...p_rest) {
-        Variant best = p_b < p_a ? p_b : p_a;
-        ((best = Variant(p_rest) < best ? Variant(p_rest) : best), ...);
-        return best;
+        return _over_args(&UtilityFunctions::_min, p_a, p_b, p_rest...);
     }
 
     // Random numbers from the global generator.
@@ -112,30 +113,27 @@ public:
     // Output and errors.
     template <typename... Args>
     static void print(const Variant &p_arg, const Args &...p_args) {
-        _with_args(&UtilityFunctions::_print, p_arg, p_args...);
+        _over_args(&UtilityFunctions::_print, p_arg, p_args...);
     }
     template <typename... Args>
     static void print_rich(const Variant &p_arg, const Args &...p_args) {
-        _with_args(&UtilityFunctions::_print_rich, p_arg, p_args...);
+        _over_args(&UtilityFunctions::_print_rich, p_arg, p_args...);
     }
     template <typename... Args>
     static void printerr(const Variant &p_arg, const Args &...p_args) {
-        _with_args(&UtilityFunctions::_printerr, p_arg, p_args...);
+        _over_args(&UtilityFunctions::_printerr, p_arg, p_args...);
     }
     template <typename... Args>
     static void push_error(const Variant &p_arg, const Args &...p_args) {
-        _with_args(&UtilityFunctions::_push_error, p_arg, p_args...);
+        _over_args(&UtilityFunctions::_push_error, p_arg, p_args...);
     }
     template <typename... Args>
     static void push_warning(const Variant &p_arg, const Args &...p_args) {
-        _with_args(&UtilityFunctions::_push_warning, p_arg, p_args...);
+        _over_args(&UtilityFunctions::_push_warning, p_arg, p_args...);
     }
     template <typename... Args>
     static String str(const Variant &p_arg, const Args &...p_args) {
-        const Variant args[sizeof...(Args) + 1] = {p_arg, Variant(p_args)...};
-        const Variant *argptrs[sizeof...(Args) + 1];
-        for (size_t i = 0; i < sizeof...(Args) + 1; i++) argptrs[i] = &args[i];
-        return _str(argptrs, int(sizeof...(Args) + 1));
+        return _over_args(&UtilityFunctions::_str, p_arg, p_args...);
     }
 
     // Values and objects.

@@ -149,6 +149,9 @@ private:
                      PackedInt64Array, PackedFloat32Array, PackedFloat64Array, PackedStringArray,
                      PackedVector2Array, PackedVector3Array, PackedColorArray, _VariantUnused<38>>;
     Storage _v;
+    // A packed array in a Variant is a reference in the engine: copies of the Variant share it, and each
+    // Variant made from a packed array value is a new one, of the same elements. is_same compares these.
+    uint64_t _packed_ref = 0;
 
     template <typename T>
     const T *_get() const {
