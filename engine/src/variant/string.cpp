@@ -451,13 +451,10 @@ double String::to_float() const {
     size_t begin = 0;
     while (begin < s.size() && is_space(char32_t(s[begin]))) begin++;
     const char *start = s.c_str() + begin;
-    std::string lowered;
-    for (const char *p = start; *p && lowered.size() < 4; p++) lowered.push_back(char(std::tolower(*p)));
-    if (lowered.rfind("inf", 0) == 0 || lowered.rfind("+inf", 0) == 0) return INFINITY;
-    if (lowered.rfind("-inf", 0) == 0) return -INFINITY;
-    if (lowered.rfind("nan", 0) == 0) return NAN;
-    // Hexadecimal and other strtod extensions are not numbers to the engine.
-    if (lowered.rfind("0x", 0) == 0 || lowered.rfind("-0x", 0) == 0 || lowered.rfind("+0x", 0) == 0) return 0;
+    // strtod's words and hexadecimal are not numbers to the engine: "inf", "nan" and "0x10" read as 0.
+    const char *digits = start + (*start == '+' || *start == '-' ? 1 : 0);
+    if (!is_digit(char32_t(*digits)) && *digits != '.') return 0;
+    if (digits[0] == '0' && (digits[1] == 'x' || digits[1] == 'X')) return 0;
     return std::strtod(start, nullptr);
 }
 

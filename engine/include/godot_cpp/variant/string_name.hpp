@@ -30,7 +30,8 @@ public:
     StringName(const String &p_name) : _entry(intern(p_name)) {}
 
     bool is_empty() const { return _entry == nullptr; }
-    int64_t hash() const { return _entry ? int64_t(_entry->hash) : 0; }
+    // The empty name hashes as the empty text does.
+    int64_t hash() const { return _entry ? int64_t(_entry->hash) : String().hash(); }
     int64_t length() const { return _entry ? _entry->name.length() : 0; }
     const void *_native_ptr() const { return _entry; }
 
