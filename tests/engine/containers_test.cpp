@@ -4,14 +4,18 @@
 #include "kit/errors.hpp"
 
 #include <godot_cpp/variant/array.hpp>
+#include <godot_cpp/variant/color.hpp>
 #include <godot_cpp/variant/dictionary.hpp>
+#include <godot_cpp/variant/packed_byte_array.hpp>
 #include <godot_cpp/variant/packed_float32_array.hpp>
 #include <godot_cpp/variant/packed_int32_array.hpp>
+#include <godot_cpp/variant/packed_string_array.hpp>
 #include <godot_cpp/variant/typed_array.hpp>
 #include <godot_cpp/variant/variant.hpp>
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <functional>
 #include <string>
 #include <vector>
@@ -247,6 +251,70 @@ TEST(Containers, EqualityAndHashAreByContent) {
     c.push_back(1.0);
     c.push_back("x");
     EXPECT_FALSE(Variant(a) == Variant(c)); // 1 and 1.0 are different elements
+}
+
+// The engine's own hash numbers, so values collide where the engine's collide and nowhere else.
+TEST(Containers, HashesAreTheEnginesNumbers) {
+    Dictionary one;
+    one["a"] = int64_t(1);
+    Array ints;
+    ints.push_back(int64_t(1));
+    struct Case {
+        const char *name;
+        Variant value;
+        uint32_t hash;
+    };
+    const Case cases[] = {
+        {"nil", Variant(), 0},
+        {"true", true, 1},
+        {"false", false, 0},
+        {"0", int64_t(0), 720020139u},
+        {"1", int64_t(1), 357654460u},
+        {"-1", int64_t(-1), 532412650u},
+        {"0.0", 0.0, 546098158u},
+        {"-0.0", -0.0, 546098158u},
+        {"1.5", 1.5, 3990958085u},
+        {"NaN", std::nan(""), 971070090u},
+        {"\"a\"", "a", 177670u},
+        {"&\"a\"", StringName("a"), 177670u},
+        {"&\"\"", StringName(), 5381u},
+        {"Vector2(0, 0)", Vector2(), 516917320u},
+        {"Vector2i(0, 0)", Vector2i(), 516917320u},
+        {"Vector2(1, 2)", Vector2(1, 2), 4195279070u},
+        {"Rect2(1, 2, 3, 4)", Rect2(1, 2, 3, 4), 3873189715u},
+        {"Color(1, 0, 0)", Color(1, 0, 0), 3403565064u},
+        {"Transform2D()", Transform2D(), 2961735006u},
+        {"[]", Array(), 4100093049u},
+        {"[1]", ints, 1008395022u},
+        {"{}", Dictionary(), 2697048408u},
+        {"{\"a\": 1}", one, 120477264u},
+        {"PackedByteArray()", PackedByteArray(), 546098158u},
+        {"PackedByteArray([1, 2, 3])", PackedByteArray{1, 2, 3}, 3028899408u},
+        {"PackedInt32Array([1])", PackedInt32Array{1}, 4051123212u},
+        {"PackedFloat32Array()", PackedFloat32Array(), 873697370u},
+        {"PackedFloat32Array([1])", PackedFloat32Array{1}, 2583525348u},
+        {"PackedStringArray()", PackedStringArray(), 133200997u},
+        {"PackedStringArray([\"a\"])", PackedStringArray{"a"}, 3610076790u},
+    };
+    for (const Case &c : cases) EXPECT_EQ(c.value.hash(), c.hash) << c.name;
+    EXPECT_EQ(uint32_t(one.hash()), 120477264u);
+}
+
+// A typed array made from another takes all its elements or none: one that does not convert leaves it
+// empty, with the engine's error.
+TEST(Containers, TypedArrayFromAnArrayIsAllOrNothing) {
+    Array source;
+    source.push_back(int64_t(1));
+    source.push_back(2.7);
+    const Array converted(source, Variant::INT, StringName(), Variant());
+    EXPECT_EQ(text(Variant(converted)), "[1, 2]");
+    kit::clear_engine_errors();
+    source.push_back("x");
+    const Array refused(source, Variant::INT, StringName(), Variant());
+    EXPECT_TRUE(refused.is_typed());
+    EXPECT_EQ(refused.size(), 0);
+    EXPECT_EQ(kit::engine_errors().size(), 1u);
+    kit::clear_engine_errors();
 }
 
 // Comparison carries its depth into nested containers, so two distinct containers that contain themselves

@@ -37,13 +37,14 @@ public:
 
 } // namespace
 
-// A start before the first element searches the whole array backwards, as the engine's rfind does.
-TEST(ValueForms, RfindFromBeforeTheStartSearchesFromTheEnd) {
+// A negative start counts from the end; one outside the array finds nothing, as the engine's packed rfind
+// answers (Array::rfind searches from the last element instead).
+TEST(ValueForms, RfindFromOutsideTheArrayFindsNothing) {
     const PackedInt32Array a = {4, 7, 4, 9};
     struct Case {
         int64_t from, expected;
     };
-    const Case cases[] = {{-1, 2}, {-2, 2}, {-3, 0}, {-4, 0}, {-5, 2}, {-100, 2}, {1, 0}, {10, 2}};
+    const Case cases[] = {{-1, 2}, {-2, 2}, {-3, 0}, {-4, 0}, {-5, -1}, {-100, -1}, {1, 0}, {10, -1}};
     for (const Case &c : cases) EXPECT_EQ(a.rfind(4, c.from), c.expected) << "from " << c.from;
 }
 

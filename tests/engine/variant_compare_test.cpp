@@ -9,6 +9,9 @@
 #include <godot_cpp/variant/array.hpp>
 #include <godot_cpp/variant/dictionary.hpp>
 #include <godot_cpp/variant/packed_float32_array.hpp>
+#include <godot_cpp/variant/packed_float64_array.hpp>
+#include <godot_cpp/variant/packed_int32_array.hpp>
+#include <godot_cpp/variant/packed_vector2_array.hpp>
 #include <godot_cpp/variant/variant.hpp>
 
 #include <gtest/gtest.h>
@@ -86,20 +89,26 @@ TEST(VariantEvaluate, EqualityFollowsTheEnginesTable) {
         {"an object and itself", objects.live, objects.live, true, true},
         {"two objects", objects.live, objects.other, true, false},
         {"a freed object and itself", objects.freed, objects.freed, true, true},
-        {"a freed object and a null object", objects.freed, objects.null_object, true, false},
+        {"a freed object is a null object", objects.freed, objects.null_object, true, true},
         {"Arrays of equal elements", array_of({int64_t(1), "x"}), array_of({int64_t(1), "x"}), true, true},
         {"Array elements keep their types", array_of({int64_t(1)}), array_of({1.0}), true, false},
         {"Array elements by String and StringName", array_of({"x"}), array_of({StringName("x")}), true,
          false},
         {"Array elements compare NaN as numbers", array_of({nan}), array_of({nan}), true, false},
+        {"but the components of vector elements take NaN as equal", array_of({Vector2(float(nan), 0)}),
+         array_of({Vector2(float(nan), 0)}), true, true},
         {"Dictionaries in another order", dictionary_of({{"a", int64_t(1)}, {"b", int64_t(2)}}),
          dictionary_of({{"b", int64_t(2)}, {"a", int64_t(1)}}), true, true},
         {"Dictionary keys by String and StringName", dictionary_of({{"a", int64_t(1)}}),
          dictionary_of({{StringName("a"), int64_t(1)}}), true, true},
         {"Dictionary values keep their types", dictionary_of({{"a", int64_t(1)}}),
          dictionary_of({{"a", 1.0}}), true, false},
-        {"packed floats compare NaN as numbers", PackedFloat32Array{float(nan)},
-         PackedFloat32Array{float(nan)}, true, false},
+        {"packed floats compare bits: NaN is NaN", PackedFloat32Array{float(nan)},
+         PackedFloat32Array{float(nan)}, true, true},
+        {"packed floats compare bits: -0.0 is not 0.0", PackedFloat64Array{-0.0}, PackedFloat64Array{0.0},
+         true, false},
+        {"packed vectors compare as numbers", PackedVector2Array{Vector2(float(nan), 0)},
+         PackedVector2Array{Vector2(float(nan), 0)}, true, false},
         {"Colors", Color(1, 0.5f, 0), Color(1, 0.5f, 0), true, true},
     };
     for (const EqualCase &c : cases) {
@@ -220,6 +229,24 @@ TEST(ArraySearch, FindsStringLikeElementsButNotOtherTypes) {
     EXPECT_EQ(array_of({"x", StringName("x"), int64_t(0)}).count("x"), 2);
 }
 
+// Array::find takes no offset from the end, rfind takes one and searches from the last element when the
+// start lies outside; the packed arrays take the offset both ways and find nothing from outside.
+TEST(ArraySearch, StartsOutsideTheArrayAsTheEngine) {
+    const Array a = array_of({int64_t(1), "a", int64_t(1), "a", int64_t(1)});
+    const PackedInt32Array p = {1, 2, 1, 2, 1};
+    struct Case {
+        int64_t from, find, rfind, packed_find, packed_rfind;
+    };
+    const Case cases[] = {{-100, -1, 4, -1, -1}, {-5, -1, 0, 0, 0},  {-2, -1, 2, 4, 2},   {0, 0, 0, 0, 0},
+                          {4, 4, 4, 4, 4},       {5, -1, 4, -1, -1}, {100, -1, 4, -1, -1}};
+    for (const Case &c : cases) {
+        EXPECT_EQ(a.find(int64_t(1), c.from), c.find) << "from " << c.from;
+        EXPECT_EQ(a.rfind(int64_t(1), c.from), c.rfind) << "from " << c.from;
+        EXPECT_EQ(p.find(1, c.from), c.packed_find) << "from " << c.from;
+        EXPECT_EQ(p.rfind(1, c.from), c.packed_rfind) << "from " << c.from;
+    }
+}
+
 TEST(ArraySearch, EraseRemovesOnlyTheSameTypeAndValue) {
     Array a = array_of({"hero", int64_t(1), StringName("hero")});
     a.erase(1.0);
@@ -236,6 +263,19 @@ TEST(ArraySort, SortsAndPicksByTheEnginesOrder) {
     const Array unordered = array_of({int64_t(1), "a"});
     EXPECT_EQ(unordered.max().get_type(), Variant::NIL);
     EXPECT_EQ(unordered.min().get_type(), Variant::NIL);
+}
+
+// Past 16 elements the engine's sort partitions, so elements < cannot tell apart (1 and 1.0) leave in the
+// engine's order, not in their first order.
+TEST(ArraySort, LeavesTiesWhereTheEnginesSortLeavesThem) {
+    Array ties;
+    for (int i = 0; i < 17; i++)
+        ties.push_back(i % 2 ? Variant(double(i * 7 % 3)) : Variant(int64_t(i * 7 % 3)));
+    ties.sort();
+    std::string kinds;
+    for (int64_t i = 0; i < ties.size(); i++) kinds += ties[i].get_type() == Variant::INT ? 'i' : 'f';
+    EXPECT_EQ(kinds, "iffiifififififfii");
+    EXPECT_EQ(text(Variant(ties)), "[0, 0.0, 0.0, 0, 0, 0.0, 1, 1.0, 1, 1.0, 1, 1.0, 2, 2.0, 2.0, 2, 2]");
 }
 
 // The keys in order, a StringName marked with "&".

@@ -37,6 +37,7 @@ const Target TO_BOOL{"bool", [](const Variant &v) { return Variant(bool(v)); }};
 const Target TO_INT{"int", [](const Variant &v) { return Variant(int64_t(v)); }};
 const Target TO_INT32{"int32", [](const Variant &v) { return Variant(int32_t(v)); }};
 const Target TO_FLOAT{"float", [](const Variant &v) { return Variant(double(v)); }};
+const Target TO_FLOAT32{"float32", [](const Variant &v) { return Variant(float(v)); }};
 const Target TO_STRING{"String", [](const Variant &v) { return Variant(String(v)); }};
 const Target TO_STRING_NAME{"StringName", [](const Variant &v) { return Variant(StringName(v)); }};
 const Target TO_VECTOR2{"Vector2", [](const Variant &v) { return Variant(Vector2(v)); }};
@@ -102,9 +103,13 @@ TEST(VariantConversion, FollowsTheEngineTable) {
         {"+inf", inf, &TO_INT, std::numeric_limits<int64_t>::max()},
         {"-inf", -inf, &TO_INT, std::numeric_limits<int64_t>::min()},
         {"1e30", 1e30, &TO_INT, std::numeric_limits<int64_t>::max()},
-        // A 32-bit parameter keeps the low 32 bits of the 64-bit integer.
+        // A 32-bit parameter keeps the low 32 bits of an integer; a float saturates at 32 bits directly.
         {"2^32+5", (int64_t(1) << 32) + 5, &TO_INT32, int64_t(5)},
-        {"3e9", 3e9, &TO_INT32, int64_t(-1294967296)},
+        {"3e9", 3e9, &TO_INT32, int64_t(2147483647)},
+        {"-1e10", -1e10, &TO_INT32, int64_t(-2147483647 - 1)},
+        {"NaN", nan, &TO_INT32, int64_t(0)},
+        // A float32 rounds an int once: 2^60 + 2^36 + 1 through a double would round down to 2^60.
+        {"2^60+2^36+1", int64_t(1152921573326323713), &TO_FLOAT32, double(1152921573326323713.0f)},
         // Strings parse as numbers; non-numbers give zero.
         {"\"12abc\"", "12abc", &TO_INT, int64_t(12)},
         {"\"3.5\"", "3.5", &TO_FLOAT, 3.5},
@@ -391,6 +396,11 @@ TEST(VariantText, StringParsersFollowTheEngine) {
     EXPECT_EQ(kit::engine_errors().size(), 1u);
     kit::clear_engine_errors();
     EXPECT_DOUBLE_EQ(String("2.5e3").to_float(), 2500.0);
+    // The words strtod knows are no numbers to the engine; only overflow makes an infinity.
+    for (const char *word : {"inf", "-inf", "INF", "infinity", "nan", "0x10"})
+        EXPECT_EQ(String(word).to_float(), 0.0) << word;
+    EXPECT_EQ(String("1e400").to_float(), std::numeric_limits<double>::infinity());
+    EXPECT_DOUBLE_EQ(String(" +.5x").to_float(), 0.5);
     EXPECT_TRUE(String("2.5e3").is_valid_float());
     EXPECT_TRUE(String("2.5e").is_valid_float()) << "an exponent may lack its digits";
     EXPECT_FALSE(String("e5").is_valid_float());

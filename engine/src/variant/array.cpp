@@ -1,9 +1,11 @@
 #include "core/standin.hpp"
 #include "variant/containers.hpp"
+#include "variant/hashing.hpp"
 
 #include <godot_cpp/classes/object.hpp>
 #include <godot_cpp/core/error_macros.hpp>
 #include <godot_cpp/variant/array.hpp>
+#include <standin/sort.hpp>
 
 #include <algorithm>
 
@@ -159,10 +161,14 @@ Array::Array(const Array &p_base, int64_t p_type, const StringName &p_class_name
         return;
     }
     _standin_set_typed(p_type, p_class_name);
+    // All or nothing, as the engine assigns: one element that does not fit leaves the array empty.
+    std::vector<Variant> items;
     for (const Variant &item : base.items) {
         Variant stored;
-        if (fit(*_p, item, stored, "assign")) _p->items.push_back(stored);
+        if (!fit(*_p, item, stored, "assign")) return;
+        items.push_back(stored);
     }
+    _p->items = std::move(items);
 }
 
 void Array::_standin_set_typed(int64_t p_type, const StringName &p_class_name) {
@@ -315,17 +321,20 @@ Variant Array::back() const {
     return _p->items.back();
 }
 
+// Unlike rfind and the packed arrays' find, the engine's Array::find takes no offset from the end: a
+// negative start finds nothing.
 int64_t Array::find(const Variant &p_what, int64_t p_from) const {
-    if (p_from < 0) p_from = std::max<int64_t>(0, size() + p_from);
+    if (p_from < 0) return -1;
     for (int64_t i = p_from; i < size(); i++) {
         if (standin::string_like_equal(_p->items[size_t(i)], p_what)) return i;
     }
     return -1;
 }
 
+// A start before the first element or past the last searches from the last.
 int64_t Array::rfind(const Variant &p_what, int64_t p_from) const {
     if (p_from < 0) p_from = size() + p_from;
-    if (p_from >= size()) p_from = size() - 1;
+    if (p_from < 0 || p_from >= size()) p_from = size() - 1;
     for (int64_t i = p_from; i >= 0; i--) {
         if (standin::string_like_equal(_p->items[size_t(i)], p_what)) return i;
     }
@@ -349,7 +358,7 @@ void Array::reverse() {
 
 void Array::sort() {
     ERR_FAIL_COND_MSG(_p->read_only, "Array is in read-only state.");
-    std::stable_sort(_p->items.begin(), _p->items.end(), [](const Variant &p_a, const Variant &p_b) {
+    standin::engine_sort(_p->items.data(), size(), [](const Variant &p_a, const Variant &p_b) {
         return compare(Variant::OP_LESS, p_a, p_b) == COMPARED_TRUE;
     });
 }
@@ -396,9 +405,9 @@ int64_t Array::hash() const {
 }
 
 uint32_t Array::recursive_hash(int p_depth) const {
-    uint32_t h = 0x811c9dc5u ^ uint32_t(size());
-    for (const Variant &item : _p->items) h = (h * 16777619u) ^ item.recursive_hash(p_depth + 1);
-    return h;
+    uint32_t h = standin::hash_one_32(Variant::ARRAY);
+    for (const Variant &item : _p->items) h = standin::hash_one_32(item.recursive_hash(p_depth + 1), h);
+    return standin::hash_fmix32(h);
 }
 
 bool Array::is_typed() const {

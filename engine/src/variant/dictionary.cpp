@@ -1,5 +1,6 @@
 #include "core/standin.hpp"
 #include "variant/containers.hpp"
+#include "variant/hashing.hpp"
 
 #include <godot_cpp/core/error_macros.hpp>
 #include <godot_cpp/variant/dictionary.hpp>
@@ -187,12 +188,12 @@ int64_t Dictionary::hash() const {
 }
 
 uint32_t Dictionary::recursive_hash(int p_depth) const {
-    uint32_t h = 0x1000193u ^ uint32_t(size());
+    uint32_t h = standin::hash_one_32(Variant::DICTIONARY);
     for (const auto &entry : _p->entries) {
-        h = (h * 16777619u) ^ entry.first.recursive_hash(p_depth + 1);
-        h = (h * 16777619u) ^ entry.second.recursive_hash(p_depth + 1);
+        h = standin::hash_one_32(entry.first.recursive_hash(p_depth + 1), h);
+        h = standin::hash_one_32(entry.second.recursive_hash(p_depth + 1), h);
     }
-    return h;
+    return standin::hash_fmix32(h);
 }
 
 void Dictionary::make_read_only() {

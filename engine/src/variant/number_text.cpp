@@ -228,13 +228,6 @@ ShortestDecimal shortest_decimal(double p_num) {
 
 namespace standin {
 
-int64_t saturate_int(double p_value) {
-    if (std::isnan(p_value)) return 0;
-    if (p_value >= 9223372036854775808.0) return INT64_MAX;
-    if (p_value <= -9223372036854775808.0) return INT64_MIN;
-    return int64_t(p_value);
-}
-
 String real_text(double p_num, bool p_trailing) {
     return real_form(p_num, DOUBLE_DECIMALS, p_trailing);
 }

@@ -6,15 +6,25 @@
 
 #include <godot_cpp/variant/string.hpp>
 
+#include <cmath>
 #include <cstdint>
+#include <limits>
 #include <string>
 
 namespace godot {
 namespace standin {
 
 // Float to integer without undefined behaviour, as the engine's conversion gives it on the reference
-// platform: truncation toward zero, NaN to 0, saturation outside the int64 range.
-int64_t saturate_int(double p_value);
+// platform (WebAssembly; x86 answers the lowest value instead): truncation toward zero, NaN to 0,
+// saturation outside the target's range.
+template <typename T = int64_t>
+T saturate_int(double p_value) {
+    if (std::isnan(p_value)) return 0;
+    // The bounds as doubles: the top one rounds up to 2^63 for int64, so it is compared with >=.
+    if (p_value >= double(std::numeric_limits<T>::max())) return std::numeric_limits<T>::max();
+    if (p_value <= double(std::numeric_limits<T>::min())) return std::numeric_limits<T>::min();
+    return T(p_value);
+}
 
 // The engine's num_real: a whole number is its integer text (with ".0" when p_trailing); any other number
 // gets String::num with 14 decimals (double) or 6 (a 32-bit real, whose power of ten is taken in float),

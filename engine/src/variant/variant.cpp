@@ -1,5 +1,6 @@
 #include "core/standin.hpp"
 #include "variant/containers.hpp"
+#include "variant/hashing.hpp"
 #include "variant/number_text.hpp"
 
 #include <godot_cpp/classes/object.hpp>
@@ -12,6 +13,7 @@
 #include <atomic>
 #include <cmath>
 #include <cstring>
+#include <limits>
 
 namespace godot {
 
@@ -28,67 +30,24 @@ RefCounted *as_ref_counted(const _VariantObject &p_slot) {
     return (p_slot.id & REF_COUNTED_BIT) && p_slot.obj ? static_cast<RefCounted *>(p_slot.obj) : nullptr;
 }
 
-uint32_t mix(uint32_t p_hash, uint32_t p_value) {
-    p_value *= 0xcc9e2d51u;
-    p_value = (p_value << 15) | (p_value >> 17);
-    p_value *= 0x1b873593u;
-    p_hash ^= p_value;
-    p_hash = (p_hash << 13) | (p_hash >> 19);
-    return p_hash * 5 + 0xe6546b64u;
-}
-
-uint32_t mix64(uint32_t p_hash, uint64_t p_value) {
-    return mix(mix(p_hash, uint32_t(p_value)), uint32_t(p_value >> 32));
-}
-
-uint32_t hash_double(uint32_t p_hash, double p_value) {
-    if (p_value == 0) p_value = 0; // -0 and 0 are one key
-    if (std::isnan(p_value)) p_value = NAN;
-    uint64_t bits;
-    std::memcpy(&bits, &p_value, sizeof(bits));
-    return mix64(p_hash, bits);
-}
-
-// The engine's comparison of a number inside a key or a container: a semantic one (a key lookup's) takes
-// NaN as equal to NaN, a numeric one (an element's, as == compares elements) does not.
+// The engine's comparison of values inside a key or a container: a float follows the comparison's kind
+// (a key lookup takes NaN as equal to NaN, an element comparison as == does not), while the components of
+// vectors, colours, rects, transforms and packed float arrays always take NaN as equal to NaN.
 bool same_real(double p_a, double p_b, bool p_semantic) {
     return p_a == p_b || (p_semantic && std::isnan(p_a) && std::isnan(p_b));
 }
-bool same_real(const Vector2 &p_a, const Vector2 &p_b, bool p_semantic) {
-    return same_real(p_a.x, p_b.x, p_semantic) && same_real(p_a.y, p_b.y, p_semantic);
+bool same_real(const Vector2 &p_a, const Vector2 &p_b) {
+    return same_real(p_a.x, p_b.x, true) && same_real(p_a.y, p_b.y, true);
 }
-bool same_real(const Vector3 &p_a, const Vector3 &p_b, bool p_semantic) {
-    return same_real(p_a.x, p_b.x, p_semantic) && same_real(p_a.y, p_b.y, p_semantic) &&
-           same_real(p_a.z, p_b.z, p_semantic);
+bool same_real(const Vector3 &p_a, const Vector3 &p_b) {
+    return same_real(p_a.x, p_b.x, true) && same_real(p_a.y, p_b.y, true) && same_real(p_a.z, p_b.z, true);
 }
-bool same_real(const Color &p_a, const Color &p_b, bool p_semantic) {
-    return same_real(p_a.r, p_b.r, p_semantic) && same_real(p_a.g, p_b.g, p_semantic) &&
-           same_real(p_a.b, p_b.b, p_semantic) && same_real(p_a.a, p_b.a, p_semantic);
+bool same_real(const Color &p_a, const Color &p_b) {
+    return same_real(p_a.r, p_b.r, true) && same_real(p_a.g, p_b.g, true) && same_real(p_a.b, p_b.b, true) &&
+           same_real(p_a.a, p_b.a, true);
 }
-
-template <typename T>
-T element_cast(const Variant &p_value) {
-    return T(p_value);
-}
-template <>
-uint8_t element_cast<uint8_t>(const Variant &p_value) {
-    return uint8_t(int64_t(p_value));
-}
-template <>
-int32_t element_cast<int32_t>(const Variant &p_value) {
-    return int32_t(int64_t(p_value));
-}
-template <>
-int64_t element_cast<int64_t>(const Variant &p_value) {
-    return int64_t(p_value);
-}
-template <>
-float element_cast<float>(const Variant &p_value) {
-    return float(double(p_value));
-}
-template <>
-double element_cast<double>(const Variant &p_value) {
-    return double(p_value);
+bool same_real(double p_a, double p_b) {
+    return same_real(p_a, p_b, true);
 }
 
 template <typename P>
@@ -124,7 +83,7 @@ P to_packed(const Variant &p_value) {
     P out;
     out.resize(source.size());
     E *w = out._standin_data_w();
-    for (int64_t i = 0; i < source.size(); i++) w[i] = element_cast<E>(source[i]);
+    for (int64_t i = 0; i < source.size(); i++) w[i] = E(source[i]);
     return out;
 }
 
@@ -285,19 +244,48 @@ String stringify(const Variant &p_value, int p_depth) {
     }
 }
 
+// Packed arrays of integers hash as their bytes (an empty one as a 64-bit zero); the others chain their
+// elements' hashes.
 template <typename P>
-uint32_t hash_packed(uint32_t p_hash, const P &p_packed, int p_depth) {
-    p_hash = mix(p_hash, uint32_t(p_packed.size()));
-    for (int64_t i = 0; i < p_packed.size(); i++)
-        p_hash = mix(p_hash, Variant(p_packed[i]).recursive_hash(p_depth));
-    return p_hash;
+uint32_t hash_bytes(const P &p_packed) {
+    if (p_packed.is_empty()) return standin::hash_one_64(0);
+    return standin::hash_buffer(p_packed._standin_data(),
+                                size_t(p_packed.size()) * sizeof(*p_packed._standin_data()));
+}
+
+uint32_t hash_into(uint32_t p_hash, float p_value) {
+    return standin::hash_one_float(p_value, p_hash);
+}
+uint32_t hash_into(uint32_t p_hash, double p_value) {
+    return standin::hash_one_double(p_value, p_hash);
+}
+uint32_t hash_into(uint32_t p_hash, const String &p_text) {
+    return standin::hash_one_32(uint32_t(p_text.hash()), p_hash);
+}
+uint32_t hash_into(uint32_t p_hash, const Vector2 &p_v) {
+    return hash_into(hash_into(p_hash, p_v.x), p_v.y);
+}
+uint32_t hash_into(uint32_t p_hash, const Vector3 &p_v) {
+    return hash_into(hash_into(hash_into(p_hash, p_v.x), p_v.y), p_v.z);
+}
+uint32_t hash_into(uint32_t p_hash, const Color &p_c) {
+    return hash_into(hash_into(hash_into(hash_into(p_hash, p_c.r), p_c.g), p_c.b), p_c.a);
+}
+
+// The engine finalises only a chain that took in elements; an empty array answers p_empty as it is.
+template <typename P>
+uint32_t hash_chain(const P &p_packed, uint32_t p_empty = standin::HASH_SEED) {
+    if (p_packed.is_empty()) return p_empty;
+    uint32_t h = standin::HASH_SEED;
+    for (int64_t i = 0; i < p_packed.size(); i++) h = hash_into(h, p_packed[i]);
+    return standin::hash_fmix32(h);
 }
 
 template <typename P>
-bool same_packed(const P &p_a, const P &p_b, bool p_semantic) {
+bool same_packed(const P &p_a, const P &p_b) {
     if (p_a.size() != p_b.size()) return false;
     for (int64_t i = 0; i < p_a.size(); i++) {
-        if (!same_real(p_a[i], p_b[i], p_semantic)) return false;
+        if (!same_real(p_a[i], p_b[i])) return false;
     }
     return true;
 }
@@ -434,6 +422,12 @@ Variant::operator int64_t() const {
     }
 }
 
+// The engine narrows a float straight to 32 bits, not through 64.
+Variant::operator int32_t() const {
+    if (const double *value = _get<double>()) return standin::saturate_int<int32_t>(*value);
+    return int32_t(operator int64_t());
+}
+
 Variant::operator double() const {
     switch (get_type()) {
     case BOOL:
@@ -447,6 +441,12 @@ Variant::operator double() const {
     default:
         return 0.0;
     }
+}
+
+// The engine rounds an int straight to float32: through a double it could round twice.
+Variant::operator float() const {
+    if (const int64_t *value = _get<int64_t>()) return float(*value);
+    return float(operator double());
 }
 
 Variant::operator String() const {
@@ -766,61 +766,59 @@ uint32_t Variant::hash() const {
 }
 
 uint32_t Variant::recursive_hash(int p_depth) const {
-    if (p_depth > standin::MAX_RECURSION) return 0;
-    uint32_t h = 0x9747b28cu;
+    using namespace standin;
+    if (p_depth > MAX_RECURSION) return 0;
     switch (get_type()) {
     case NIL:
         return 0;
     case BOOL:
-        return mix(h, *_get<bool>() ? 1 : 0);
+        return *_get<bool>() ? 1 : 0;
     case INT:
-        return mix64(h, uint64_t(*_get<int64_t>()));
+        return hash_int64(uint64_t(*_get<int64_t>()));
     case FLOAT:
-        return hash_double(h, *_get<double>());
+        return hash_one_double(*_get<double>());
     case STRING:
-        return _get<String>()->hash();
+        return uint32_t(_get<String>()->hash());
     case STRING_NAME:
-        return _get<StringName>()->hash();
+        return uint32_t(_get<StringName>()->hash());
     case NODE_PATH:
-        return String(*_get<NodePath>()).hash();
+        return uint32_t(String(*_get<NodePath>()).hash());
     case VECTOR2:
-        return hash_double(hash_double(h, _get<Vector2>()->x), _get<Vector2>()->y);
+        return hash_fmix32(hash_into(HASH_SEED, *_get<Vector2>()));
     case VECTOR2I:
-        return mix(mix(h, uint32_t(_get<Vector2i>()->x)), uint32_t(_get<Vector2i>()->y));
+        return hash_fmix32(
+            hash_one_32(uint32_t(_get<Vector2i>()->y), hash_one_32(uint32_t(_get<Vector2i>()->x))));
     case RECT2: {
         const Rect2 &r = *_get<Rect2>();
-        h = hash_double(hash_double(h, r.position.x), r.position.y);
-        return hash_double(hash_double(h, r.size.x), r.size.y);
+        return hash_fmix32(hash_into(hash_into(HASH_SEED, r.position), r.size));
     }
     case RECT2I: {
         const Rect2i &r = *_get<Rect2i>();
-        h = mix(mix(h, uint32_t(r.position.x)), uint32_t(r.position.y));
-        return mix(mix(h, uint32_t(r.size.x)), uint32_t(r.size.y));
+        uint32_t h = HASH_SEED;
+        for (int32_t part : {r.position.x, r.position.y, r.size.x, r.size.y})
+            h = hash_one_32(uint32_t(part), h);
+        return hash_fmix32(h);
     }
-    case VECTOR3: {
-        const Vector3 &v = *_get<Vector3>();
-        return hash_double(hash_double(hash_double(h, v.x), v.y), v.z);
-    }
+    case VECTOR3:
+        return hash_fmix32(hash_into(HASH_SEED, *_get<Vector3>()));
     case TRANSFORM2D: {
-        const Transform2D &t = *_get<Transform2D>();
-        for (const Vector2 &c : t.columns) h = hash_double(hash_double(h, c.x), c.y);
-        return h;
+        uint32_t h = HASH_SEED;
+        for (const Vector2 &column : _get<Transform2D>()->columns) h = hash_into(h, column);
+        return hash_fmix32(h);
     }
     case AABB: {
         const ::godot::AABB &a = *_get<::godot::AABB>();
-        h = hash_double(hash_double(hash_double(h, a.position.x), a.position.y), a.position.z);
-        return hash_double(hash_double(hash_double(h, a.size.x), a.size.y), a.size.z);
+        return hash_fmix32(hash_into(hash_into(HASH_SEED, a.position), a.size));
     }
-    case COLOR: {
-        const Color &c = *_get<Color>();
-        return hash_double(hash_double(hash_double(hash_double(h, c.r), c.g), c.b), c.a);
-    }
+    case COLOR:
+        return hash_fmix32(hash_into(HASH_SEED, *_get<Color>()));
     case RID:
-        return mix64(h, uint64_t(_get<::godot::RID>()->get_id()));
+        return hash_int64(uint64_t(_get<::godot::RID>()->get_id()));
     case OBJECT:
-        return mix64(h, _get<_VariantObject>()->id);
+        // The engine hashes the object's address; its id tells objects apart just as well.
+        return hash_int64(_get<_VariantObject>()->id);
     case CALLABLE:
-        return _get<Callable>()->hash();
+        return uint32_t(_get<Callable>()->hash());
     case SIGNAL:
         return _get<Signal>()->hash();
     case DICTIONARY:
@@ -828,25 +826,25 @@ uint32_t Variant::recursive_hash(int p_depth) const {
     case ARRAY:
         return _get<Array>()->recursive_hash(p_depth + 1);
     case PACKED_BYTE_ARRAY:
-        return hash_packed(h, *_get<PackedByteArray>(), p_depth + 1);
+        return hash_bytes(*_get<PackedByteArray>());
     case PACKED_INT32_ARRAY:
-        return hash_packed(h, *_get<PackedInt32Array>(), p_depth + 1);
+        return hash_bytes(*_get<PackedInt32Array>());
     case PACKED_INT64_ARRAY:
-        return hash_packed(h, *_get<PackedInt64Array>(), p_depth + 1);
+        return hash_bytes(*_get<PackedInt64Array>());
     case PACKED_FLOAT32_ARRAY:
-        return hash_packed(h, *_get<PackedFloat32Array>(), p_depth + 1);
+        return hash_chain(*_get<PackedFloat32Array>(), hash_one_float(0.0f));
     case PACKED_FLOAT64_ARRAY:
-        return hash_packed(h, *_get<PackedFloat64Array>(), p_depth + 1);
+        return hash_chain(*_get<PackedFloat64Array>(), hash_one_double(0.0));
     case PACKED_STRING_ARRAY:
-        return hash_packed(h, *_get<PackedStringArray>(), p_depth + 1);
+        return hash_chain(*_get<PackedStringArray>());
     case PACKED_VECTOR2_ARRAY:
-        return hash_packed(h, *_get<PackedVector2Array>(), p_depth + 1);
+        return hash_chain(*_get<PackedVector2Array>());
     case PACKED_VECTOR3_ARRAY:
-        return hash_packed(h, *_get<PackedVector3Array>(), p_depth + 1);
+        return hash_chain(*_get<PackedVector3Array>());
     case PACKED_COLOR_ARRAY:
-        return hash_packed(h, *_get<PackedColorArray>(), p_depth + 1);
+        return hash_chain(*_get<PackedColorArray>());
     default:
-        return mix(h, uint32_t(get_type()));
+        return hash_one_32(uint32_t(get_type()));
     }
 }
 
@@ -856,26 +854,26 @@ bool Variant::_hash_compare(const Variant &p_variant, int p_recursion_count, boo
     case FLOAT:
         return same_real(*_get<double>(), *p_variant._get<double>(), p_semantic);
     case VECTOR2:
-        return same_real(*_get<Vector2>(), *p_variant._get<Vector2>(), p_semantic);
+        return same_real(*_get<Vector2>(), *p_variant._get<Vector2>());
     case RECT2: {
         const Rect2 &a = *_get<Rect2>(), &b = *p_variant._get<Rect2>();
-        return same_real(a.position, b.position, p_semantic) && same_real(a.size, b.size, p_semantic);
+        return same_real(a.position, b.position) && same_real(a.size, b.size);
     }
     case VECTOR3:
-        return same_real(*_get<Vector3>(), *p_variant._get<Vector3>(), p_semantic);
+        return same_real(*_get<Vector3>(), *p_variant._get<Vector3>());
     case TRANSFORM2D: {
         const Transform2D &a = *_get<Transform2D>(), &b = *p_variant._get<Transform2D>();
         for (int i = 0; i < 3; i++) {
-            if (!same_real(a.columns[i], b.columns[i], p_semantic)) return false;
+            if (!same_real(a.columns[i], b.columns[i])) return false;
         }
         return true;
     }
     case AABB: {
         const ::godot::AABB &a = *_get<::godot::AABB>(), &b = *p_variant._get<::godot::AABB>();
-        return same_real(a.position, b.position, p_semantic) && same_real(a.size, b.size, p_semantic);
+        return same_real(a.position, b.position) && same_real(a.size, b.size);
     }
     case COLOR:
-        return same_real(*_get<Color>(), *p_variant._get<Color>(), p_semantic);
+        return same_real(*_get<Color>(), *p_variant._get<Color>());
     case OBJECT:
         return _get<_VariantObject>()->id == p_variant._get<_VariantObject>()->id;
     case DICTIONARY:
@@ -883,15 +881,15 @@ bool Variant::_hash_compare(const Variant &p_variant, int p_recursion_count, boo
     case ARRAY:
         return _get<Array>()->recursive_equal(*p_variant._get<Array>(), p_recursion_count + 1);
     case PACKED_FLOAT32_ARRAY:
-        return same_packed(*_get<PackedFloat32Array>(), *p_variant._get<PackedFloat32Array>(), p_semantic);
+        return same_packed(*_get<PackedFloat32Array>(), *p_variant._get<PackedFloat32Array>());
     case PACKED_FLOAT64_ARRAY:
-        return same_packed(*_get<PackedFloat64Array>(), *p_variant._get<PackedFloat64Array>(), p_semantic);
+        return same_packed(*_get<PackedFloat64Array>(), *p_variant._get<PackedFloat64Array>());
     case PACKED_VECTOR2_ARRAY:
-        return same_packed(*_get<PackedVector2Array>(), *p_variant._get<PackedVector2Array>(), p_semantic);
+        return same_packed(*_get<PackedVector2Array>(), *p_variant._get<PackedVector2Array>());
     case PACKED_VECTOR3_ARRAY:
-        return same_packed(*_get<PackedVector3Array>(), *p_variant._get<PackedVector3Array>(), p_semantic);
+        return same_packed(*_get<PackedVector3Array>(), *p_variant._get<PackedVector3Array>());
     case PACKED_COLOR_ARRAY:
-        return same_packed(*_get<PackedColorArray>(), *p_variant._get<PackedColorArray>(), p_semantic);
+        return same_packed(*_get<PackedColorArray>(), *p_variant._get<PackedColorArray>());
     default:
         return *this == p_variant;
     }

@@ -29,7 +29,7 @@ bool less_as(const Variant &p_a, const Variant &p_b) {
 }
 
 // == of two values of one type: floats and vectors component by component as numbers (NaN equals
-// nothing), objects by instance id (a freed object still equals itself), containers by content.
+// nothing), objects as the objects they still hold (a freed one is a null object), containers by content.
 bool same_type_equal(const Variant &p_a, const Variant &p_b, bool &r_valid) {
     r_valid = true;
     switch (p_a.get_type()) {
@@ -66,7 +66,7 @@ bool same_type_equal(const Variant &p_a, const Variant &p_b, bool &r_valid) {
     case Variant::RID:
         return equal_as<::godot::RID>(p_a, p_b);
     case Variant::OBJECT:
-        return p_a._standin_get<_VariantObject>()->id == p_b._standin_get<_VariantObject>()->id;
+        return p_a.get_validated_object() == p_b.get_validated_object();
     case Variant::CALLABLE:
         return equal_as<Callable>(p_a, p_b);
     case Variant::SIGNAL:

@@ -4,9 +4,11 @@
 // the storage; the first write through either copy (ptrw, operator[], set, resize, ...) detaches it.
 
 #include <godot_cpp/core/error_macros.hpp>
+#include <standin/sort.hpp>
 
 #include <algorithm>
 #include <cstdint>
+#include <cstring>
 #include <initializer_list>
 #include <memory>
 #include <type_traits>
@@ -177,18 +179,21 @@ public:
         std::fill(v.begin(), v.end(), T(p_value));
     }
     bool has(_Value p_value) const { return find(p_value) >= 0; }
+    // A negative start counts from the end; one still outside the array finds nothing.
     int64_t find(_Value p_value, int64_t p_from = 0) const {
         const T value = T(p_value);
-        if (p_from < 0) p_from = std::max<int64_t>(0, size() + p_from);
+        if (p_from < 0) p_from += size();
+        if (p_from < 0) return -1;
         for (int64_t i = p_from; i < size(); i++) {
             if ((*_d)[size_t(i)] == value) return i;
         }
         return -1;
     }
+    // Likewise from the end: a start outside the array finds nothing (Array::rfind searches from the last).
     int64_t rfind(_Value p_value, int64_t p_from = -1) const {
         const T value = T(p_value);
         if (p_from < 0) p_from = size() + p_from;
-        if (p_from < 0 || p_from >= size()) p_from = size() - 1;
+        if (p_from < 0 || p_from >= size()) return -1;
         for (int64_t i = p_from; i >= 0; i--) {
             if ((*_d)[size_t(i)] == value) return i;
         }
@@ -204,6 +209,16 @@ public:
         if (size() < 2) return;
         std::vector<T> &v = _write();
         std::reverse(v.begin(), v.end());
+    }
+
+    // The engine compares packed arrays of numbers byte for byte: a float NaN equals the same NaN, -0.0
+    // differs from 0.0. Other elements compare with their own ==.
+    static bool _standin_same_element(const T &p_a, const T &p_b) {
+        if constexpr (std::is_arithmetic_v<T>) {
+            return std::memcmp(&p_a, &p_b, sizeof(T)) == 0;
+        } else {
+            return p_a == p_b;
+        }
     }
 
     bool _standin_shares(const _PackedArrayBase &p_other) const { return _d && _d == p_other._d; }
@@ -245,12 +260,13 @@ public:                                                                         
     void sort() {                                                                                            \
         if (size() < 2) return;                                                                              \
         std::vector<m_elem> &v = _write();                                                                   \
-        std::sort(v.begin(), v.end());                                                                       \
+        standin::engine_sort(v.data(), int64_t(v.size()),                                                    \
+                             [](const m_elem &p_a, const m_elem &p_b) { return p_a < p_b; });                \
     }                                                                                                        \
     bool operator==(const m_class &p_other) const {                                                          \
         if (size() != p_other.size()) return false;                                                          \
         for (int64_t i = 0; i < size(); i++) {                                                               \
-            if (!((*_d)[size_t(i)] == (*p_other._d)[size_t(i)])) return false;                               \
+            if (!_standin_same_element((*_d)[size_t(i)], (*p_other._d)[size_t(i)])) return false;            \
         }                                                                                                    \
         return true;                                                                                         \
     }                                                                                                        \

@@ -159,8 +159,9 @@ private:
     }
 
     // The engine's own forms behind hash_compare and is_same, which the bindings do not offer. A semantic
-    // comparison (a key lookup's) takes NaN as equal to NaN; the engine compares container elements
-    // numerically, as its == does.
+    // comparison (a key lookup's) takes a float NaN as equal to NaN; the engine compares float container
+    // elements numerically, as its == does, but the components of vectors and packed float arrays always
+    // take NaN as equal.
     bool _hash_compare(const Variant &p_variant, int p_recursion_count, bool p_semantic) const;
     bool _identity_compare(const Variant &p_variant) const;
 
@@ -222,7 +223,7 @@ public:
 
     operator bool() const;
     operator int64_t() const;
-    operator int32_t() const { return int32_t(operator int64_t()); }
+    operator int32_t() const;
     operator int16_t() const { return int16_t(operator int64_t()); }
     operator int8_t() const { return int8_t(operator int64_t()); }
     operator uint64_t() const { return uint64_t(operator int64_t()); }
@@ -230,7 +231,7 @@ public:
     operator uint16_t() const { return uint16_t(operator int64_t()); }
     operator uint8_t() const { return uint8_t(operator int64_t()); }
     operator double() const;
-    operator float() const { return float(operator double()); }
+    operator float() const;
     operator String() const;
     operator StringName() const;
     operator NodePath() const;
