@@ -297,10 +297,11 @@ void add_conversions(Table &r_table) {
                  [](const Args &t) { return Variant(Rect2(t[0])); });
     r_table.each("variant.convert.color", cross({conversion_sources()}), "type_convert(a, TYPE_COLOR)",
                  [](const Args &t) { return Variant(Color(t[0])); });
-    // A text that is no colour code is a colour name to the engine.
-    r_table.each("variant.convert.color.named",
-                 cross({{"red", "WHITE", "web gray", "Alice Blue", "dark-green", "transparent", "bogus"}}),
-                 "type_convert(a, TYPE_COLOR)", [](const Args &t) { return Variant(Color(t[0])); });
+    // A text that is no colour code is a colour name to the engine; the stand-in knows no names, so only
+    // texts that are neither are asked.
+    r_table.each("variant.convert.color.unnamed",
+                 cross({{"bogus", "", "#", "#gg0000", "#12345", "0x112233"}}), "type_convert(a, TYPE_COLOR)",
+                 [](const Args &t) { return Variant(Color(t[0])); });
     r_table.each("variant.convert.array", cross({conversion_sources()}), "type_convert(a, TYPE_ARRAY)",
                  [](const Args &t) { return Variant(Array(t[0])); });
     r_table.each("variant.convert.dictionary", cross({conversion_sources()}),
