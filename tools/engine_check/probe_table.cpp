@@ -21,6 +21,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstring>
+#include <iterator>
 #include <limits>
 
 namespace engine_check {
@@ -33,7 +34,7 @@ void Table::add(const std::string &p_name, const std::string &p_gd, std::functio
 
 void Table::each(const std::string &p_name, const std::vector<Args> &p_inputs, const std::string &p_gd_expr,
                  std::function<Variant(const Args &)> p_run) {
-    static const char *const names[] = {"a", "b", "c", "d"};
+    static const char *const names[] = {"a", "b", "c", "d", "e", "f"};
     size_t arity = p_inputs.empty() ? 0 : p_inputs.front().size();
     std::string gd = "var out := []\nfor t in [";
     std::vector<std::string> labels;
@@ -55,7 +56,7 @@ void Table::each(const std::string &p_name, const std::vector<Args> &p_inputs, c
         labels.push_back(label);
     }
     gd += "]:\n";
-    for (size_t k = 0; k < arity && k < 4; k++)
+    for (size_t k = 0; k < arity && k < std::size(names); k++)
         gd += "\tvar " + std::string(names[k]) + " = t[" + std::to_string(k) + "]\n";
     gd += "\tout.append(" + p_gd_expr + ")\nreturn out";
     std::vector<Args> inputs = p_inputs;
@@ -105,6 +106,17 @@ std::vector<Variant> plain_floats() {
 
 std::vector<Variant> seeds() {
     return {int64_t(0), int64_t(1), int64_t(12345), int64_t(-7), int64_t(4294967295), int64_t(1099511627783)};
+}
+
+Variant name(const char *p_text) {
+    return Variant(StringName(p_text));
+}
+
+// Through set(), which keeps every key's type, as the script's literal does.
+Variant dictionary(std::initializer_list<std::pair<Variant, Variant>> p_entries) {
+    Dictionary out;
+    for (const auto &entry : p_entries) out.set(entry.first, entry.second);
+    return out;
 }
 
 namespace {

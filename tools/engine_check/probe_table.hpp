@@ -5,6 +5,7 @@
 #include <godot_cpp/variant/variant.hpp>
 
 #include <functional>
+#include <initializer_list>
 #include <string>
 #include <vector>
 
@@ -38,8 +39,8 @@ public:
     // A probe of sequenced calls: p_gd is the GDScript body (ending in a return), p_run the same calls here.
     void add(const std::string &p_name, const std::string &p_gd, std::function<Variant()> p_run);
 
-    // A probe of one expression over many inputs: p_gd_expr reads the inputs as a, b, c, d (in that order);
-    // the probe's value is the Array of the expression's values over p_inputs, in order.
+    // A probe of one expression over many inputs: p_gd_expr reads the inputs as a, b, c, d, e, f (in that
+    // order); the probe's value is the Array of the expression's values over p_inputs, in order.
     void each(const std::string &p_name, const std::vector<Args> &p_inputs, const std::string &p_gd_expr,
               std::function<Variant(const Args &)> p_run);
 
@@ -62,6 +63,10 @@ std::vector<Args> cross(const std::vector<std::vector<Variant>> &p_lists);
 std::vector<Variant> hostile_floats();
 std::vector<Variant> plain_floats();
 std::vector<Variant> seeds();
+
+// Inputs as a script's literals make them: &"text", and a Dictionary whose keys keep their types.
+Variant name(const char *p_text);
+Variant dictionary(std::initializer_list<std::pair<Variant, Variant>> p_entries);
 
 // The GDScript expression that makes exactly this value in the engine (a float through its bits).
 std::string gd_literal(const Variant &p_value);

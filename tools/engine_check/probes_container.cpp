@@ -22,17 +22,6 @@ namespace {
 
 const double NAN_ = std::nan("");
 
-Variant name(const char *p_text) {
-    return Variant(StringName(p_text));
-}
-
-// Through set(), which keeps every key's type, as the script's literal does.
-Variant dictionary(std::initializer_list<std::pair<Variant, Variant>> p_entries) {
-    Dictionary out;
-    for (const auto &entry : p_entries) out.set(entry.first, entry.second);
-    return out;
-}
-
 // Inputs of a call that edits its array: the probe edits a copy, so every input stays as written.
 Array copy_of(const Variant &p_value) {
     return Array(p_value).duplicate();

@@ -282,7 +282,7 @@ void add_interpolation(Table &r_table) {
     const List short_ends = {0.0, 1.0, -2.5, NAN_};
     arithmetic(r_table, "remap",
                cross({{0.0, 5.0, -1.0, INF}, short_ends, short_ends, short_ends, short_ends}),
-               "remap(a, b, c, d, t[4])", of(&UtilityFunctions::remap),
+               "remap(a, b, c, d, e)", of(&UtilityFunctions::remap),
                of(+[](double p_x, double p_i0, double p_i1, double p_o0, double p_o1) {
                    return Math::remap(p_x, p_i0, p_i1, p_o0, p_o1);
                }));

@@ -31,17 +31,6 @@ const int64_t INT_MIN64 = std::numeric_limits<int64_t>::min();
 const int64_t PAST_DOUBLE = 9007199254740993LL;
 const int64_t PAST_FLOAT = 1152921573326323713LL;
 
-Variant name(const char *p_text) {
-    return Variant(StringName(p_text));
-}
-
-// Through set(), which keeps every key's type, as the script's literal does.
-Variant dictionary(std::initializer_list<std::pair<Variant, Variant>> p_entries) {
-    Dictionary out;
-    for (const auto &entry : p_entries) out.set(entry.first, entry.second);
-    return out;
-}
-
 // Every operand kind the library hands to ==: numbers across int and float, text as String and StringName,
 // vectors with NaN, containers whose elements differ only by int/float or String/StringName.
 std::vector<Variant> operands(bool p_with_names) {
